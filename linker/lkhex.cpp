@@ -1,0 +1,81 @@
+// Intel HEX output: data records of at most 20 bytes, extended segment address records at
+// every 64 KB block, and the end record.
+#include "linker/lkhex.h"
+
+#include "linker/lkimage.h"
+#include "linker/lkmain.h"
+#include "linker/lkrloc.h"
+#include "linker/lksubs.h"
+
+namespace {
+
+constexpr uint32_t RECORD_BYTES = 20;
+
+void writeSegmentRecord(FILE* stream, uint32_t address) {
+    uint32_t segment = (address & 0xFFFF0000u) >> 4;
+    std::fprintf(stream, ":02000002%04X%02X\n", segment & 0xFFFF, (0u - (4 + (segment >> 8 & 0xFF) + (segment & 0xFF))) & 0xFF);
+}
+
+void writeDataRecord(FILE* stream, uint32_t address, const uint8_t* bytes, uint32_t count) {
+    uint32_t sum = count + (address >> 8 & 0xFF) + (address & 0xFF);
+    std::fprintf(stream, ":%02X%04X00", count, address & 0xFFFF);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::fprintf(stream, "%02X", bytes[i]);
+        sum += bytes[i];
+    }
+    std::fprintf(stream, "%02X\n", (0u - sum) & 0xFF);
+}
+
+}  // namespace
+
+void writeHexRun(FILE* stream, uint32_t start, const uint8_t* bytes, uint32_t count) {
+    if (start >= 0x10000) writeSegmentRecord(stream, start);
+    while (count > 0) {
+        uint32_t chunk = count < RECORD_BYTES ? count : RECORD_BYTES;
+        bool crossing = false;
+        if ((start + chunk) >> 16 != start >> 16) {
+            chunk = 0x10000 - (start & 0xFFFF);
+            crossing = true;
+        }
+        writeDataRecord(stream, start, bytes, chunk);
+        count -= chunk;
+        start += chunk;
+        bytes += chunk;
+        if (crossing && count > 0) {
+            if ((start & 0xFFFF) != 0) internalCheck("(addr & 0xffff) == 0", __FILE__, __LINE__);
+            writeSegmentRecord(stream, start);
+        }
+    }
+}
+
+void writeFlashFile(FILE* stream) {
+    CodeImage* image = findCodeImage(0);
+    if (image) {
+        uint32_t top = settings.flash_top < image->size ? settings.flash_top : image->size;
+        if (settings.fill_given) {
+            writeHexRun(stream, 0, image->data.data(), top);
+        } else {
+            for (uint32_t i = 0; i < top;) {
+                if (!image->written[i]) {
+                    ++i;
+                    continue;
+                }
+                uint32_t j = i;
+                while (j < top && image->written[j]) ++j;
+                writeHexRun(stream, i, image->data.data() + i, j - i);
+                i = j + 1;
+            }
+        }
+    }
+    writeEndRecord(stream);
+}
+
+void writeEepromRecord(FILE* stream, const TextBuffer& record) {
+    uint8_t bytes[TEXT_VALUES_MAX];
+    uint32_t count = 0;
+    for (int i = 2; i < record.count; ++i)
+        if (record.keep[i]) bytes[count++] = uint8_t(record.values[i]);
+    writeDataRecord(stream, record.start & 0xFFFF, bytes, count);
+}
+
+void writeEndRecord(FILE* stream) { std::fputs(":00000001FF\n", stream); }

@@ -1,0 +1,272 @@
+// Library selection: sorts the inputs by extension, indexes every archive module by its
+// symbol lines, marks the modules the program needs and copies them, in archive order,
+// into one temporary file that replaces the archives at the end of the input list.
+#include "linker/lklib.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "linker/lkmain.h"
+#include "linker/lkread.h"
+#include "linker/lksubs.h"
+
+namespace {
+
+// Symbol, header and name lines must fit in one piece to be recognised.
+constexpr size_t INDEX_PIECE_CHARS = 255;
+
+struct LibraryModule {
+    std::string name;
+    fpos_t offset{};                      // the line after ".start"
+    std::vector<std::string> references;  // reading order; walked newest first
+    FILE* archive = nullptr;
+    bool needed = false;
+};
+
+struct Libraries {
+    std::deque<LibraryModule> records;        // every record made, also ones a later H replaced
+    std::vector<LibraryModule*> modules;      // complete modules, archive order
+    // First definition of each name wins; a null owner is a definition outside any archive
+    // module, which can never be pulled in.
+    std::unordered_map<std::string, LibraryModule*> definitions;
+    std::vector<std::string> needed;          // references of the object files, reading order
+    std::vector<FILE*> archives;
+};
+Libraries libraries;
+
+struct Piece {
+    char text[INDEX_PIECE_CHARS + 1];
+    size_t length = 0;
+    bool startsWith(std::string_view prefix) const {
+        return length >= prefix.size() && std::memcmp(text, prefix.data(), prefix.size()) == 0;
+    }
+};
+
+// Reads up to INDEX_PIECE_CHARS characters, stopping after a newline; false at end of file.
+bool readPiece(FILE* stream, Piece& piece) {
+    size_t n = 0;
+    int c;
+    while (n < INDEX_PIECE_CHARS && (c = getc(stream)) != EOF) {
+        piece.text[n++] = char(c);
+        if (c == '\n') break;
+    }
+    piece.text[n] = '\0';
+    piece.length = n;
+    return n > 0;
+}
+
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+struct SymbolLine {
+    std::string name;
+    bool reference;
+};
+
+// "S", white space, the name up to the next white space, white space, the type letter.
+SymbolLine parseSymbolLine(const Piece& piece) {
+    const char* p = piece.text + 1;
+    const char* end = piece.text + piece.length;
+    while (p < end && isWhite(*p)) ++p;
+    const char* name = p;
+    while (p < end && !isWhite(*p)) ++p;
+    SymbolLine line{std::string(name, p), false};
+    while (p < end && isWhite(*p)) ++p;
+    line.reference = p < end && *p == 'R';
+    return line;
+}
+
+void scanObjectFile(FILE* stream) {
+    Piece piece;
+    while (readPiece(stream, piece)) {
+        if (piece.text[0] != 'S') continue;
+        SymbolLine line = parseSymbolLine(piece);
+        if (line.reference) libraries.needed.push_back(std::move(line.name));
+        else libraries.definitions.emplace(std::move(line.name), nullptr);
+    }
+}
+
+void indexArchive(FILE* stream) {
+    Piece piece;
+    while (readPiece(stream, piece)) {
+        if (!piece.startsWith(".start")) {
+            reportError("bad library file, module start expected");
+            return;
+        }
+        fpos_t offset;
+        std::fgetpos(stream, &offset);
+        LibraryModule* record = nullptr;
+        std::string name;
+        bool has_name = false;
+        std::vector<std::string> references;
+        for (;;) {
+            if (!readPiece(stream, piece)) {
+                reportError("bad library file, module end expected '%s'", name.c_str());
+                return;
+            }
+            if (piece.startsWith(".end")) break;
+            switch (piece.text[0]) {
+            case 'S': {
+                SymbolLine line = parseSymbolLine(piece);
+                if (line.reference) references.push_back(std::move(line.name));
+                else libraries.definitions.emplace(std::move(line.name), record);
+                break;
+            }
+            case 'H':
+                record = &libraries.records.emplace_back();
+                break;
+            case 'M': {
+                const char* p = piece.text + 1;
+                while (*p == ' ' || *p == '\t') ++p;
+                std::string text(p, size_t(piece.text + piece.length - p));
+                if (text.empty() || text.back() != '\n') {
+                    reportError("incorrect module name format '%s'", text.c_str());
+                } else {
+                    text.pop_back();
+                    if (!text.empty() && text.back() == '\r') text.pop_back();
+                }
+                name = std::move(text);
+                has_name = true;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (!record) {
+            reportError("missing header");
+            return;
+        }
+        if (!has_name) {
+            reportError("missing module");
+            return;
+        }
+        record->name = std::move(name);
+        record->offset = offset;
+        record->references = std::move(references);
+        record->archive = stream;
+        libraries.modules.push_back(record);
+    }
+}
+
+// Depth first from the object files' references, with an explicit stack so that a long
+// chain of library modules cannot exhaust the call stack.
+void markNeeded() {
+    struct Cursor {
+        const std::vector<std::string>* references;
+        size_t remaining;  // walked from the back: newest first
+    };
+    std::vector<Cursor> stack{{&libraries.needed, libraries.needed.size()}};
+    while (!stack.empty()) {
+        Cursor& top = stack.back();
+        if (top.remaining == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const std::string& name = (*top.references)[--top.remaining];
+        auto found = libraries.definitions.find(name);
+        if (found == libraries.definitions.end()) continue;
+        LibraryModule* owner = found->second;
+        if (!owner || owner->needed) continue;
+        owner->needed = true;
+        stack.push_back({&owner->references, owner->references.size()});
+    }
+}
+
+void copyOut(FILE* out) {
+    Piece piece;
+    for (LibraryModule* module : libraries.modules) {
+        if (!module->needed) continue;
+        std::fsetpos(module->archive, &module->offset);
+        while (readPiece(module->archive, piece) && !piece.startsWith(".end"))
+            std::fwrite(piece.text, 1, piece.length, out);
+    }
+}
+
+FILE* openArchive(const std::string& name) {
+    if (FILE* stream = std::fopen(name.c_str(), "rb")) return stream;
+    if (settings.library_dir.empty() || name.empty() || name[0] == '/') return nullptr;
+    return std::fopen((settings.library_dir + name).c_str(), "rb");
+}
+
+}  // namespace
+
+void classifyInputs() {
+    reader.line_count = 0;  // archive errors carry line 0
+    std::string temporary;
+    bool reserved = false;
+
+    InputFile** link = &settings.inputs;
+    while (InputFile* input = *link) {
+        setMessageContext(nullptr);
+        const std::string& name = input->name;
+        size_t dot = name.rfind('.');
+        std::string_view extension =
+            dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
+        bool archive = false;
+        if (dot == std::string::npos) {
+            reportError("unknown file type '%s'", name.c_str());
+        } else if (extension == "o" || extension == "O") {
+            if (FILE* stream = std::fopen(name.c_str(), "rb")) {
+                scanObjectFile(stream);
+                std::fclose(stream);
+            } else {
+                reportError("can't open file '%s'", name.c_str());
+            }
+        } else if (extension == "a" || extension == "A") {
+            if (FILE* stream = openArchive(name)) {
+                libraries.archives.push_back(stream);
+                setMessageContext(name.c_str());
+                std::setvbuf(stream, nullptr, _IOFBF, 4096);
+                indexArchive(stream);
+                archive = true;
+            } else {
+                reportError("can't open file '%s'", name.c_str());
+            }
+        } else {
+            reportError("unknown file type '%s'", name.c_str());
+        }
+        if (diag.error_count != 0) break;
+        if (archive) {
+            *link = input->next;  // the archive leaves the list
+            if (!reserved) {
+                temporary = makeTemporaryName();
+                reserved = true;
+            }
+        } else {
+            link = &input->next;
+        }
+    }
+
+    if (diag.error_count == 0 && reserved) {
+        appendInput(temporary, INPUT_LIBRARY);
+        markNeeded();
+        if (FILE* out = std::fopen(temporary.c_str(), "wb")) {
+            copyOut(out);
+            std::fclose(out);
+        } else {
+            reportError("can't open temporary file '%s'", temporary.c_str());
+        }
+    }
+    // Nothing reads the archives or the index after the copy-out.
+    for (FILE* stream : libraries.archives) std::fclose(stream);
+    libraries.archives.clear();
+    libraries.records.clear();
+    libraries.modules.clear();
+    libraries.definitions.clear();
+    libraries.needed.clear();
+
+    if (diag.error_count != 0) exitLink(1);
+}
+
+void clearLibraries() {
+    for (FILE* stream : libraries.archives) std::fclose(stream);
+    libraries = Libraries{};
+}

@@ -1,0 +1,300 @@
+// The link run: gathers the arguments, scans the options into the link settings, builds the
+// input list, reads every input twice (pass 0 collects, pass 1 relocates), runs the optional
+// Code Compressor, checks the space and writes the outputs. Each phase is one function below.
+#include "linker/lkmain.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "linker/lkarea.h"
+#include "linker/lkargs.h"
+#include "linker/lkeval.h"
+#include "linker/lkhex.h"
+#include "linker/lkimage.h"
+#include "linker/lklib.h"
+#include "linker/lkmap.h"
+#include "linker/lkread.h"
+#include "linker/lkrloc.h"
+#include "linker/lksubs.h"
+#include "linker/lksym.h"
+
+LinkSettings settings;
+
+namespace {
+
+std::deque<InputFile> input_storage;
+
+const char* const usage_lines[] = {
+    "Usage: [options] file [file ...] [-l<f>]",
+    "  -btext: expression",
+    "  -bdata: expression",
+    "  -b<name>: expression",
+    "  -d   global symbol = expression",
+    "  -F<pat>: (AVR|K8Q) fill unused memory with <pat>",
+    "  -f<format>: -fmots19 | -fintelhex | -fcoff | -fihx_coff",
+    "  -L<dir> library search path",
+    "  -l<f> Search library archive lib<f>.a",
+    "  -m   Generate map file as <file>.mp",
+    "  -o<file> Name output file",
+    "  -R   do not link in startup or library file",
+    "  @<file> Obtain options from file",
+    "  -Sx  Atmel Studio COFF version",
+    "   S0: Studio 3.x; S1: Stduio 4.0 - 4.05; S2: Studio 4.06+",
+};
+
+[[noreturn]] void usage() {
+    for (const char* line : usage_lines) std::printf("%s\n", line);
+    exitLink(1);
+}
+
+// Decimal with optional sign up to the first non-digit; no digits give 0.
+int attachedDecimal(const std::string& text) { return int(std::strtol(text.c_str(), nullptr, 10)); }
+
+void addInputFile(const std::string& name) {
+    appendInput(name, INPUT_USER);
+    if (settings.output_base.empty()) settings.output_base = name.substr(0, name.find('.'));
+}
+
+void selectOutputFormat(const std::string& word) {
+    if (word == "intelhex") {
+        settings.write_hex = true;
+        settings.write_coff = false;
+    } else if (word == "coff") {
+        settings.write_hex = false;
+        settings.write_coff = true;
+    } else if (word == "ihx_coff") {
+        settings.write_hex = settings.write_coff = true;
+    } else if (word == "mots19") {
+        reportError("Motorola S19 output not supported for AVR");
+        exitLink(1);
+    } else {
+        reportError("unknown output format: %s", word.c_str());
+        usage();
+    }
+}
+
+// ---- the phases of the run, in order ----
+
+void prepareProcess() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 128) {
+        limit.rlim_cur = limit.rlim_max < 128 ? limit.rlim_max : 128;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (const char* dir = std::getenv("BKW_LIB")) settings.library_dir = dir;
+}
+
+void scanOptions(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.empty() || arg[0] != '-') {
+            addInputFile(arg);
+            continue;
+        }
+        const char letter = arg.size() > 1 ? arg[1] : '\0';
+        const std::string attached = arg.size() > 2 ? arg.substr(2) : std::string();
+        auto value = [&]() -> std::string {
+            if (!attached.empty()) return attached;
+            if (i + 1 >= args.size()) usage();
+            return args[++i];
+        };
+        switch (letter) {
+        case 'b': addBaseDefinition(value(), false); break;
+        case 'd': addGlobalDefinition(value()); break;
+        case 'D': ++settings.diag_level; break;
+        case 'e':
+            if (arg != "-elim" && arg.rfind("-elim:", 0) != 0) usage();
+            break;
+        case 'f': selectOutputFormat(value()); break;
+        case 'F':
+            settings.fill_value = int32_t(std::strtoll(value().c_str(), nullptr, 0));
+            settings.fill_given = true;
+            break;
+        case 'g': settings.debug_level = arg.size() > 2 ? attachedDecimal(attached) : 1; break;
+        case 'l': addInputFile("lib" + attached + ".a"); break;
+        case 'L': settings.library_dir = value(); break;
+        case 'm': break;
+        case 'o': {
+            std::string path = value();
+            size_t dot = path.rfind('.');
+            settings.output_base = dot == std::string::npos ? path : path.substr(0, dot);
+            break;
+        }
+        case 'O': settings.compress = true; break;
+        case 'R': ++settings.no_default_files; break;
+        case 'S': settings.coff_version = attachedDecimal(attached); break;
+        case 'u': settings.startup_name = value(); break;
+        case 'W': settings.wrap_size = 8192; break;
+        default: usage();
+        }
+    }
+}
+
+std::string locateStartupModule() {
+    const std::string& name = settings.startup_name;
+    const bool plain = !name.empty() && name[0] != '\\' && name[0] != '/' && name[0] != '.' &&
+                       !(name.size() > 1 && name[1] == ':');
+    std::string path = !settings.library_dir.empty() && plain ? settings.library_dir + name : name;
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) {
+        setMessageContext(nullptr);
+        reportError("cannot open library file '%s'", path.c_str());
+        exitLink(1);
+    }
+    return path;
+}
+
+void completeInputList() {
+    // On this platform the separator is '/', and a directory that lacks one gets one.
+    std::string& dir = settings.library_dir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    if (settings.no_default_files == 0) {
+        prependInput(locateStartupModule(), INPUT_STARTUP);
+        appendInput("libcAVR.a", INPUT_USER);
+    }
+}
+
+void classifyInputFiles() {
+    if (settings.inputs) classifyInputs();
+}
+
+void openOutputs() {
+    if (settings.write_hex) settings.hex_stream = openOutput(settings.output_base, "hex", "w");
+    if (settings.write_coff) {
+        settings.coff_file_name = settings.output_base + ".cof";
+        settings.coff_stream = openOutput(settings.output_base, "cof", "wb");
+    }
+}
+
+void readPass(int pass) {
+    settings.pass = pass;
+    resetReader();
+    while (nextLine()) dispatchRecord();
+}
+
+void createImage() {
+    if (settings.image_size == 0) {
+        uint64_t rounded = (uint64_t(settings.flash_top) + 0xFFFF) & ~uint64_t(0xFFFF);
+        uint64_t size = rounded + 100;
+        if (size > IMAGE_SIZE_LIMIT) {
+            // No AVR has that much flash; refuse rather than allocate gigabytes.
+            reportError("flash top %#x is beyond the program memory of the device", settings.flash_top);
+            exitLink(1);
+        }
+        settings.image_size = uint32_t(size);
+    } else if (settings.image_size > IMAGE_SIZE_LIMIT) {
+        reportError("flash top %#x is beyond the program memory of the device", settings.flash_top);
+        exitLink(1);
+    }
+    createCodeImage(settings.fill_value, settings.image_size);
+}
+
+void stopIfErrors() {
+    if (diag.error_count != 0) exitLink(1);
+}
+
+void runCodeCompressor() {
+    if (!settings.compress) return;
+    if (settings.diag_level >= 1) writeMapFile("mp2");
+    if (diag.error_count != 0) return;
+    // The compressor joins the run here.
+}
+
+void checkSpace() {
+    uint32_t text_end = 0xFFFF;
+    findSymbolValue("__text_end", text_end);
+    if (text_end > settings.flash_top) {
+        reportError("Not enough space in %s. Total of %d bytes needed.", "FLASH", int(text_end));
+        exitLink(1);
+    }
+    const uint32_t span = settings.flash_top - settings.flash_base;
+    const uint32_t percent = span ? (text_end - settings.flash_base) * 100u / span : 100u;
+    std::fprintf(stderr, "Device %d%% full.\n", int(percent));
+}
+
+void writeOutputs() {
+    writeMapFile("mp");
+    if (relocation.eeprom_stream) writeEndRecord(relocation.eeprom_stream);
+    if (settings.write_hex) writeFlashFile(settings.hex_stream);
+    if (settings.hex_stream) std::fclose(settings.hex_stream);
+    settings.hex_stream = nullptr;
+}
+
+int runLink(int argc, char** argv) {
+    prepareProcess();
+    scanOptions(gatherArguments(argc, argv));
+    completeInputList();
+    classifyInputFiles();
+    openOutputs();
+
+    readPass(0);
+    // Symbols and areas are all known: definitions, placement and the image come next.
+    applyGlobalDefinitions();
+    applyBaseDefinitions();
+    linkAreas();
+    createImage();
+    reportUndefined(stderr);
+
+    readPass(1);
+    // Every byte is in the image; from here the code may only shrink.
+    runCodeCompressor();
+    stopIfErrors();
+    checkSpace();
+    writeOutputs();
+    return diag.error_count ? 1 : 0;
+}
+
+}  // namespace
+
+InputFile* appendInput(const std::string& name, uint8_t kind) {
+    InputFile& entry = input_storage.emplace_back();
+    entry.name = name;
+    entry.kind = kind;
+    InputFile* last = settings.inputs;
+    if (!last) {
+        settings.inputs = &entry;
+    } else {
+        while (last->next) last = last->next;  // the list is short-lived and edited by others
+        last->next = &entry;
+    }
+    return &entry;
+}
+
+InputFile* prependInput(const std::string& name, uint8_t kind) {
+    InputFile& entry = input_storage.emplace_back();
+    entry.name = name;
+    entry.kind = kind;
+    entry.next = settings.inputs;
+    settings.inputs = &entry;
+    return &entry;
+}
+
+int linkMain(int argc, char** argv) {
+    if (argc > 0 && argv[0]) diag.program_name = argv[0];
+    int status;
+    try {
+        status = runLink(argc, argv);
+    } catch (const LinkExit& exit) {
+        status = exit.status;
+    }
+    return finishLink(status);
+}
+
+void resetLinkState() {
+    resetReader();
+    clearRelocation();
+    if (settings.hex_stream) std::fclose(settings.hex_stream);
+    if (settings.coff_stream) std::fclose(settings.coff_stream);
+    settings = LinkSettings{};
+    input_storage.clear();
+    clearModules();
+    clearSymbols();
+    clearAreas();
+    clearCodeImage();
+    clearLibraries();
+    diag.error_count = 0;
+    setMessageContext(nullptr);
+}

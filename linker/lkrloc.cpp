@@ -1,0 +1,270 @@
+// Relocation of pass 1: text records fill the text buffer, the relocation record that follows
+// adds segment addresses and symbol values to its fields (AVR immediates, 12-bit relative
+// branches, bytes, words) and hands the record to the code image or the EEPROM file.
+#include "linker/lkrloc.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "linker/lkarea.h"
+#include "linker/lkhex.h"
+#include "linker/lkimage.h"
+#include "linker/lkmain.h"
+#include "linker/lkread.h"
+#include "linker/lksubs.h"
+#include "linker/lksym.h"
+
+FarTargetTable far_targets;
+RelocationState relocation;
+
+void FarTargetTable::append(uint32_t address, uint32_t target) {
+    if (entries.capacity() == 0) entries.reserve(512);
+    entries.push_back({address, target});
+}
+
+void FarTargetTable::sort() {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const FarTarget& a, const FarTarget& b) { return a.address < b.address; });
+}
+
+int64_t FarTargetTable::find(uint32_t address) const {
+    auto it = std::lower_bound(entries.begin(), entries.end(), address,
+                               [](const FarTarget& e, uint32_t a) { return e.address < a; });
+    return it != entries.end() && it->address == address ? int64_t(it->target) : -1;
+}
+
+namespace {
+
+TextBuffer& text = relocation.text;
+
+// One value of a record; a character that is no digit of the radix is taken as an empty
+// field (0) and passed over, so a malformed line cannot stall the reader.
+uint32_t readValue() {
+    const char* before = reader.pos;
+    uint32_t value = readNumber();
+    if (reader.pos == before && moreOnLine()) getChar();
+    return value;
+}
+
+uint32_t readPair() {
+    uint32_t first = readValue() & 0xFF, second = readValue() & 0xFF;
+    return reader.high_byte_first ? first << 8 | second : first | second << 8;
+}
+
+uint32_t fieldWord(int i) {
+    uint32_t a = text.values[i] & 0xFF, b = text.values[i + 1] & 0xFF;
+    return reader.high_byte_first ? a << 8 | b : a | b << 8;
+}
+
+void setFieldWord(int i, uint32_t word) {
+    uint32_t lo = word & 0xFF, hi = word >> 8 & 0xFF;
+    text.values[i] = reader.high_byte_first ? hi : lo;
+    text.values[i + 1] = reader.high_byte_first ? lo : hi;
+}
+
+// AVR instruction words are low byte first whatever the module's byte order.
+void setInstructionWord(int i, uint32_t word) {
+    text.values[i] = word & 0xFF;
+    text.values[i + 1] = word >> 8 & 0xFF;
+}
+
+uint32_t instructionWord(int i) { return (text.values[i] & 0xFF) | (text.values[i + 1] & 0xFF) << 8; }
+
+bool branchInReach(int32_t k) { return k >= -2048 && k <= 2047; }
+
+// Encodes a 12-bit relative branch at field i; p is the field's flash address.
+void relocateBranch(int i, uint32_t value, uint32_t p, const std::string& name) {
+    const uint32_t wrap = settings.wrap_size;
+    uint32_t w = instructionWord(i);
+    const uint32_t instruction_address = p;
+    p += 2;
+    uint32_t target = value + 2 * (w & 0x0FFF);
+    uint32_t opcode = w & 0xF000;
+    int32_t k = int32_t(target - p) / 2;
+    bool turn_long = false;
+    uint32_t field = 0;
+    if (settings.compress) {
+        if (wrap == 0 && branchInReach(k)) field = uint32_t(k) & 0x0FFF;
+        else turn_long = true;
+    } else if (wrap != 0 && (p >= 0x2000 || target >= 0x2000)) {
+        reportError("%s PC too large for rcall or rjmp to '%s'", p >= 0x2000 ? "current" : "target",
+                    name.c_str());
+    } else if (branchInReach(k)) {
+        field = uint32_t(k) & 0x0FFF;
+    } else if (wrap != 0) {
+        uint32_t around = p < target ? target - (p + wrap) : target + (wrap - p);
+        int32_t wrapped = int32_t(around) / 2;
+        if (branchInReach(wrapped)) field = uint32_t(wrapped) & 0x0FFF;
+        else reportError("offset too large for rcall or rjmp to '%s'", name.c_str());
+    } else {
+        reportError("offset too large for rcall or rjmp to '%s'", name.c_str());
+    }
+    if (turn_long) {
+        // A one-word placeholder; the compressor's first disassembly resolves it.
+        setInstructionWord(i, opcode == 0xC000 ? 0x940C : 0x940E);
+        far_targets.append(instruction_address, target / 2);
+        return;
+    }
+    setInstructionWord(i, opcode | field);
+}
+
+void relocateImmediate(int i, uint32_t value, uint32_t mode, uint32_t addend) {
+    uint32_t x = value + addend;
+    if (mode & R_LDI_HIGH) x >>= 8;
+    x &= 0xFF;
+    uint32_t w = instructionWord(i);
+    setInstructionWord(i, (w & 0xF0F0) | (x & 0xF0) << 4 | (x & 0x0F));
+}
+
+void relocateByte(int i, uint32_t value, uint32_t mode) {
+    if (!(mode & R_BYT2)) internalCheck("(mode & R_BYT2) != 0", __FILE__, __LINE__);
+    uint32_t t = value + fieldWord(i);
+    if (reader.high_byte_first) {
+        text.values[i + 1] = t;
+        text.keep[i] = false;
+    } else {
+        text.values[i] = t;
+        text.keep[i + 1] = false;
+    }
+}
+
+void relocateWord(int i, uint32_t value, uint32_t mode, uint32_t p) {
+    uint32_t t = value + fieldWord(i);
+    setFieldWord(i, t);
+    if ((mode & R_WORD_ADDRESS) && t > 0xFFFF) far_targets.append(p, t);
+}
+
+// The area number that opens R and P records; nullptr (after the message) when it is bad.
+AreaSegment* readRecordSegment(const char* error) {
+    uint32_t n = readPair();
+    Module* module = reader.current_module;
+    AreaSegment* segment = module && n < module->area_count ? module->area(n) : nullptr;
+    if (!segment) reportError("%s", error);
+    return segment;
+}
+
+bool readLeadingZeros(const char* error) {
+    if (readValue() != 0 || readValue() != 0) {
+        reportError("%s", error);
+        return false;
+    }
+    return true;
+}
+
+struct EntryTarget {
+    bool ok;
+    uint32_t value;
+    std::string name;
+};
+
+EntryTarget readEntryTarget(uint32_t mode, const char* symbol_error, const char* area_error) {
+    uint32_t k = readPair();
+    Module* module = reader.current_module;
+    if (mode & R_SYM) {
+        Symbol* s = k < module->symbol_count ? module->symbol(k) : nullptr;
+        if (!s) {
+            reportError("%s", symbol_error);
+            return {false, 0, {}};
+        }
+        return {true, symbolValue(s), s->name};
+    }
+    AreaSegment* segment = k < module->area_count ? module->area(k) : nullptr;
+    if (!segment) {
+        reportError("%s", area_error);
+        return {false, 0, {}};
+    }
+    return {true, segment->address, segment->area->name};
+}
+
+// Both values of a field must lie inside the text record.
+bool fieldInRecord(uint32_t index) {
+    if (index + 1 < uint32_t(text.count)) return true;
+    reportError("relocation field %u outside the text record", index);
+    return false;
+}
+
+void emitRecord(AreaSegment* segment) {
+    if (segment->area->name == "eeprom") {
+        if (!relocation.eeprom_stream) relocation.eeprom_stream = openOutput(settings.output_base, "eep", "w");
+        writeEepromRecord(relocation.eeprom_stream, text);
+        return;
+    }
+    int data_count = std::max(text.count - 2, 0);
+    storeRecord(text.start, text.values + 2, text.keep + 2, data_count);
+}
+
+}  // namespace
+
+void textRecord() {
+    text = TextBuffer{};
+    while (moreOnLine()) {
+        uint32_t value = readValue();
+        if (text.count < TEXT_VALUES_MAX) {
+            text.values[text.count] = value;
+            text.keep[text.count] = true;
+            ++text.count;
+        }
+    }
+}
+
+void relocationRecord() {
+    readLeadingZeros("R input error");
+    AreaSegment* segment = readRecordSegment("R area error");
+    if (!segment) return;
+    const uint32_t start = fieldWord(0) + segment->address;
+    setFieldWord(0, start);
+    text.high_address = start >> 16 & 0xFF;
+    text.start = start;
+    uint32_t dropped = 0;
+    while (moreOnLine()) {
+        uint32_t mode = readValue() & 0xFF;
+        uint32_t index = readValue();
+        EntryTarget target = readEntryTarget(mode, "R symbol error", "R area error");
+        if (!target.ok) return;
+        uint32_t value = target.value;
+        uint32_t p = start + index - 2 - dropped;
+        uint32_t addend = 0;
+        const bool immediate = mode & (R_LDI_LOW | R_LDI_HIGH);
+        if (immediate) addend = readPair();
+        else if (!(mode & R_BRANCH) && (mode & R_WORD_ADDRESS)) value /= 2;
+        if (!fieldInRecord(index)) return;
+        const int i = int(index);
+        if (immediate) relocateImmediate(i, value, mode, addend);
+        else if (mode & R_BRANCH) relocateBranch(i, value, p, target.name);
+        else if (mode & R_BYTE) relocateByte(i, value, mode);
+        else relocateWord(i, value, mode, p);
+        if ((mode & R_BYTE) && (mode & R_BYT2)) ++dropped;
+    }
+    emitRecord(segment);
+}
+
+void pagingRecord() {
+    readLeadingZeros("P input error");
+    AreaSegment* segment = readRecordSegment("P area error");
+    if (!segment) return;
+    Module* module = reader.current_module;
+    while (moreOnLine()) {
+        uint32_t mode = readValue() & 0xFF;
+        uint32_t index = readValue();
+        EntryTarget target = readEntryTarget(mode, "P symbol error", "P area error");
+        if (!target.ok) return;
+        if (!fieldInRecord(index)) return;
+        setFieldWord(int(index), target.value + fieldWord(int(index)));
+    }
+    uint32_t paged_number = fieldWord(2);
+    AreaSegment* paged = paged_number < module->area_count ? module->area(paged_number) : nullptr;
+    if (!paged) {
+        reportError("P area error");
+        return;
+    }
+    relocation.paging = {paged, paged->area, fieldWord(4)};
+    if ((paged->area->base & 0xFF) || (relocation.paging.offset & 0xFF))
+        reportError("%s in '%s' area '%s'", "Page Definition Boundary Error",
+                    paged->module ? paged->module->name.c_str() : "", paged->area->name.c_str());
+}
+
+void clearRelocation() {
+    if (relocation.eeprom_stream) std::fclose(relocation.eeprom_stream);
+    relocation = RelocationState{};
+    far_targets.entries.clear();
+}

@@ -1,0 +1,101 @@
+// Diagnostics and file services shared by every phase of the link run.
+// Run-ending paths throw LinkExit so that one place flushes streams and removes temporaries.
+#include "linker/lksubs.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "linker/lkread.h"
+
+Diagnostics diag;
+
+void reportError(const char* format, ...) {
+    if (diag.has_context)
+        std::fprintf(stderr, "!E %s(%d): ", diag.context.c_str(), reader.line_count);
+    else
+        std::fputs("!ERROR ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    ++diag.error_count;
+}
+
+void setMessageContext(const char* context) {
+    diag.has_context = context != nullptr;
+    diag.context = context ? context : "";
+}
+
+void internalCheck(const char* condition, const char* file, int line) {
+    std::fprintf(stderr,
+                 "!X The compiler has failed an internal consistency check. This may be due\n"
+                 "  to incorrect input or an internal error. Please report the information\n"
+                 "  %s at %s(%d) to %s\n",
+                 condition, file, line, diag.support_contact.c_str());
+    exitLink(1);
+}
+
+void outOfMemory() {
+    std::fprintf(stderr, "%s: out of memory\n", diag.program_name.c_str());
+    exitLink(1);
+}
+
+void* xalloc(size_t size) {
+    void* block = std::calloc(1, size ? size : 1);
+    if (!block) outOfMemory();
+    return block;
+}
+
+FILE* openOutput(const std::string& base, const char* extension, const char* mode) {
+    std::string name = base;
+    if (extension) {
+        name += '.';
+        name += extension;
+    }
+    FILE* stream = std::fopen(name.c_str(), mode);
+    if (!stream) {
+        reportError("cannot %s '%s'", mode[0] == 'w' ? "create" : "open", name.c_str());
+        exitLink(1);
+    }
+    return stream;
+}
+
+const char* changeExtension(const std::string& name, const char* extension) {
+    static std::string buffer;
+    buffer = name;
+    size_t dot = buffer.rfind('.');
+    if (dot != std::string::npos) buffer.resize(dot);
+    buffer += extension;
+    return buffer.c_str();
+}
+
+std::string makeTemporaryName() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/bkwlinkXXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    int fd = mkstemp(buffer.data());  // creates the file, so no other process can take the name
+    if (fd < 0) {
+        reportError("can't open temporary file '%s'", pattern.c_str());
+        exitLink(1);
+    }
+    close(fd);
+    std::string name(buffer.data());
+    deleteAtExit(name);
+    return name;
+}
+
+void deleteAtExit(const std::string& path) { diag.temporary_files.push_back(path); }
+
+void exitLink(int status) { throw LinkExit{status}; }
+
+int finishLink(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (const std::string& path : diag.temporary_files) std::remove(path.c_str());
+    diag.temporary_files.clear();
+    return status;
+}

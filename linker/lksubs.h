@@ -1,0 +1,44 @@
+// Diagnostics and file services: counted errors with their input context, the internal
+// consistency stop, the out-of-memory stop, opening files by name and extension, temporary
+// files, and the one exit path every run-ending step goes through.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct Diagnostics {
+    int error_count = 0;
+    bool has_context = false;
+    std::string context;          // input file name, "<library>", "(command input", ...
+    std::string program_name = "bkwlink";
+    // Printed by the internal consistency stop and the compressor's warnings.
+    std::string support_contact = "\"bkwlink project\" support@bkwlink.example";
+    std::vector<std::string> temporary_files;  // deleted at exit, whatever the status
+};
+extern Diagnostics diag;
+
+// Thrown by exitLink; main() (or an in-process driver such as a fuzzer) catches it.
+struct LinkExit {
+    int status;
+};
+
+// Report an error that makes the run fail; the caller decides whether to go on.
+void reportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void setMessageContext(const char* context);  // nullptr clears it
+// Stop the run: the named consistency condition failed.
+[[noreturn]] void internalCheck(const char* condition, const char* file, int line);
+// Zero-filled memory; stops the run with the out-of-memory message when none is left.
+void* xalloc(size_t size);
+[[noreturn]] void outOfMemory();
+// Opens base[.ext] with the mode; a failure is reported and ends the run.
+FILE* openOutput(const std::string& base, const char* extension, const char* mode);
+// Name with its last extension replaced; the buffer is shared by all calls.
+const char* changeExtension(const std::string& name, const char* extension);
+// Reserves a fresh temporary file name, deleted at exit.
+std::string makeTemporaryName();
+void deleteAtExit(const std::string& path);
+// The one way a run ends: streams flushed, temporary files removed, status returned.
+[[noreturn]] void exitLink(int status);
+// Called by the entry point after catching LinkExit (or at a normal end).
+int finishLink(int status);

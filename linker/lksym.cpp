@@ -1,0 +1,163 @@
+// The global symbol table: 512 chained buckets keyed by exact name (additive hash of the
+// first 128 bytes, newest first), symbol records of pass 0 and the undefined-symbol report.
+#include "linker/lksym.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "linker/lkarea.h"
+#include "linker/lkmain.h"
+#include "linker/lkread.h"
+#include "linker/lksubs.h"
+
+SymbolTable symbol_table;
+
+namespace {
+
+unsigned bucketOf(std::string_view name) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < name.size() && i < NAME_MAX_CHARS; ++i) sum += uint8_t(name[i]);
+    return sum % SYMBOL_BUCKETS;
+}
+
+// Text symbols by word address, built on first use and dropped whenever a value can change.
+struct TextSymbolIndex {
+    bool valid = false;
+    std::unordered_map<uint32_t, bool> library_by_word;
+} text_index;
+
+}  // namespace
+
+Symbol* lookupSymbol(std::string_view name, bool create) {
+    if (name.size() > NAME_MAX_CHARS) name = name.substr(0, NAME_MAX_CHARS);
+    unsigned bucket = bucketOf(name);
+    for (Symbol* s = symbol_table.buckets[bucket]; s; s = s->next)
+        if (s->name == name) return s;
+    if (!create) return nullptr;
+    Symbol& s = symbol_table.storage.emplace_back();
+    s.name = name;
+    s.next = symbol_table.buckets[bucket];
+    symbol_table.buckets[bucket] = &s;
+    text_index.valid = false;
+    return &s;
+}
+
+uint32_t symbolValue(const Symbol* symbol) {
+    if (symbol->fixed_address) return symbol->fixed_address;
+    if (!symbol->segment || (symbol->type & SYM_ABS)) return symbol->value;
+    if (symbol_table.global_definitions_in_progress &&
+        !(symbol->segment->area->state & AREA_BASE_FIXED)) {
+        reportError("command line option: symbol '%s' address not yet known", symbol->name.c_str());
+        exitLink(1);
+    }
+    return symbol->value + symbol->segment->address;
+}
+
+bool findSymbolValue(std::string_view name, uint32_t& value) {
+    Symbol* s = lookupSymbol(name, false);
+    if (!s) return false;
+    value = symbolValue(s);
+    return true;
+}
+
+void setFixedAddress(Symbol* symbol, uint32_t value) {
+    symbol->fixed_address = value;
+    text_index.valid = false;
+}
+
+void symbolRecord() {
+    Symbol* s = lookupSymbol(readIdentifier(), true);
+    int type = getNonBlank();
+    getChar();
+    getChar();
+    if (type == 'R') {
+        s->type |= SYM_REF;
+        if (readNumber() != 0) reportError("non zero S_REF");
+    } else if (type == 'D' || type == 'E') {
+        uint32_t value = readNumber();
+        if (s->type & SYM_DEF) reportError("multiple define: '%s'", s->name.c_str());
+        s->type |= SYM_DEF;
+        if (type == 'E') s->type |= SYM_ABS;
+        else if (reader.input && reader.input->kind == INPUT_LIBRARY) s->library |= 0x01;
+        s->value = value;
+        s->segment = area_list.current_segment;
+        if (s->name.starts_with("$cb$")) s->type |= SYM_REGION_START;
+        else if (s->name.starts_with("$ce$")) s->type |= SYM_REGION_END;
+        text_index.valid = false;
+    } else {
+        reportError("invalid symbol type %c for '%s'", type, s->name.c_str());
+        exitLink(1);
+    }
+    if (!reader.any_header) {
+        reportError("no header defined");
+        exitLink(1);
+    }
+    Module* module = reader.current_module;
+    if (module->symbols.size() >= module->symbol_count) {
+        reportError("header symbol list overflow");
+        exitLink(1);
+    }
+    module->symbols.push_back(s);
+}
+
+void reportUndefined(FILE* stream) {
+    AreaSegment* first_segment = nullptr;
+    if (!area_list.areas.empty() && !area_list.areas.front().segments.empty())
+        first_segment = area_list.areas.front().segments.front();
+
+    // Where each symbol is referenced, in module order, so the report is one pass.
+    std::unordered_map<const Symbol*, std::vector<const Module*>> referenced_by;
+    bool any_undefined = false;
+    forEachSymbol([&](Symbol* s) {
+        if (!s->segment && !(s->type & SYM_ABS)) s->segment = first_segment;
+        if (!(s->type & SYM_DEF)) any_undefined = true;
+    });
+    if (!any_undefined) return;
+    for (const Module* m : module_list.modules)
+        for (const Symbol* s : m->symbols)
+            if (!(s->type & SYM_DEF)) referenced_by[s].push_back(m);
+
+    setMessageContext(nullptr);
+    forEachSymbol([&](Symbol* s) {
+        if (s->type & SYM_DEF) return;
+        auto it = referenced_by.find(s);
+        if (it == referenced_by.end()) return;
+        for (const Module* m : it->second) {
+            const char* file = changeExtension(m->name, ".o");
+            if (stream == stderr) {
+                reportError("file '%s': undefined symbol '%s'", file, s->name.c_str());
+            } else {
+                std::fprintf(stream, "file '%s': undefined symbol '%s'\n", file, s->name.c_str());
+                ++diag.error_count;
+            }
+        }
+    });
+}
+
+bool isTextAreaSymbol(uint32_t word_address, bool* library) {
+    if (library) *library = false;
+    Area* text = findArea("text");
+    if (!text) internalCheck("rp", __FILE__, __LINE__);
+    if (!text_index.valid) {
+        text_index.library_by_word.clear();
+        // Bucket order, newest first: the first symbol met at an address answers for it.
+        forEachSymbol([&](Symbol* s) {
+            if (s->segment && s->segment->area == text)
+                text_index.library_by_word.emplace(symbolValue(s) / 2, s->library & 0x01);
+        });
+        text_index.valid = true;
+    }
+    auto it = text_index.library_by_word.find(word_address);
+    if (it == text_index.library_by_word.end()) return false;
+    if (library) *library = it->second;
+    return true;
+}
+
+void clearSymbols() {
+    for (Symbol*& head : symbol_table.buckets) head = nullptr;
+    symbol_table.storage.clear();
+    symbol_table.global_definitions_in_progress = false;
+    text_index = {};
+}
+
+void symbolsChanged() { text_index.valid = false; }

@@ -1,0 +1,56 @@
+// The global symbol table: 512 chained buckets keyed by exact name, symbol records of
+// pass 0, value queries, and the undefined-symbol report.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <string_view>
+
+struct AreaSegment;
+
+enum : uint8_t {
+    SYM_REF = 0x01,
+    SYM_DEF = 0x02,
+    SYM_ABS = 0x04,
+    SYM_REGION_START = 0x08,  // "$cb$..."
+    SYM_REGION_END = 0x10,    // "$ce$..."
+};
+
+struct Symbol {
+    Symbol* next = nullptr;
+    AreaSegment* segment = nullptr;
+    uint8_t type = 0;
+    uint8_t library = 0;
+    uint32_t value = 0;
+    uint32_t fixed_address = 0;  // nonzero: the value, set after compression
+    std::string name;
+};
+
+constexpr int SYMBOL_BUCKETS = 512;
+constexpr size_t NAME_MAX_CHARS = 128;
+
+struct SymbolTable {
+    Symbol* buckets[SYMBOL_BUCKETS] = {};
+    std::deque<Symbol> storage;
+    bool global_definitions_in_progress = false;
+};
+extern SymbolTable symbol_table;
+
+Symbol* lookupSymbol(std::string_view name, bool create);
+uint32_t symbolValue(const Symbol* symbol);
+bool findSymbolValue(std::string_view name, uint32_t& value);
+void setFixedAddress(Symbol* symbol, uint32_t value);
+void symbolRecord();
+void reportUndefined(FILE* stream);
+bool isTextAreaSymbol(uint32_t word_address, bool* library = nullptr);
+// Values may have changed behind the table's back (segment addresses, redefinitions).
+void symbolsChanged();
+void clearSymbols();
+
+// Every symbol: bucket 0 to 511, each chain newest first.
+template <class F>
+void forEachSymbol(F&& visit) {
+    for (Symbol* head : symbol_table.buckets)
+        for (Symbol* s = head; s; s = s->next) visit(s);
+}

@@ -1,0 +1,124 @@
+// The Code Compressor's model of AVR code: regions of program words with a small record per
+// word (flags, target, reference count), the classification of each decoded instruction,
+// the call size, the marks of vectors and code pointers, and the shortening of long
+// transfers. The instruction encoders for the compressed layout live here as well.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct CodeImage;
+
+// Thrown to abandon the Code Compressor; the link run catches it and counts one error.
+struct CompressorAbort {};
+
+// WordInfo::flags1
+enum : uint8_t {
+    WI_CALL = 0x01,       // RCALL or CALL
+    WI_BRANCH = 0x02,     // relative transfer whose target must stay inside a moved sequence
+    WI_JUMP = 0x04,       // RJMP or JMP
+    WI_TARGET = 0x08,     // reached by an instruction, vector or code pointer
+    WI_RETURN = 0x10,     // RET or RETI
+    WI_NOP = 0x20,
+    WI_MINI_CALL = 0x40,  // first word of a call that replaced an occurrence
+    WI_DELETED = 0x80,    // dropped from the compressed text
+};
+// WordInfo::flags2
+enum : uint8_t {
+    WI_EXCLUDED = 0x01,      // may not be part of a moved sequence
+    WI_SECOND_WORD = 0x02,   // second word of a two-word instruction
+    WI_PUSH = 0x04,
+    WI_POP = 0x08,
+    WI_REGION_START = 0x20,  // a "$cb$" marker symbol is here
+    WI_REGION_END = 0x40,    // a "$ce$" marker symbol is here
+    WI_TWO_WORD = 0x80,      // first word of LDS, STS, CALL or JMP
+};
+// WordInfo::flags3
+enum : uint8_t {
+    WI_KEEP_TARGET = 0x01,  // the absolute target must not be moved
+    WI_SKIP = 0x02,         // CPSE, SBRC, SBRS, SBIC, SBIS
+    WI_AFTER_SKIP = 0x04,   // the word directly after a skip
+    WI_HIGH = 0x08,         // code pointer whose target lies 0x10000 words above its value
+};
+
+struct WordInfo {
+    uint8_t flags1 = 0;
+    uint8_t flags2 = 0;
+    uint8_t flags3 = 0;
+    uint8_t length = 0;  // in words, on an instruction's first word; 0 on a second word
+};
+
+// Program words seen by the Code Compressor. Offsets index the per-word arrays; addresses
+// are flash word addresses. The words are either the code image's own bytes (so changing
+// a word changes the image) or an array owned by the region; both are low byte first.
+struct CodeRegion {
+    uint32_t size = 0;
+    uint32_t start_pc = 0;
+    uint8_t* bytes = nullptr;
+    std::vector<uint8_t> own_bytes;
+    std::vector<WordInfo> records;
+    std::vector<std::string> lines;       // full regions: listing text per instruction
+    std::vector<int32_t> targets;         // target word address - start_pc
+    std::vector<uint16_t> refs;           // full regions: how many reach this word
+    std::vector<uint32_t> new_positions;  // full regions: offset in the compressed text
+
+    CodeRegion() = default;
+    CodeRegion(const CodeRegion&) = delete;  // bytes may point into own_bytes
+    CodeRegion& operator=(const CodeRegion&) = delete;
+
+    uint16_t word(uint32_t offset) const {
+        return uint16_t(bytes[2 * offset] | bytes[2 * offset + 1] << 8);
+    }
+    void set_word(uint32_t offset, uint16_t w) {
+        bytes[2 * offset] = uint8_t(w);
+        bytes[2 * offset + 1] = uint8_t(w >> 8);
+    }
+    // Offset of a word address, or -1 when the address lies outside the region.
+    int64_t offset_of(int64_t word_address) const {
+        int64_t offset = word_address - int64_t(start_pc);
+        return offset >= 0 && offset < int64_t(size) ? offset : -1;
+    }
+};
+
+// What the pass shares with the model: chosen once per pass, read while decoding.
+struct InstructionModel {
+    int call_size = 1;                      // words of a mini-procedure call and of a vector
+    bool second_disassembly = false;        // the listing-only decoding of the compressed text
+    CodeRegion* reference_region = nullptr; // range check of CALL/JMP targets, when set
+};
+extern InstructionModel avr_model;
+
+// A region of size words at start_pc over the image's bytes (image given) or over words
+// of its own (image null). A full region also gets lines, refs and new positions.
+std::unique_ptr<CodeRegion> region_new(uint32_t size, uint32_t start_pc, CodeImage* image,
+                                       bool full);
+
+// Call size from the first vector and the wrap size; sorts the far-target table.
+void choose_call_size(const CodeRegion& vectors);
+
+// Records t as the target of the instruction at pc, and marks t when it lies in the region.
+void set_target(CodeRegion& region, uint32_t pc, int64_t t);
+
+// The target of a relative transfer on a device whose 4096-word program space wraps.
+int64_t wrap_target(uint16_t w, uint32_t pc, int64_t t, const CodeRegion& region);
+
+// What the classification of one instruction tells the listing.
+struct InstructionFacts {
+    uint32_t length = 1;
+    int64_t target = 0;        // destination of a relative or long transfer
+    bool placeholder = false;  // a JMP/CALL placeholder turned into RJMP/RCALL
+};
+
+// Applies the classification rules to the instruction at word address pc: flags, target,
+// reference count, length; may rewrite a placeholder JMP/CALL into its one-word form.
+InstructionFacts classify_instruction(CodeRegion& region, uint32_t pc);
+
+// Marks in region the words that vectors and code pointers reach.
+void mark_entry_targets(CodeRegion& vectors, CodeRegion& pointers, CodeRegion& region);
+
+// Turns CALL/JMP within the 12-bit reach into RCALL/RJMP followed by a deleted NOP.
+void shorten_long_transfers(CodeRegion& text);
+
+// The vendor's support address, from the support contact setting.
+std::string support_address();

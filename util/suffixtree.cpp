@@ -1,0 +1,430 @@
+// SuffixTree: Ukkonen's online construction over a token array.
+//
+// The method (Ukkonen 1995, in the formulation of Nelson's "Fast String Searching With
+// Suffix Trees", 1996): the text is read left to right; after prefix i every suffix of
+// text[0 .. i] is in the tree. Leaf edges run to the end of the text from the moment they
+// are made, so they grow by themselves. The active point (origin node, first, last) is the
+// longest suffix of the prefix read so far that is already in the tree implicitly: it
+// stands on the origin node itself when last < first (explicit), otherwise inside the
+// edge leaving the origin with token text[first], after last - first + 1 tokens.
+// Canonizing keeps the origin the deepest node above the point, so the edge is found with
+// one lookup. Adding token i: while the point cannot be extended by text[i], the point
+// gets a new leaf (an implicit point first splits its edge to make a node), and the point
+// moves to the next shorter suffix: along the origin's suffix link, or at the root by
+// dropping one token from the front. Each new internal node's suffix link is set when
+// the next one is made (or when the round ends). Every step is amortised constant time.
+//
+// Entry point: suffixtree_new. Everything after it only reads the tree.
+#include "util/suffixtree.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "util/arena.h"
+#include "util/check.h"
+#include "util/xhashtable.h"
+
+namespace {
+
+// The active point of the construction.
+struct SuffixPoint {
+    int32_t origin;
+    int32_t first;
+    int32_t last;
+};
+
+bool is_explicit(const SuffixPoint* p) { return p->last < p->first; }
+
+// Edge table functions: the key is an edge record, read at its first token and start node.
+uint32_t edge_hash1(const void* key) {
+    const auto* e = static_cast<const SuffixEdge*>(key);
+    return static_cast<uint32_t>(e->first_token) + static_cast<uint32_t>(e->start_node);
+}
+
+uint32_t edge_hash2(const void* key) {
+    const auto* e = static_cast<const SuffixEdge*>(key);
+    return static_cast<uint32_t>(e->first_token) ^ static_cast<uint32_t>(e->start_node);
+}
+
+int edge_compare(const void* stored, const void* key) {
+    const auto* a = static_cast<const SuffixEdge*>(stored);
+    const auto* b = static_cast<const SuffixEdge*>(key);
+    return a->first_token == b->first_token && a->start_node == b->start_node ? 0 : 1;
+}
+
+SuffixEdge* find_edge(const SuffixTree* t, int32_t node, int32_t token) {
+    SuffixEdge key{};
+    key.first_token = token;
+    key.start_node = node;
+    XHashEntry* entry = xhashtable_lookup(t->edgeTable, &key);
+    return entry ? static_cast<SuffixEdge*>(entry->value) : nullptr;
+}
+
+// A new edge text[first .. last] leaving parent_node, at the head of its sibling list;
+// with make_node it enters a new node.
+SuffixEdge* new_edge(SuffixTree* t, int32_t first, int32_t last, int32_t parent_node, bool make_node) {
+    BKW_CHECK(parent_node >= 0);
+    SuffixEdge* e;
+    if (t->freeEdge != nullptr) {
+        e = t->freeEdge;
+        t->freeEdge = e->free_link;
+    } else {
+        e = suffixtree_edge(t, t->edgesUsed);
+        t->edgesUsed++;
+    }
+    e->first_token = suffixtree_token(t, first);
+    e->first = first;
+    e->last = last;
+    e->start_node = parent_node;
+    e->end_node = ST_INVALID_NODE;
+    e->next_edge = -1;
+    e->prev_edge = -1;
+    e->free_link = nullptr;
+    t->edgeCount++;
+
+    void* oldedge = xhashtable_insert(t->edgeTable, e, e);
+    BKW_CHECK(!oldedge);
+
+    SuffixNode* parent = suffixtree_node(t, parent_node);
+    e->next_edge = parent->first_edge;
+    if (parent->first_edge != -1) {
+        SuffixEdge* first_edge = suffixtree_edge(t, parent->first_edge);
+        BKW_CHECK(first_edge->prev_edge == -1);
+        first_edge->prev_edge = e->id;
+    }
+    parent->first_edge = e->id;
+
+    if (make_node) {
+        BKW_CHECK(t->nodeCount < 2 * t->textLen);
+        e->end_node = static_cast<int32_t>(t->nodeCount);
+        t->nodeCount++;
+    }
+    return e;
+}
+
+void remove_edge(SuffixTree* t, SuffixEdge* e) {
+    const int32_t edgeId = e->id;
+    if (e->prev_edge == -1) {
+        SuffixNode* node = suffixtree_node(t, e->start_node);
+        BKW_CHECK(node->first_edge == edgeId);
+        node->first_edge = e->next_edge;
+    } else {
+        SuffixEdge* prev = suffixtree_edge(t, e->prev_edge);
+        BKW_CHECK(prev->next_edge == edgeId);
+        prev->next_edge = e->next_edge;
+    }
+    if (e->next_edge != -1) {
+        SuffixEdge* next = suffixtree_edge(t, e->next_edge);
+        BKW_CHECK(next->prev_edge == edgeId);
+        next->prev_edge = e->prev_edge;
+    }
+
+    auto* edge = static_cast<SuffixEdge*>(xhashtable_delete(t->edgeTable, e));
+    BKW_CHECK(edge == e);
+
+    e->start_node = -1;
+    e->free_link = t->freeEdge;
+    t->freeEdge = e;
+    t->edgeCount--;
+}
+
+// Splits edge e where the implicit active point p stands inside it and returns the new
+// node m. With k = p.last - p.first + 1 tokens of e's label text[f .. l] behind the point:
+//
+//   before:   origin ---------- text[f .. l] ----------> x
+//                                   ^ point
+//
+//   after:    origin -- text[f .. f+k-1] --> m -- text[f+k .. l] --> x
+//                         (e1: e's record,        (e2: a fresh
+//                          same id, now head       record)
+//                          of origin's list)
+//
+// The caller then hangs the new leaf text[i .. textLen-1] below m. m's suffix link is set
+// to the origin here and overwritten once the node the link must reach is known.
+int32_t split_edge(SuffixTree* t, SuffixEdge* e, const SuffixPoint* p) {
+    const int32_t f = e->first, l = e->last, x = e->end_node;
+    remove_edge(t, e);
+    const int32_t span = p->last - p->first;
+    SuffixEdge* e1 = new_edge(t, f, f + span, p->origin, true);
+    const int32_t m = e1->end_node;
+    suffixtree_node(t, m)->suffix_link = p->origin;
+    SuffixEdge* e2 = new_edge(t, f + span + 1, l, m, false);
+    e2->end_node = x;
+    return m;
+}
+
+// Moves the origin down while the point's span covers a whole edge, so that the origin
+// is the deepest node at or above the point.
+void canonize(const SuffixTree* t, SuffixPoint* suf) {
+    BKW_CHECK(suf);
+    if (is_explicit(suf))
+        return;
+    SuffixEdge* edge = find_edge(t, suf->origin, suffixtree_token(t, suf->first));
+    BKW_CHECK(edge);
+    for (;;) {
+        const int32_t span = edge->last - edge->first;
+        if (span > suf->last - suf->first)
+            return;
+        suf->first += span + 1;
+        suf->origin = edge->end_node;
+        if (suf->first > suf->last)
+            return;
+        edge = find_edge(t, suf->origin, suffixtree_token(t, suf->first));
+        BKW_CHECK(edge);
+    }
+}
+
+// One round of the construction: token i joins every suffix.
+void add_prefix(SuffixTree* t, SuffixPoint* active, int32_t i) {
+    const int32_t token = suffixtree_token(t, i);
+    int32_t last_parent = -1;
+    int32_t parent;
+    for (;;) {
+        parent = active->origin;
+        if (is_explicit(active)) {
+            if (find_edge(t, active->origin, token) != nullptr)
+                break;  // the suffix is already there
+        } else {
+            SuffixEdge* edge = find_edge(t, active->origin, suffixtree_token(t, active->first));
+            BKW_CHECK(edge);
+            if (suffixtree_token(t, edge->first + (active->last - active->first) + 1) == token)
+                break;  // the suffix is already there
+            parent = split_edge(t, edge, active);
+        }
+        new_edge(t, i, static_cast<int32_t>(t->textLen) - 1, parent, true);
+        if (last_parent > 0)
+            suffixtree_node(t, last_parent)->suffix_link = parent;
+        last_parent = parent;
+        // The next shorter suffix.
+        if (active->origin == 0)
+            active->first++;
+        else
+            active->origin = suffixtree_node(t, active->origin)->suffix_link;
+        canonize(t, active);
+    }
+    if (last_parent > 0)
+        suffixtree_node(t, last_parent)->suffix_link = parent;
+    active->last++;
+    canonize(t, active);
+}
+
+void load_edge(EdgeIter* ei) {
+    if (ei->edge == -1) {
+        ei->end_node = -1;
+        ei->first = -1;
+        ei->last = -1;
+        return;
+    }
+    const SuffixEdge* e = suffixtree_edge(ei->tree, ei->edge);
+    BKW_CHECK(e);
+    BKW_CHECK(e->start_node == ei->src_node);
+    ei->end_node = e->end_node;
+    ei->first = e->first;
+    ei->last = e->last;
+}
+
+// The edge label text[first .. min(last, textLen - 1)] through the print callback.
+void print_label(const SuffixTree* t, const SuffixEdge* e, FILE* out) {
+    if (t->print == nullptr)
+        return;
+    const int32_t end = std::min<int64_t>(e->last, int64_t{suffixtree_textlen(t)} - 1);
+    for (int32_t ind = e->first; ind <= end; ind++) {
+        char buf[32] = {0};
+        t->print(suffixtree_text(t), ind, 1, buf, 31);
+        buf[31] = '\0';
+        std::fprintf(out, "%s", buf);
+    }
+}
+
+void print_edge_line(const SuffixTree* t, const SuffixEdge* e, FILE* out) {
+    std::fprintf(out, "E%-4d N%-4d N%-4d %-4d %-3d/%-3d %-5d %-4d     ", e->id, e->start_node, e->end_node,
+                 suffixtree_node(t, e->end_node)->suffix_link, e->next_edge, e->prev_edge, e->first, e->last);
+}
+
+const char kTableHeader[] = "  Id  Start End  Suf Nxt/Prv  1st  Last  String\n";
+
+// A copy of all edge records sorted by start node, then end node, in scratch space under
+// an arena mark (the caller releases it).
+SuffixEdge* sorted_edges(const SuffixTree* t) {
+    arena_mark(t->arena);
+    auto* copy = static_cast<SuffixEdge*>(
+        arena_alloc_aligned(t->arena, sizeof(SuffixEdge) * size_t{t->edgeAlloc}, alignof(SuffixEdge)));
+    std::memcpy(copy, t->edges, sizeof(SuffixEdge) * size_t{t->edgeAlloc});
+    std::sort(copy, copy + t->edgeAlloc, [](const SuffixEdge& a, const SuffixEdge& b) {
+        return a.start_node != b.start_node ? a.start_node < b.start_node : a.end_node < b.end_node;
+    });
+    return copy;
+}
+
+}  // namespace
+
+SuffixTree* suffixtree_new(Arena* arena, const int32_t* text, uint32_t textLen, SuffixPrintFunc print) {
+    BKW_CHECK(textLen);
+    BKW_CHECK(textLen <= 0x3fffffffu);  // node and edge ids are signed 32-bit
+    Arena* own = nullptr;
+    if (arena == nullptr) {
+        arena = arena_new();
+        own = arena;
+    }
+    auto* t = static_cast<SuffixTree*>(arena_alloc_aligned(arena, sizeof(SuffixTree), alignof(SuffixTree)));
+    t->arena = arena;
+    t->ownArena = own;
+    t->nodes = static_cast<SuffixNode*>(
+        arena_alloc_aligned(arena, sizeof(SuffixNode) * 2 * size_t{textLen}, alignof(SuffixNode)));
+    t->nodeCount = 1;
+    t->edgeAlloc = 2 * textLen;
+    t->edges = static_cast<SuffixEdge*>(
+        arena_alloc_aligned(arena, sizeof(SuffixEdge) * size_t{t->edgeAlloc}, alignof(SuffixEdge)));
+    t->freeEdge = nullptr;
+    t->edgeCount = 0;
+    t->edgesUsed = 0;
+    for (uint32_t n = 0; n < 2 * textLen; n++)
+        t->nodes[n] = SuffixNode{-1, -1};
+    for (uint32_t n = 0; n < t->edgeAlloc; n++) {
+        // Only start_node, the links, id and free_link are meaningful until a record is
+        // taken; the rest is cleared so that the dumps never read undefined bytes.
+        t->edges[n] = SuffixEdge{0, 0, 0, -1, -1, static_cast<int32_t>(n), -1, -1, nullptr};
+    }
+    t->text = text;
+    t->textLen = textLen;
+    t->print = print;
+
+    const int32_t last = text[textLen - 1];
+    for (uint32_t ii = 0; ii + 1 < textLen; ii++)
+        BKW_CHECK(text[ii] != last);
+
+    t->edgeTable = xhashtable_new(textLen, arena, edge_hash1, edge_hash2, edge_compare);
+
+    SuffixPoint active{0, 0, -1};
+    for (uint32_t i = 0; i < textLen; i++)
+        add_prefix(t, &active, static_cast<int32_t>(i));
+    return t;
+}
+
+SuffixEdge* suffixtree_find_edge(const SuffixTree* t, int32_t node, int32_t token) {
+    BKW_CHECK(t);
+    return find_edge(t, node, token);
+}
+
+int32_t suffixtree_edge_start(const SuffixTree* t, int64_t eid) {
+    BKW_CHECK(t && eid >= 0 && eid < t->edgeAlloc);
+    return t->edges[eid].start_node;
+}
+
+int32_t suffixtree_edge_end(const SuffixTree* t, int64_t eid) {
+    BKW_CHECK(t && eid >= 0 && eid < t->edgeAlloc);
+    return t->edges[eid].end_node;
+}
+
+int32_t suffixtree_token(const SuffixTree* t, int64_t ind) {
+    BKW_CHECK(ind >= 0 && ind < t->textLen);
+    return t->text[ind];
+}
+
+SuffixNode* suffixtree_node(const SuffixTree* t, int64_t n) {
+    BKW_CHECK(n >= 0 && n < t->nodeCount);
+    return &t->nodes[n];
+}
+
+SuffixEdge* suffixtree_edge(const SuffixTree* t, int64_t n) {
+    BKW_CHECK(n >= 0 && n < t->edgeAlloc);
+    return &t->edges[n];
+}
+
+const int32_t* suffixtree_text(const SuffixTree* t) {
+    BKW_CHECK(t);
+    return t->text;
+}
+
+uint32_t suffixtree_textlen(const SuffixTree* t) {
+    BKW_CHECK(t);
+    return t->textLen;
+}
+
+void edge_iter_init(EdgeIter* ei, const SuffixTree* t, int32_t node) {
+    BKW_CHECK(ei && t);
+    ei->tree = t;
+    ei->src_node = node;
+    ei->edge = suffixtree_node(t, node)->first_edge;
+    load_edge(ei);
+}
+
+int edge_iter_more(const EdgeIter* i) {
+    BKW_CHECK(i);
+    return i->edge != -1 ? 1 : 0;
+}
+
+void edge_iter_next(EdgeIter* ei) {
+    BKW_CHECK(ei);
+    ei->edge = suffixtree_edge(ei->tree, ei->edge)->next_edge;
+    load_edge(ei);
+}
+
+void node_iter_start(NodeIter* ni, const SuffixTree* t) {
+    BKW_CHECK(t && ni);
+    ni->tree = t;
+    ni->node = 0;
+}
+
+int node_iter_more(const NodeIter* i) {
+    BKW_CHECK(i);
+    return i->node >= 0 && static_cast<uint32_t>(i->node) < i->tree->nodeCount ? 1 : 0;
+}
+
+void node_iter_next(NodeIter* i) {
+    BKW_CHECK(i);
+    i->node++;
+}
+
+void suffixtree_stats(const SuffixTree* t, FILE* out) {
+    BKW_CHECK(t);
+    std::fprintf(out, " textlen=%d, edges=%d, nodes=%d\n", static_cast<int>(t->textLen), t->edgeCount,
+                 static_cast<int>(t->nodeCount));
+    xhashtable_stats(t->edgeTable, out);
+}
+
+void suffixtree_dump_table(const SuffixTree* t, FILE* out) {
+    BKW_CHECK(t);
+    const SuffixEdge* copy = sorted_edges(t);
+    std::fputs(kTableHeader, out);
+    for (uint32_t k = 0; k < t->edgeAlloc; k++) {
+        const SuffixEdge* e = &copy[k];
+        if (e->start_node == -1)
+            continue;
+        print_edge_line(t, e, out);
+        print_label(t, e, out);
+        std::fputs("\n", out);
+    }
+    arena_release(t->arena);
+}
+
+void suffixtree_dump_nodes(const SuffixTree* t, FILE* out) {
+    BKW_CHECK(t);
+    std::fputs(kTableHeader, out);
+    NodeIter ni;
+    for (node_iter_start(&ni, t); node_iter_more(&ni); node_iter_next(&ni)) {
+        EdgeIter ei;
+        for (edge_iter_init(&ei, t, ni.node); edge_iter_more(&ei); edge_iter_next(&ei)) {
+            print_edge_line(t, suffixtree_edge(t, ei.edge), out);
+            std::fputs("\n", out);
+        }
+    }
+}
+
+void suffixtree_dump_graph(const SuffixTree* t, FILE* out) {
+    BKW_CHECK(t);
+    const SuffixEdge* copy = sorted_edges(t);
+    std::fputs("graph: {\ndisplay_edge_labels:yes\n", out);
+    std::fputs("node:{ title:\"N0\" label:\" \"}\n", out);
+    for (uint32_t k = 0; k < t->edgeAlloc; k++) {
+        const SuffixEdge* e = &copy[k];
+        if (e->start_node == -1)
+            continue;
+        std::fprintf(out, "node:{ title:\"N%d\" label:\"", e->end_node);
+        print_label(t, e, out);
+        std::fputs("\"}\n", out);
+        std::fprintf(out, "edge:{sourcename:\"N%d\" targetname:\"N%d\"}\n", e->start_node, e->end_node);
+    }
+    std::fputs("}\n", out);
+    arena_release(t->arena);
+}
