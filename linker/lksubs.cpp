@@ -30,6 +30,8 @@ void setMessageContext(const char* context) {
 }
 
 void internalCheck(const char* condition, const char* file, int line) {
+    // The build directory is no business of the report's reader.
+    if (const char* slash = std::strrchr(file, '/')) file = slash + 1;
     std::fprintf(stderr,
                  "!X The compiler has failed an internal consistency check. This may be due\n"
                  "  to incorrect input or an internal error. Please report the information\n"
