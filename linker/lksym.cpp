@@ -30,12 +30,13 @@ struct TextSymbolIndex {
 
 Symbol* lookupSymbol(std::string_view name, bool create) {
     if (name.size() > NAME_MAX_CHARS) name = name.substr(0, NAME_MAX_CHARS);
-    unsigned bucket = bucketOf(name);
-    for (Symbol* s = symbol_table.buckets[bucket]; s; s = s->next)
-        if (s->name == name) return s;
+    auto found = symbol_table.by_name.find(name);
+    if (found != symbol_table.by_name.end()) return found->second;
     if (!create) return nullptr;
+    unsigned bucket = bucketOf(name);
     Symbol& s = symbol_table.storage.emplace_back();
     s.name = name;
+    symbol_table.by_name.emplace(s.name, &s);
     s.next = symbol_table.buckets[bucket];
     symbol_table.buckets[bucket] = &s;
     text_index.valid = false;
@@ -155,6 +156,7 @@ bool isTextAreaSymbol(uint32_t word_address, bool* library) {
 
 void clearSymbols() {
     for (Symbol*& head : symbol_table.buckets) head = nullptr;
+    symbol_table.by_name.clear();
     symbol_table.storage.clear();
     symbol_table.global_definitions_in_progress = false;
     text_index = {};

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct AreaSegment;
 
@@ -33,6 +34,9 @@ constexpr size_t NAME_MAX_CHARS = 128;
 struct SymbolTable {
     Symbol* buckets[SYMBOL_BUCKETS] = {};
     std::deque<Symbol> storage;
+    // The buckets fix the iteration order; lookups go through this index, since additive
+    // hashes of similar names collide and chains grow with the program.
+    std::unordered_map<std::string_view, Symbol*> by_name;
     bool global_definitions_in_progress = false;
 };
 extern SymbolTable symbol_table;
