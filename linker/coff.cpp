@@ -273,8 +273,9 @@ void mapType(uint32_t entry, const std::string& text) {
                 setField16(aux, 8, constant ? 1 : 2);
             } else if (!pointer_warning_given) {
                 pointer_warning_given = true;
-                std::fputs("warning: Studio version below 4.06 does not support 'const' data type\n",
-                           stderr);
+                std::fputs(
+                    "warning: Studio version below 4.06 does not support 'const' data type\n",
+                    stderr);
             }
         } else if (*p == 'f') {
             acc = acc * 4 + 2;
@@ -290,9 +291,10 @@ void mapType(uint32_t entry, const std::string& text) {
             int count = 0;
             while (*p == ':') {
                 if (count == 4) {
-                    std::fputs("warning: COFF debug format does not support more than 4 dimensions "
-                               "in array type\n",
-                               stderr);
+                    std::fputs(
+                        "warning: COFF debug format does not support more than 4 dimensions "
+                        "in array type\n",
+                        stderr);
                     while (*p && *p != ']') ++p;
                     break;
                 }
@@ -433,8 +435,8 @@ void coffCloseFile() {
     for (const auto& [name, index] : coff.file_tags) earlier.emplace(name, index);
 }
 
-void coffAddVariable(const std::string& name, uint32_t value, const std::string& type,
-                     char storage, CoffScope scope) {
+void coffAddVariable(const std::string& name, uint32_t value, const std::string& type, char storage,
+                     CoffScope scope) {
     uint8_t storage_class = CLASS_STATIC;
     if (storage == 'e') storage_class = dialect() == 2 ? CLASS_GLOBAL : CLASS_STATIC;
     if (storage == 'l') storage_class = CLASS_AUTO;
@@ -460,7 +462,9 @@ void coffAddFunction(const std::string& name, int32_t opening_line, uint32_t add
     coff.function_tags.clear();  // a function without structures must not see its predecessor's
 }
 
-void coffBlockBegin(int32_t line, uint32_t address) { addMarker(".bb", CLASS_BLOCK, address, line); }
+void coffBlockBegin(int32_t line, uint32_t address) {
+    addMarker(".bb", CLASS_BLOCK, address, line);
+}
 
 void coffBlockEnd(int32_t line, uint32_t address) { addMarker(".eb", CLASS_BLOCK, address, line); }
 
@@ -478,7 +482,8 @@ void coffAddStructures(const std::vector<CoffStructure>& list, CoffScope scope) 
         uint32_t size = readDecimal(p);
         std::string tag = readWord(p);
         size_t blank = structure.text.find_last_of(" \t");
-        std::string key = blank == std::string::npos ? structure.text : structure.text.substr(blank + 1);
+        std::string key =
+            blank == std::string::npos ? structure.text : structure.text.substr(blank + 1);
         if (tag.size() >= 2 && tag[0] == '.' && isDigit(tag[1])) tag += "fake";
 
         uint32_t tag_entry =
@@ -526,7 +531,8 @@ void coffComplete() {
     put16(head, 16, 28);
     put16(head, 18, 0x00FF);
     put16(head, 20, 0xC0DE);
-    put16(head, 22, (version >= 1 ? 1 : 0) | (coff.structures_written ? 2 : 0) | (version == 2 ? 4 : 0));
+    put16(head, 22,
+          (version >= 1 ? 1 : 0) | (coff.structures_written ? 2 : 0) | (version == 2 ? 4 : 0));
     putSectionHeader(head, 48, ".text", coff.text_address, coff.text_size, HEADERS_BYTES,
                      lineTableOffset(), lines, 0x20);
     putSectionHeader(head, 88, ".bss", BSS_ADDRESS, 0, 0, 0, 0, 0x40);
@@ -540,7 +546,8 @@ void coffComplete() {
         if (image && coff.text_address < image->size)
             inside = std::min(coff.text_size, image->size - coff.text_address);
         if (inside) std::fwrite(&image->data[coff.text_address], 1, inside, out);
-        for (uint32_t i = inside; i < coff.text_size; ++i) std::fputc(image ? image->fill : 0xFF, out);
+        for (uint32_t i = inside; i < coff.text_size; ++i)
+            std::fputc(image ? image->fill : 0xFF, out);
     }
     if (!coff.lines.empty()) std::fwrite(coff.lines.data(), 1, coff.lines.size(), out);
     std::fwrite(coff.symbols.data(), 1, coff.symbols.size(), out);

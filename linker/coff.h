@@ -26,8 +26,8 @@ void coffOpenFile(const std::string& path);
 // End of a source entry: pending structure references are tried again.
 void coffCloseFile();
 // storage: 'e' global, 's' static, 'l' local (frame offset), 'r' register (register number).
-void coffAddVariable(const std::string& name, uint32_t value, const std::string& type,
-                     char storage, CoffScope scope);
+void coffAddVariable(const std::string& name, uint32_t value, const std::string& type, char storage,
+                     CoffScope scope);
 void coffAddFunction(const std::string& name, int32_t opening_line, uint32_t address,
                      const std::string& type, uint32_t size);
 void coffBlockBegin(int32_t line, uint32_t address);

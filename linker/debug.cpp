@@ -3,3 +3,5 @@
 #include "linker/debug.h"
 
 void debugRecord() {}
+
+void writeDebugFile() {}

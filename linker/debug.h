@@ -4,3 +4,5 @@
 struct DebugFile;
 
 void debugRecord();
+// Writes the ".dbg" file; its walk also feeds the COFF writer when COFF is on.
+void writeDebugFile();

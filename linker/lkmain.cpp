@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "linker/coff.h"
+#include "linker/debug.h"
 #include "linker/lkarea.h"
 #include "linker/lkargs.h"
 #include "linker/lkeval.h"
@@ -217,6 +219,10 @@ void checkSpace() {
 
 void writeOutputs() {
     writeMapFile("mp");
+    if (settings.write_coff) coffPrepare();
+    // The debug file's walk also feeds the COFF symbol tables, between these two steps.
+    if (settings.debug_level != 0) writeDebugFile();
+    if (settings.write_coff) coffComplete();
     if (relocation.eeprom_stream) writeEndRecord(relocation.eeprom_stream);
     if (settings.write_hex) writeFlashFile(settings.hex_stream);
     if (settings.hex_stream) std::fclose(settings.hex_stream);
@@ -295,6 +301,7 @@ void resetLinkState() {
     clearAreas();
     clearCodeImage();
     clearLibraries();
+    clearCoff();
     diag.error_count = 0;
     setMessageContext(nullptr);
 }

@@ -96,7 +96,8 @@ inline std::string parse(const std::vector<uint8_t>& b, File& f) {
         x.line_count = u16(h + 34);
         x.flags = u32(h + 36);
         if (x.size && !fits(x.contents, x.size)) return "section contents outside the file";
-        if (x.line_count && !fits(x.line_offset, 6ull * x.line_count)) return "lines outside the file";
+        if (x.line_count && !fits(x.line_offset, 6ull * x.line_count))
+            return "lines outside the file";
     }
     const Section& text = f.sections[0];
     if (text.size) f.text.assign(b.begin() + text.contents, b.begin() + text.contents + text.size);
