@@ -301,6 +301,7 @@ void resetLinkState() {
     clearAreas();
     clearCodeImage();
     clearLibraries();
+    clearDefinitions();
     clearCoff();
     diag.error_count = 0;
     setMessageContext(nullptr);

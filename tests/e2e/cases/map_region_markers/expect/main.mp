@@ -1,0 +1,19 @@
+NOTE: AVR Code addresses are word addresses
+All other addresses (including ones in FLASH) are byte addresses
+
+Area                               Addr   Size   Decimal Bytes (Attributes)
+--------------------------------   ----   ----   ------- ----- ------------
+                            text   0000   0010 =     16. bytes (rel,con,rom)
+
+       Addr  Global Symbol
+      -----  --------------------------------
+       0000  main
+       0002  $cb$sw
+       0003  $cb
+       0004  $ce$sw
+       0008  __text_end
+
+Files Linked      [ module(s) ]
+
+main.o	[ main ]
+
