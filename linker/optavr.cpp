@@ -1,6 +1,6 @@
 // The Code Compressor's instruction model: regions, per-instruction classification with
 // targets and reference counts, call size, vector and code-pointer marks, and shortening.
-// Listing texts are the disassembler's (disavr); encoders for the new layout follow below.
+// Listing texts are the disassembler's (disavr); the encoders for the new layout join this file.
 #include "linker/optavr.h"
 
 #include <cstdio>

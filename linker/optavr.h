@@ -1,7 +1,6 @@
-// The Code Compressor's model of AVR code: regions of program words with a small record per
-// word (flags, target, reference count), the classification of each decoded instruction,
-// the call size, the marks of vectors and code pointers, and the shortening of long
-// transfers. The instruction encoders for the compressed layout live here as well.
+// The Code Compressor's model of AVR code: regions of program words with a record per word
+// (flags, target, reference count), instruction classification, the call size, the marks of
+// vectors and code pointers, and shortening of long transfers; the place for the encoders too.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -5,11 +5,13 @@
 // test seam arena_discard_free_list does that).
 #include "util/arena.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "util/check.h"
 
@@ -30,6 +32,13 @@ static_assert(offsetof(Arena, chunk) == 0, "the chunk header must be the arena's
 
 ArenaChunk* free_list_head = nullptr;
 ArenaSystemAlloc system_alloc = std::malloc;
+
+// Every block obtained from the system, so that memory kept to the end of the run stays
+// reachable (leak checkers do not report arenas that live until exit). Never destroyed.
+std::vector<void*>& system_blocks() {
+    static auto* blocks = new std::vector<void*>;
+    return *blocks;
+}
 
 char* round_up(char* p, size_t align) {
     uintptr_t v = reinterpret_cast<uintptr_t>(p);
@@ -55,6 +64,7 @@ ArenaChunk* get_chunk(size_t n) {
         std::fflush(stderr);
         std::exit(-1);
     }
+    system_blocks().push_back(mem);
     char* base = static_cast<char*>(mem);
     return new (mem) ArenaChunk{nullptr, base + kPrefix + capacity};
 }
@@ -162,6 +172,8 @@ void arena_discard_free_list() {
     while (free_list_head != nullptr) {
         ArenaChunk* c = free_list_head;
         free_list_head = c->next;
+        auto& blocks = system_blocks();
+        blocks.erase(std::find(blocks.begin(), blocks.end(), static_cast<void*>(c)));
         std::free(c);
     }
 }

@@ -19,6 +19,12 @@
 // arena_alloc_aligned / arena_calloc_aligned, which pad the free position first (they
 // behave exactly like arena_alloc when the free position is already aligned).
 //
+// Host width. The header and the record are made of host pointers (2 and 7 words), so on a
+// 64-bit host they take 16 and 56 bytes; capacities, the 4-byte rounding and the sizes
+// reported are plain byte counts on any host. Every block obtained from the system stays
+// reachable from a process-wide registry, so arenas kept until exit are not reported as
+// leaks.
+//
 // Not thread-safe: the free chunk list is process-wide state without locking.
 #pragma once
 

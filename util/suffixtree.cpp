@@ -227,7 +227,7 @@ void load_edge(EdgeIter* ei) {
 void print_label(const SuffixTree* t, const SuffixEdge* e, FILE* out) {
     if (t->print == nullptr)
         return;
-    const int32_t end = std::min<int64_t>(e->last, int64_t{suffixtree_textlen(t)} - 1);
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(e->last, int64_t{suffixtree_textlen(t)} - 1));
     for (int32_t ind = e->first; ind <= end; ind++) {
         char buf[32] = {0};
         t->print(suffixtree_text(t), ind, 1, buf, 31);
