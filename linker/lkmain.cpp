@@ -22,6 +22,8 @@
 #include "linker/lkrloc.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
+#include "linker/optavr.h"
+#include "linker/optimize.h"
 
 LinkSettings settings;
 
@@ -198,11 +200,38 @@ void stopIfErrors() {
     if (diag.error_count != 0) exitLink(1);
 }
 
+// The compressor under its failure guard: giving up counts one error and writes nothing.
+void compressCode() {
+    CompressorContext* context = compressor_setup();
+    if (!context) return;
+    // Giving up anywhere below, the fix-ups included, leaves the image unwritten.
+    try {
+        int32_t words_saved = 0;
+        const TargetMap* map = compress_text(context, settings.output_base, words_saved);
+        if (map && words_saved >= 1) {
+            const uint32_t before = context->text->size;
+            std::fprintf(stderr, "%d %s before Code Compression, %d after. %d%% reduction.\n",
+                         int(before), "words", int(context->compressed->size),
+                         int(uint32_t(words_saved) * 100u / before));
+            set_compression_applied();
+        }
+        if (compression_applied()) {
+            fix_text_symbols(*context);
+            write_compressed_text(*context);
+        }
+    } catch (const CompressorAbort&) {
+        ++diag.error_count;
+        std::fputs("Code Compressor optimizer not run.\n", stderr);
+    }
+}
+
 void runCodeCompressor() {
+    compressor_reset();
     if (!settings.compress) return;
     if (settings.diag_level >= 1) writeMapFile("mp2");
     if (diag.error_count != 0) return;
-    // The compressor joins the run here.
+    compressCode();
+    if (!compression_applied() && diag.error_count == 0) resolvePlaceholders();
 }
 
 void checkSpace() {
@@ -291,6 +320,9 @@ int linkMain(int argc, char** argv) {
 
 void resetLinkState() {
     resetReader();
+    reader.line_count = 0;  // messages before the first input carry line 0, as in a new process
+    compressor_reset();
+    avr_model = InstructionModel{};
     clearRelocation();
     if (settings.hex_stream) std::fclose(settings.hex_stream);
     if (settings.coff_stream) std::fclose(settings.coff_stream);
@@ -302,6 +334,7 @@ void resetLinkState() {
     clearCodeImage();
     clearLibraries();
     clearDefinitions();
+    clearDebug();
     clearCoff();
     diag.error_count = 0;
     setMessageContext(nullptr);

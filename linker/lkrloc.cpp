@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "linker/lkarea.h"
+#include <string>
 #include "linker/lkhex.h"
 #include "linker/lkimage.h"
 #include "linker/lkmain.h"
@@ -72,39 +73,49 @@ uint32_t instructionWord(int i) { return (text.values[i] & 0xFF) | (text.values[
 
 bool branchInReach(int32_t k) { return k >= -2048 && k <= 2047; }
 
+// The 12-bit field of a relative branch from the instruction ending at p to target, with
+// the wrap-around rules; false (after the message) when no field can reach the target.
+bool relativeField(uint32_t p, uint32_t target, const std::string& name, uint32_t& field) {
+    const uint32_t wrap = settings.wrap_size;
+    int32_t k = int32_t(target - p) / 2;
+    if (wrap != 0 && (p >= 0x2000 || target >= 0x2000)) {
+        reportError("%s PC too large for rcall or rjmp to '%s'", p >= 0x2000 ? "current" : "target",
+                    name.c_str());
+        return false;
+    }
+    if (branchInReach(k)) {
+        field = uint32_t(k) & 0x0FFF;
+        return true;
+    }
+    if (wrap != 0) {
+        uint32_t around = p < target ? target - (p + wrap) : target + (wrap - p);
+        int32_t wrapped = int32_t(around) / 2;
+        if (branchInReach(wrapped)) {
+            field = uint32_t(wrapped) & 0x0FFF;
+            return true;
+        }
+    }
+    reportError("offset too large for rcall or rjmp to '%s'", name.c_str());
+    return false;
+}
+
 // Encodes a 12-bit relative branch at field i; p is the field's flash address.
 void relocateBranch(int i, uint32_t value, uint32_t p, const std::string& name) {
-    const uint32_t wrap = settings.wrap_size;
     uint32_t w = instructionWord(i);
     const uint32_t instruction_address = p;
     p += 2;
     uint32_t target = value + 2 * (w & 0x0FFF);
     uint32_t opcode = w & 0xF000;
     int32_t k = int32_t(target - p) / 2;
-    bool turn_long = false;
     uint32_t field = 0;
-    if (settings.compress) {
-        if (wrap == 0 && branchInReach(k)) field = uint32_t(k) & 0x0FFF;
-        else turn_long = true;
-    } else if (wrap != 0 && (p >= 0x2000 || target >= 0x2000)) {
-        reportError("%s PC too large for rcall or rjmp to '%s'", p >= 0x2000 ? "current" : "target",
-                    name.c_str());
-    } else if (branchInReach(k)) {
-        field = uint32_t(k) & 0x0FFF;
-    } else if (wrap != 0) {
-        uint32_t around = p < target ? target - (p + wrap) : target + (wrap - p);
-        int32_t wrapped = int32_t(around) / 2;
-        if (branchInReach(wrapped)) field = uint32_t(wrapped) & 0x0FFF;
-        else reportError("offset too large for rcall or rjmp to '%s'", name.c_str());
-    } else {
-        reportError("offset too large for rcall or rjmp to '%s'", name.c_str());
-    }
-    if (turn_long) {
+    if (settings.compress && (settings.wrap_size != 0 || !branchInReach(k))) {
         // A one-word placeholder; the compressor's first disassembly resolves it.
         setInstructionWord(i, opcode == 0xC000 ? 0x940C : 0x940E);
         far_targets.append(instruction_address, target / 2);
+        relocation.placeholders.push_back({instruction_address, target, opcode == 0xC000, name});
         return;
     }
+    relativeField(p, target, name, field);
     setInstructionWord(i, opcode | field);
 }
 
@@ -261,6 +272,20 @@ void pagingRecord() {
     if ((paged->area->base & 0xFF) || (relocation.paging.offset & 0xFF))
         reportError("%s in '%s' area '%s'", "Page Definition Boundary Error",
                     paged->module ? paged->module->name.c_str() : "", paged->area->name.c_str());
+}
+
+void resolvePlaceholders() {
+    CodeImage* image = findCodeImage(0);
+    if (!image) return;
+    setMessageContext(nullptr);
+    for (const Placeholder& ph : relocation.placeholders) {
+        if (uint64_t(ph.address) + 1 >= image->size) continue;
+        uint32_t field = 0;
+        if (!relativeField(ph.address + 2, ph.target, ph.name, field)) continue;
+        uint32_t word = (ph.is_jump ? 0xC000 : 0xD000) | field;
+        image->data[ph.address] = uint8_t(word);
+        image->data[ph.address + 1] = uint8_t(word >> 8);
+    }
 }
 
 void clearRelocation() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 struct AreaSegment;
@@ -46,8 +47,17 @@ struct PagingCursor {
     uint32_t offset = 0;
 };
 
+// A relative branch that relocation left as a one-word long-form placeholder under -O.
+struct Placeholder {
+    uint32_t address;  // flash byte address of the instruction
+    uint32_t target;   // byte address
+    bool is_jump;
+    std::string name;  // the referenced symbol or area, for messages
+};
+
 struct RelocationState {
     TextBuffer text;
+    std::vector<Placeholder> placeholders;
     PagingCursor paging;
     FILE* eeprom_stream = nullptr;
 };
@@ -56,4 +66,7 @@ extern RelocationState relocation;
 void textRecord();
 void relocationRecord();
 void pagingRecord();
+// When no compressed text replaced them, placeholders become the relative branches they
+// stood for, with the reach checks a link without -O makes.
+void resolvePlaceholders();
 void clearRelocation();

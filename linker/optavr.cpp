@@ -48,14 +48,16 @@ void second_word(CodeRegion& region, uint32_t offset) {
     if (offset + 1 < region.size) region.records[offset + 1].flags2 |= WI_SECOND_WORD;
 }
 
-// JMP or CALL: a placeholder under one-word calls, otherwise a 22-bit absolute transfer.
+// JMP or CALL: a placeholder left by relocation, otherwise a 22-bit absolute transfer.
 InstructionFacts long_transfer(CodeRegion& region, uint32_t pc, uint16_t w) {
     const uint32_t offset = pc - region.start_pc;
     const bool is_call = w & 0x0002;
     WordInfo& info = region.records[offset];
     InstructionFacts facts;
     // The second disassembly decodes a new layout, to which the table's addresses do not belong.
-    if (avr_model.call_size == 1 && !avr_model.second_disassembly) {
+    // A placeholder has no second word whatever the call size, so it is always read as the
+    // relative transfer it stands for; the encoders check its reach in the new layout.
+    if (!avr_model.second_disassembly) {
         int64_t found = far_targets.find(2 * pc);
         if (found >= 0) {
             set_target(region, pc, found);

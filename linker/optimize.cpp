@@ -1,5 +1,711 @@
-// The Code Compressor's queries; until the compressor is built nothing is ever compressed.
+// The Code Compressor pass and the new layout it leaves behind: set-up, repeat search over a
+// suffix tree of the text words, greedy choice of non-overlapping occurrences, the mini
+// procedures and the compressed text, and the translation of old text addresses.
 #include "linker/optimize.h"
 
-bool compression_applied() { return false; }
-uint32_t created_procedures_address() { return 0; }
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "linker/disavr.h"
+#include "linker/lkarea.h"
+#include "linker/lkimage.h"
+#include "linker/lkmain.h"
+#include "linker/lkrloc.h"
+#include "linker/lksubs.h"
+#include "linker/lksym.h"
+#include "linker/optavr.h"
+#include "linker/optencode.h"
+#include "util/arena.h"
+#include "util/rangeset.h"
+#include "util/suffixtree.h"
+#include "util/xhashtable.h"
+
+CompressorContext::CompressorContext() = default;
+CompressorContext::~CompressorContext() = default;
+
+namespace {
+
+constexpr int32_t MAX_REPEAT_LENGTH = 255;
+constexpr int32_t END_TOKEN = 0x10000;  // no program word has this value
+constexpr int MAX_COLLECTED_TARGETS = 10;
+constexpr uint16_t RET_WORD = 0x9508;
+
+struct CompressorState {
+    std::unique_ptr<CompressorContext> context;
+    std::unique_ptr<TargetMap> map;
+    bool applied = false;
+    uint32_t main_words = 0;  // words of the compressed text before the mini procedures
+    int32_t min_repeat_length = 3;
+    FILE* mini_listing = nullptr;
+};
+CompressorState state;
+
+// The containers are given back whichever way the pass ends.
+struct ArenaHolder {
+    Arena* arena = nullptr;
+    ~ArenaHolder() { release(); }
+    void release() {
+        if (arena) arena_free(arena);
+        arena = nullptr;
+    }
+};
+struct TableHolder {
+    XHashTable* table = nullptr;
+    ~TableHolder() { release(); }
+    void release() {
+        if (table) xhashtable_free(table);
+        table = nullptr;
+    }
+};
+struct RangeSetHolder {
+    RangeSet* set = nullptr;
+    ~RangeSetHolder() {
+        if (set) rangeset_free(set);
+    }
+};
+// The ".mini" listing is complete once the pass ends, however it ends.
+struct PassScope {
+    ~PassScope() {
+        avr_model.second_disassembly = false;
+        if (state.mini_listing) std::fclose(state.mini_listing);
+        state.mini_listing = nullptr;
+    }
+};
+
+bool map_find(const TargetMap& map, int32_t old_offset, int32_t& new_offset) {
+    auto it = std::lower_bound(map.entries.begin(), map.entries.end(), old_offset,
+                               [](const TargetEntry& e, int32_t v) { return e.old_offset < v; });
+    if (it == map.entries.end() || it->old_offset != old_offset) return false;
+    new_offset = it->new_offset;
+    return true;
+}
+
+uint32_t step_of(const WordInfo& info) { return info.length ? info.length : 1; }
+
+std::string listing_name(const std::string& base, const char* extension) {
+    return changeExtension(base, extension);
+}
+
+void minimum_to_front(int32_t* starts, int32_t count) {
+    for (int32_t i = 1; i < count; ++i)
+        if (starts[i] < starts[0]) std::swap(starts[i], starts[0]);
+}
+
+uint32_t repeat_hash(const void* key) {
+    const Repeat* r = static_cast<const Repeat*>(key);
+    return uint32_t(r->first) << 16 | uint32_t(r->length);
+}
+int repeat_compare(const void* stored, const void* key) {
+    const Repeat* a = static_cast<const Repeat*>(stored);
+    const Repeat* b = static_cast<const Repeat*>(key);
+    return a->first == b->first && a->length == b->length ? 0 : 1;
+}
+
+// ---- region markers ----
+
+void mark_marker_regions(CodeRegion& text) {
+    Area* text_area = findArea("text");
+    forEachSymbol([&](Symbol* s) {
+        if (!s->segment || s->segment->area != text_area) return;
+        const uint32_t w = symbolValue(s) / 2;
+        // The word just past the text has nothing to mark.
+        if (w < text.start_pc || w >= uint64_t(text.start_pc) + text.size) return;
+        WordInfo& info = text.records[w - text.start_pc];
+        if (s->type & SYM_REGION_START)
+            info.flags2 |= WI_REGION_START;
+        else if (s->type & SYM_REGION_END)
+            info.flags2 |= WI_REGION_END;
+    });
+    for (uint32_t i = 0; i < text.size;) {
+        if (!(text.records[i].flags2 & WI_REGION_START)) {
+            ++i;
+            continue;
+        }
+        uint32_t j = i;
+        while (j < text.size && !(text.records[j].flags2 & WI_REGION_END)) ++j;
+        if (j == i) {
+            // The end marker here may close an earlier region; this region runs to the next
+            // end marker if there is one, else it is empty.
+            j = i + 1;
+            while (j < text.size && !(text.records[j].flags2 & WI_REGION_END)) ++j;
+            if (j == text.size) {
+                ++i;
+                continue;
+            }
+        }
+        if (j == text.size) internalCheck("i < text->size", __FILE__, __LINE__);
+        for (uint32_t k = i; k < j; ++k) text.records[k].flags2 |= WI_EXCLUDED;
+        if (j - i == 2 && (text.word(i) & 0x020C) == 0x000C)
+            text.records[i].flags3 |= WI_KEEP_TARGET;
+        i = j;
+    }
+}
+
+// ---- the occurrence check ----
+
+// A mini procedure runs with its return address on the stack, so code that reads or writes
+// the stack pointer would see it 2 or 3 bytes lower than at the occurrence. So would a
+// callee: one that takes arguments pushed ahead of the occurrence would read the mini
+// procedure's return address instead, so calls stay out of mini procedures too.
+bool depends_on_stack_depth(const CodeRegion& text, uint32_t i) {
+    const uint16_t w = text.word(i);
+    if ((text.records[i].flags1 & WI_CALL) || (w & 0xFF0F) == 0x9509) return true;  // CALL, ICALL
+    if ((w & 0xF000) == 0xB000) {  // IN, OUT
+        const unsigned port = ((w >> 5) & 0x30) | (w & 0x0F);
+        return port == 0x3D || port == 0x3E;
+    }
+    if (((w & 0xFE0F) == 0x9000 || (w & 0xFE0F) == 0x9200) && i + 1 < text.size) {  // LDS, STS
+        const uint16_t address = text.word(i + 1);
+        return address == 0x5D || address == 0x5E;
+    }
+    return false;
+}
+
+// Offsets overlapping a held range are refused without the longer occurrence check.
+bool overlaps_held(const RangeSet* rs, uint32_t s, uint32_t e) {
+    uint32_t pos = 0;
+    if (rangeset_find(rs->starts, rs->count, s, &pos)) return true;
+    if (pos > 0 && rs->ends[pos - 1] >= s) return true;
+    return pos < rs->count && rs->starts[pos] <= e;
+}
+
+// ---- gathering the repeats ----
+
+struct Gathering {
+    CodeRegion& text;
+    XHashTable* table;
+    Arena* arena;
+};
+
+void record_repeat(Gathering& g, int32_t length, int32_t count, int32_t* starts) {
+    Repeat* r = new (arena_alloc_aligned(g.arena, sizeof(Repeat), alignof(Repeat))) Repeat;
+    r->length = length;
+    r->count = count;
+    r->starts = starts;
+    // The starts are a slice shared with enclosing repeats: the smallest is found, not moved.
+    r->first = *std::min_element(starts, starts + count);
+    XHashEntry* found = xhashtable_lookup(g.table, r);
+    if (!found) {
+        xhashtable_insert(g.table, r, starts);
+        return;
+    }
+    Repeat* earlier = static_cast<Repeat*>(found->key);
+    const int32_t total = earlier->count + count;
+    int32_t* merged = static_cast<int32_t*>(arena_alloc(g.arena, sizeof(int32_t) * size_t(total)));
+    std::copy(static_cast<int32_t*>(found->value), static_cast<int32_t*>(found->value) + earlier->count,
+              merged);
+    std::copy(starts, starts + count, merged + earlier->count);
+    minimum_to_front(merged, total);
+    earlier->first = merged[0];
+    earlier->count = total;
+    earlier->starts = merged;
+    found->value = merged;
+}
+
+// Depth-first over the tree without recursion: the text may be one long repeat. The leaves
+// below a node are a contiguous run of `leaves`, which gives every repeat its starts.
+void gather_repeats(Gathering& g, const SuffixTree* tree, std::vector<int32_t>& leaves) {
+    struct Frame {
+        int32_t node;
+        int32_t depth;
+        EdgeIter edges;
+        size_t begin;
+    };
+    leaves.clear();
+    leaves.reserve(tree->textLen);  // one leaf per suffix: the slices never move
+    std::vector<Frame> stack;
+    Frame root{0, 0, {}, 0};
+    edge_iter_init(&root.edges, tree, 0);
+    stack.push_back(root);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (edge_iter_more(&f.edges)) {
+            const int32_t child = f.edges.end_node;
+            const int32_t last = f.edges.last;
+            const int32_t d = f.depth + (f.edges.last - f.edges.first + 1);
+            edge_iter_next(&f.edges);
+            if (child == ST_INVALID_NODE) internalCheck("node_id != ST_INVALID_NODE", __FILE__, __LINE__);
+            Frame next{child, d, {}, leaves.size()};
+            edge_iter_init(&next.edges, tree, child);
+            if (!edge_iter_more(&next.edges))
+                leaves.push_back(last - d + 1);
+            else
+                stack.push_back(next);  // f is not used after this
+            continue;
+        }
+        const Frame done = f;
+        stack.pop_back();
+        if (stack.empty()) break;
+        const size_t c = leaves.size() - done.begin;
+        if (c > 1 && done.depth > state.min_repeat_length && done.depth <= MAX_REPEAT_LENGTH)
+            record_repeat(g, done.depth, int32_t(c), leaves.data() + done.begin);
+    }
+}
+
+std::vector<ChosenRepeat> select_occurrences(CodeRegion& text, XHashTable* table) {
+    std::vector<ChosenRepeat> chosen;
+    const uint32_t nrepeats = xhashtable_count(table);
+    if (nrepeats == 0) return chosen;
+    struct Candidate {
+        ChosenRepeat repeat;
+        const int32_t* source;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(nrepeats);
+    XHashIter it{};
+    XHashEntry entry{};
+    uint32_t i = 0;
+    for (int more = xhashtable_first(table, &it, &entry); more; more = xhashtable_next(&it, &entry)) {
+        if (i >= nrepeats) internalCheck("i < nrepeats", __FILE__, __LINE__);
+        const Repeat* r = static_cast<const Repeat*>(entry.key);
+        Candidate c;
+        c.repeat.first = r->first;
+        c.repeat.length = r->length;
+        c.repeat.count = r->count;
+        c.repeat.weight = r->count * r->length;
+        c.source = static_cast<const int32_t*>(entry.value);
+        candidates.push_back(std::move(c));
+        ++i;
+    }
+    if (i != nrepeats) internalCheck("i == nrepeats", __FILE__, __LINE__);
+    // Among equal weights the longer sequence goes first: fewer calls for the same words.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.repeat.weight != b.repeat.weight) return a.repeat.weight > b.repeat.weight;
+        if (a.repeat.length != b.repeat.length) return a.repeat.length > b.repeat.length;
+        return a.repeat.first < b.repeat.first;
+    });
+
+    RangeSetHolder held;
+    held.set = rangeset_new(nullptr, 2 * nrepeats);
+    bool any = false;
+    for (Candidate& c : candidates) {
+        ChosenRepeat& r = c.repeat;
+        std::vector<int32_t> starts(c.source, c.source + r.count);
+        minimum_to_front(starts.data(), r.count);
+        size_t kept = 0;
+        for (int32_t s : starts) {
+            const uint32_t e = uint32_t(s + r.length - 1);
+            if (overlaps_held(held.set, uint32_t(s), e)) continue;
+            if (!occurrence_fits(text, s, int32_t(e))) continue;
+            if (rangeset_insert(held.set, uint32_t(s), e)) starts[kept++] = s;
+        }
+        starts.resize(kept);
+        r.count = int32_t(kept);
+        minimum_to_front(starts.data(), r.count);
+        if (kept) r.first = starts[0];
+        r.starts = std::move(starts);
+        if (r.count > 1) {
+            any = true;
+            chosen.push_back(std::move(r));
+        }
+    }
+    if (!any) chosen.clear();
+    return chosen;
+}
+
+// ---- the new layout ----
+
+std::unique_ptr<CodeRegion> build_miniprocs(std::vector<ChosenRepeat>& chosen, const CodeRegion& text) {
+    uint32_t size = 0;
+    for (const ChosenRepeat& r : chosen) size += uint32_t(r.length) + 1;
+    auto mini = region_new(size, 0, nullptr, true);
+    uint32_t pc = 0;
+    for (ChosenRepeat& r : chosen) {
+        r.mini_offset = int32_t(pc);
+        int32_t j = 0;
+        for (uint32_t i = uint32_t(r.first); j < r.length;) {
+            const uint32_t n = step_of(text.records[i]);
+            if (j + int32_t(n) > r.length || pc + n > size)
+                internalCheck("j == repeat->length", __FILE__, __LINE__);
+            for (uint32_t k = 0; k < n; ++k) {
+                mini->records[pc + k] = text.records[i + k];
+                mini->set_word(pc + k, text.word(i + k));
+            }
+            if (text.records[i].flags1 & WI_CALL) mini->targets[pc] = text.targets[i];
+            pc += n;
+            i += n;
+            j += int32_t(n);
+        }
+        if (j != r.length) internalCheck("j == repeat->length", __FILE__, __LINE__);
+        if (pc >= size) internalCheck("pc == size", __FILE__, __LINE__);
+        mini->set_word(pc, RET_WORD);
+        mini->records[pc] = WordInfo{0, 0, 0, 1};
+        ++pc;
+    }
+    if (pc != size) internalCheck("pc == size", __FILE__, __LINE__);
+    return mini;
+}
+
+std::vector<Occurrence> build_occurrences(const std::vector<ChosenRepeat>& chosen) {
+    std::vector<Occurrence> list;
+    for (const ChosenRepeat& r : chosen)
+        for (int32_t s : r.starts) list.push_back({s, r.length, r.mini_offset});
+    std::sort(list.begin(), list.end(),
+              [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; });
+    return list;
+}
+
+// Unless the program counter wraps (the wrap option, or a flash of at most 4 K words), a
+// relative transfer beyond 2048 words would land elsewhere: give up instead.
+void check_reach(int64_t distance, int64_t pc, int64_t target) {
+    if (settings.wrap_size != 0 || settings.flash_top < 0x2000) return;
+    if (distance >= -2048 && distance <= 2047) return;
+    std::fprintf(stderr, "offset too large for rcall or rjmp at pc %#x to %#x\n", unsigned(pc),
+                 unsigned(target));
+    throw CompressorAbort{};
+}
+
+std::unique_ptr<CodeRegion> apply_occurrences(const std::vector<Occurrence>& occurrences,
+                                              CodeRegion& text, CodeRegion& mini, TargetMap& map) {
+    const uint32_t call_size = uint32_t(avr_model.call_size);
+    for (const Occurrence& o : occurrences) {
+        if (state.mini_listing) {
+            std::fprintf(state.mini_listing, "PC %#x length %d bytes\n", unsigned(o.start), o.length);
+            for (int32_t i = o.start; i < o.start + o.length; i += int32_t(step_of(text.records[i])))
+                std::fprintf(state.mini_listing, "  %s\n",
+                             text.lines.empty() ? "" : text.lines[i].c_str());
+        }
+        for (uint32_t k = 0; k < call_size; ++k) text.records[o.start + k] = WordInfo{};
+        text.records[o.start].flags1 = WI_MINI_CALL;
+        text.records[o.start].length = uint8_t(call_size);
+        for (uint32_t k = 1; k < call_size; ++k) text.records[o.start + k].flags2 = WI_SECOND_WORD;
+        for (uint32_t k = call_size; k < uint32_t(o.length); ++k) {
+            text.records[o.start + k].flags1 |= WI_DELETED;
+            text.records[o.start + k].length = 1;
+        }
+    }
+    uint32_t p = 0;
+    for (uint32_t i = 0; i < text.size;) {
+        const WordInfo& info = text.records[i];
+        const uint32_t n = step_of(info);
+        const bool deleted = info.flags1 & WI_DELETED;
+        for (uint32_t k = 0; k < n && i + k < text.size; ++k) text.new_positions[i + k] = deleted ? p : p + k;
+        if (!deleted) p += n;
+        i += n;
+    }
+    for (TargetEntry& e : map.entries) e.new_offset = int32_t(text.new_positions[e.old_offset]);
+    mini.start_pc = p;
+    for (const Occurrence& o : occurrences) {
+        uint16_t out[2];
+        const uint32_t pc = text.start_pc + text.new_positions[o.start];
+        const uint32_t m = text.start_pc + p + uint32_t(o.mini_offset);
+        const uint32_t n = encode_mini_call(out, pc, m);
+        if (n == 1) check_reach(int64_t(m) - pc - 1, pc, m);
+        for (uint32_t k = 0; k < n; ++k) text.set_word(uint32_t(o.start) + k, out[k]);
+    }
+    return region_new(p + mini.size, text.start_pc, nullptr, true);
+}
+
+void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
+                           const TargetMap& map) {
+    uint32_t newi = 0;
+    for (uint32_t i = 0; i < text.size;) {
+        const WordInfo& info = text.records[i];
+        const uint32_t n = step_of(info);
+        const bool deleted = info.flags1 & WI_DELETED;
+        if (!deleted) {
+            uint16_t out[2] = {text.word(i), i + 1 < text.size ? text.word(i + 1) : uint16_t(0)};
+            const bool two_word = info.flags2 & WI_TWO_WORD;
+            if (info.flags1 & (WI_CALL | WI_JUMP)) {
+                if (two_word) {
+                    encode_absolute(out, text, i, map);
+                } else {
+                    encode_relative(out, text, i, map);
+                    // A far placeholder may still be out of reach in the new layout.
+                    int64_t t = text.targets[i];
+                    int32_t moved = 0;
+                    if (t >= 0 && t < int64_t(text.size) && map_find(map, int32_t(t), moved)) t = moved;
+                    check_reach(t - int64_t(newi) - 1, text.start_pc + newi, t + text.start_pc);
+                }
+            } else if (info.flags1 & WI_BRANCH) {
+                encode_branch(out, text, i, map);
+            }
+            for (uint32_t k = 0; k < n; ++k) compressed.set_word(newi + k, out[k]);
+        }
+        if (newi < compressed.size) {
+            if (info.flags2 & WI_EXCLUDED) compressed.records[newi].flags2 |= WI_EXCLUDED;
+            if (info.flags1 & WI_MINI_CALL) compressed.records[newi].flags1 |= WI_MINI_CALL;
+        }
+        if (!deleted) newi += n;
+        i += n;
+    }
+    if (newi != mini.start_pc) internalCheck("newi == miniprocs->start_pc", __FILE__, __LINE__);
+    for (uint32_t b = 0; b < mini.size;) {
+        const WordInfo& info = mini.records[b];
+        const uint32_t n = step_of(info);
+        uint16_t out[2] = {mini.word(b), b + 1 < mini.size ? mini.word(b + 1) : uint16_t(0)};
+        if ((info.flags1 & WI_CALL) && (info.flags2 & WI_TWO_WORD)) encode_call_in_mini(out, mini, b, map, text);
+        for (uint32_t k = 0; k < n; ++k) compressed.set_word(newi + b + k, out[k]);
+        b += n;
+    }
+}
+
+// Placeholders of far calls and jumps that no compression brings within reach.
+void check_placeholders(const CodeRegion& text) {
+    if (avr_model.call_size != 1) return;
+    for (const FarTarget& f : far_targets.entries) {
+        const int64_t pc = f.address / 2;
+        const int64_t offset = text.offset_of(pc);
+        if (f.address % 2 || offset < 0) continue;
+        const WordInfo& info = text.records[offset];
+        if (info.length != 1 || !(info.flags1 & (WI_CALL | WI_JUMP))) continue;
+        check_reach(int64_t(f.target) - pc - 1, pc, f.target);
+    }
+}
+
+}  // namespace
+
+// ---- exposed steps ----
+
+void build_target_map(const CodeRegion& text, TargetMap& map) {
+    map.entries.clear();
+    for (uint32_t i = 0; i < text.size; ++i)
+        if (text.records[i].flags1 & WI_TARGET) map.entries.push_back({int32_t(i), 0});
+}
+
+int32_t lookup_target(int32_t old_offset, const TargetMap& map) {
+    int32_t new_offset = 0;
+    if (map_find(map, old_offset, new_offset)) return new_offset;
+    std::fprintf(stderr, "Internal Error - no target at %#x.\n", unsigned(old_offset));
+    if (settings.diag_level >= 1) return 0;
+    throw CompressorAbort{};
+}
+
+bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
+    std::vector<WordInfo>& R = text.records;
+    if (s < 0 || e < s || uint32_t(e) >= text.size) return false;
+    if ((R[s].flags2 & WI_SECOND_WORD) || (R[s].flags1 & WI_DELETED) || (R[e].flags1 & WI_DELETED))
+        return false;
+    int32_t k = e;
+    while (k > s && (R[k].flags2 & WI_SECOND_WORD)) --k;
+    if (R[k].length != e - k + 1) return false;
+    if ((R[s].flags3 & WI_AFTER_SKIP) || (R[e].flags3 & WI_SKIP) || (R[e].flags2 & WI_TWO_WORD))
+        return false;
+
+    int32_t collected[MAX_COLLECTED_TARGETS];
+    int ncollected = 0;
+    auto restore = [&] {
+        for (int c = 0; c < ncollected; ++c) R[collected[c]].flags1 |= WI_TARGET;
+    };
+    for (int32_t i = s; i <= e && ncollected < MAX_COLLECTED_TARGETS; i += int32_t(step_of(R[i]))) {
+        if (!(R[i].flags1 & WI_BRANCH)) continue;
+        const int32_t t = text.targets[i];
+        if (t < s || t > e || text.refs[t] != 1) continue;
+        if (std::find(collected, collected + ncollected, t) != collected + ncollected) continue;
+        if (!(R[t].flags1 & WI_TARGET)) {
+            restore();
+            std::fputs("Internal Error - branch target bit not set\n", stderr);
+            throw CompressorAbort{};
+        }
+        collected[ncollected++] = t;
+        R[t].flags1 &= uint8_t(~WI_TARGET);
+    }
+
+    bool fits = true;
+    int depth = 0;
+    for (int32_t i = s; i <= e; i += int32_t(step_of(R[i]))) {
+        const WordInfo& info = R[i];
+        if (info.flags1 & WI_BRANCH) {
+            const int64_t t = text.targets[i];
+            if (t < 0 || t >= int64_t(text.size) || (R[t].flags1 & WI_TARGET)) {
+                fits = false;
+                break;
+            }
+        }
+        if ((i != s && (info.flags1 & WI_TARGET)) || (info.flags2 & WI_EXCLUDED) ||
+            (info.flags1 & WI_RETURN) || depends_on_stack_depth(text, uint32_t(i))) {
+            fits = false;
+            break;
+        }
+        if (info.flags2 & WI_POP) --depth;
+        if (info.flags2 & WI_PUSH) ++depth;
+        if (depth < 0) break;
+    }
+    restore();
+    return fits && depth == 0;
+}
+
+std::vector<ChosenRepeat> gather_and_select(CodeRegion& text) {
+    std::vector<int32_t> tokens(size_t(text.size) + 1);
+    for (uint32_t i = 0; i < text.size; ++i) tokens[i] = text.word(i);
+    tokens[text.size] = END_TOKEN;
+    SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr);
+    ArenaHolder tree_arena;
+    tree_arena.arena = tree->ownArena;
+    if (settings.diag_level >= 1) suffixtree_stats(tree, stderr);
+
+    // A text shorter than 32 words still gets a table of the smallest size.
+    TableHolder table;
+    table.table = xhashtable_new(std::max<uint32_t>(1, text.size / 32), nullptr, repeat_hash,
+                                 nullptr, repeat_compare);
+    ArenaHolder repeat_arena;
+    repeat_arena.arena = arena_new();
+    Gathering g{text, table.table, repeat_arena.arena};
+    std::vector<int32_t> leaves;
+    gather_repeats(g, tree, leaves);
+    return select_occurrences(text, table.table);
+}
+
+// ---- set-up and pass ----
+
+CompressorContext* compressor_setup() {
+    state.context.reset();
+    Area* vector = findArea("vector");
+    if (!vector) return nullptr;
+    uint32_t func_start = 0, func_end = 0, text_start = 0, text_end = 0;
+    if (!findSymbolValue("__func_lit_start", func_start) || !findSymbolValue("__func_lit_end", func_end) ||
+        !findSymbolValue("__text_start", text_start) || !findSymbolValue("__text_end", text_end))
+        return nullptr;
+    CodeImage* image = findCodeImage(0);
+    // Bounds the wrong way round leave nothing the pass could work on.
+    if (!image || func_end < func_start || text_end < text_start) return nullptr;
+    uint32_t vector_address = vector->base;
+    for (const AreaSegment* segment : vector->segments)
+        if (segment->size) {
+            vector_address = segment->address;
+            break;
+        }
+    auto context = std::make_unique<CompressorContext>();
+    context->vectors = region_new(vector->size / 2, vector_address / 2, image, true);
+    context->pointers = region_new((func_end - func_start) / 2, func_start / 2, image, false);
+    context->text = region_new((text_end - text_start) / 2, text_start / 2, image, true);
+    context->compressed = region_new(0, 0, nullptr, true);
+    state.context = std::move(context);
+    return state.context.get();
+}
+
+const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
+                               int32_t& words_saved) {
+    PassScope pass_scope;
+    CodeRegion& vectors = *context->vectors;
+    CodeRegion& pointers = *context->pointers;
+    CodeRegion& text = *context->text;
+    const bool listings = settings.diag_level >= 1;
+    words_saved = 0;
+
+    choose_call_size(vectors);
+    writeVectorListing(vectors, text, listings ? listing_name(output_base, ".vec").c_str() : nullptr);
+    mark_entry_targets(vectors, pointers, text);
+    mark_marker_regions(text);
+    avr_model.second_disassembly = false;
+    writeListing(text, listings ? listing_name(output_base, ".dis").c_str() : nullptr);
+    if (listings)
+        state.mini_listing = std::fopen(listing_name(output_base, ".mini").c_str(), "w");
+    shorten_long_transfers(text);
+    state.min_repeat_length = 3;
+    auto map = std::make_unique<TargetMap>();
+    build_target_map(text, *map);
+
+    std::vector<ChosenRepeat> chosen = gather_and_select(text);
+    if (chosen.empty()) {
+        std::fputs("no worthwhile duplicate found\n", stderr);
+        check_placeholders(text);
+        return nullptr;
+    }
+    std::unique_ptr<CodeRegion> mini = build_miniprocs(chosen, text);
+    const std::vector<Occurrence> occurrences = build_occurrences(chosen);
+    chosen.clear();
+    int64_t saved = 0;
+    for (const Occurrence& o : occurrences) saved += o.length - avr_model.call_size;
+    saved -= mini->size;
+    if (saved <= 0) {
+        std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
+        check_placeholders(text);
+        return nullptr;
+    }
+    words_saved = int32_t(saved);
+
+    std::unique_ptr<CodeRegion> compressed = apply_occurrences(occurrences, text, *mini, *map);
+    build_compressed_text(text, *mini, *compressed, *map);
+    retarget_entries(vectors, pointers, *compressed, *map);
+    if (listings) {
+        std::fputs("2nd disassembly\n", stderr);
+        mark_entry_targets(vectors, pointers, *compressed);
+        avr_model.second_disassembly = true;
+        writeListing(*compressed, listing_name(output_base, ".ds2").c_str());
+        writeVectorListing(vectors, *compressed, listing_name(output_base, ".vc2").c_str());
+    }
+    context->created_procedures_address = mini->start_pc + text.start_pc;
+    context->compressed = std::move(compressed);
+    state.main_words = mini->start_pc;
+    state.map = std::move(map);
+    return state.map.get();
+}
+
+// ---- after the pass ----
+
+void set_compression_applied() { state.applied = true; }
+
+void fix_text_symbols(CompressorContext& context) {
+    Area* area = findArea("text");
+    if (!area) internalCheck("rp", __FILE__, __LINE__);
+    const CodeRegion& text = *context.text;
+    // Code of the area ahead of "__text_start" stays where it is.
+    area->size -= 2 * (text.size - context.compressed->size);
+    forEachSymbol([&](Symbol* s) {
+        if (!s->segment || s->segment->area != area) return;
+        if (s->name == "__text_end") {
+            setFixedAddress(s, translate_text_address(-1));
+            return;
+        }
+        const uint32_t address = symbolValue(s);
+        if (address / 2 < text.start_pc) return;
+        setFixedAddress(s, translate_text_address(address));
+    });
+    symbolsChanged();
+}
+
+void write_compressed_text(CompressorContext& context) {
+    const CodeRegion& text = *context.text;
+    const CodeRegion& compressed = *context.compressed;
+    std::vector<uint16_t> words(compressed.size);
+    for (uint32_t i = 0; i < compressed.size; ++i) words[i] = compressed.word(i);
+    replaceText(text.start_pc, text.size, compressed.start_pc, compressed.size, words.data());
+}
+
+uint32_t translate_text_address(int64_t address) {
+    const CompressorContext* context = state.context.get();
+    if (!context || !state.map) return uint32_t(address);
+    const CodeRegion& text = *context->text;
+    const CodeRegion& compressed = *context->compressed;
+    const uint32_t new_end = (compressed.start_pc + compressed.size) * 2;
+    if (address == -1) return new_end;
+    const uint32_t w = uint32_t(address) / 2;
+    if (w < text.start_pc || w > uint64_t(text.start_pc) + text.size) {
+        std::fputs("Internal Error - lookup target out of range.\n", stderr);
+        throw CompressorAbort{};
+    }
+    uint32_t o = w - text.start_pc;
+    // Whatever ends the old text ends the new one, after the mini procedures.
+    if (o == text.size) return new_end;
+    uint32_t r;
+    int32_t moved = 0;
+    if (map_find(*state.map, int32_t(o), moved)) {
+        r = uint32_t(moved);
+    } else {
+        // Past this occurrence's own call only: an adjacent occurrence's call is the first
+        // word after it.
+        if (text.records[o].flags1 & WI_MINI_CALL) ++o;
+        while (o < text.size && ((text.records[o].flags1 & WI_DELETED) ||
+                                 (text.records[o].flags2 & WI_SECOND_WORD)))
+            ++o;
+        r = o < text.size ? text.new_positions[o] : state.main_words;
+    }
+    return (r + text.start_pc) * 2;
+}
+
+void compressor_reset() {
+    state.context.reset();
+    state.map.reset();
+    state.applied = false;
+    state.main_words = 0;
+    if (state.mini_listing) std::fclose(state.mini_listing);
+    state.mini_listing = nullptr;
+}
+
+bool compression_applied() { return state.applied; }
+
+uint32_t created_procedures_address() {
+    return state.context ? state.context->created_procedures_address : 0;
+}

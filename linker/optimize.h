@@ -1,7 +1,86 @@
-// The Code Compressor's results as the rest of the link sees them: whether compressed
-// code was written back, and where the procedures it created begin.
+// The Code Compressor: finds instruction sequences that occur more than once in the text,
+// moves one copy of each into a procedure of its own and calls it from every chosen place,
+// then lets the rest of the link (symbols, image, map, debug file) see the new layout.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct CodeRegion;
+
+struct CompressorContext {
+    std::unique_ptr<CodeRegion> vectors;     // the area "vector", full
+    std::unique_ptr<CodeRegion> pointers;    // "__func_lit_start" .. "__func_lit_end"
+    std::unique_ptr<CodeRegion> text;        // "__text_start" .. "__text_end", full
+    std::unique_ptr<CodeRegion> compressed;  // words of its own; empty until a pass succeeds
+    uint32_t created_procedures_address = 0; // word address of the first mini procedure
+    CompressorContext();
+    ~CompressorContext();
+};
+
+struct TargetEntry {
+    int32_t old_offset;
+    int32_t new_offset;
+};
+
+// One entry per text word that something reaches, in ascending old offset.
+struct TargetMap {
+    std::vector<TargetEntry> entries;
+};
+
+// A candidate: a token string of 4 to 255 words and where it starts.
+struct Repeat {
+    int32_t first = 0;   // smallest start
+    int32_t length = 0;
+    int32_t count = 0;
+    int32_t* starts = nullptr;
+    int32_t weight = 0;  // count x length when the selection array is made
+    int32_t mini_offset = 0;
+};
+
+// A Repeat of the selection array; owns what is left of its starts.
+struct ChosenRepeat {
+    int32_t first = 0;
+    int32_t length = 0;
+    int32_t count = 0;
+    std::vector<int32_t> starts;
+    int32_t weight = 0;
+    int32_t mini_offset = 0;
+};
+
+struct Occurrence {
+    int32_t start;
+    int32_t length;
+    int32_t mini_offset;
+};
+
+// The context the pass needs, or null when the program lacks the vector area or one of the
+// table and text bounds. The context stays with the compressor for the address queries.
+CompressorContext* compressor_setup();
+// One pass over the text; the target map when the text was compressed (kept for
+// translate_text_address), else null. Giving up throws CompressorAbort.
+const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
+                               int32_t& words_saved);
+int32_t lookup_target(int32_t old_offset, const TargetMap& map);
+
+// After a pass that saved words: the link run reports it and sets the flag.
+void set_compression_applied();
+// Moves every symbol of the area "text" to its new address.
+void fix_text_symbols(CompressorContext& context);
+// Puts the compressed text into the code image in place of the old text.
+void write_compressed_text(CompressorContext& context);
+// New flash byte address of an old text byte address; -1 gives the new end of the text.
+uint32_t translate_text_address(int64_t address);
+// Forgets everything of an earlier run (for in-process drivers and tests).
+void compressor_reset();
 
 bool compression_applied();
 uint32_t created_procedures_address();  // word address
+
+// Steps of the pass, exposed for tests. The selection leaves Repeats with count > 1 where
+// at least one has that many; otherwise it returns an empty array.
+std::vector<ChosenRepeat> gather_and_select(CodeRegion& text);
+// True when [s, e] may become a mini procedure.
+bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e);
+void build_target_map(const CodeRegion& text, TargetMap& map);

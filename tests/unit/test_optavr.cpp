@@ -185,8 +185,13 @@ TEST_F(Model, CallSizeChoice) {
     EXPECT_EQ(far_targets.find(0x200), 7);
 }
 
-TEST_F(Model, PlaceholdersBecomeOneWordUnderCallSizeOne) {
-    avr_model.call_size = 1;
+// A placeholder has no second word on any device: two-word calls must not read the next
+// instruction as its address.
+TEST_F(Model, PlaceholdersBecomeOneWordWhateverTheCallSize) {
+  for (int call_size : {1, 2}) {
+    SCOPED_TRACE(call_size);
+    far_targets.entries.clear();
+    avr_model.call_size = call_size;
     // CALL placeholder at 0x100 to 0x120, JMP placeholder at 0x101 to 0x0F0 (backwards).
     far_targets.append(2 * 0x101, 0x0F0);
     far_targets.append(2 * 0x100, 0x120);
@@ -205,6 +210,7 @@ TEST_F(Model, PlaceholdersBecomeOneWordUnderCallSizeOne) {
     EXPECT_EQ(text->targets[0x10], 0x120 - 0xF0);
     EXPECT_EQ(text->refs[0x120 - 0xF0], 1);
     EXPECT_EQ(text->refs[0], 1);
+  }
 }
 
 TEST_F(Model, UnexpectedLongTransferUnderCallSizeOne) {
