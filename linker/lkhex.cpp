@@ -13,17 +13,40 @@ constexpr uint32_t RECORD_BYTES = 20;
 
 void writeSegmentRecord(FILE* stream, uint32_t address) {
     uint32_t segment = (address & 0xFFFF0000u) >> 4;
-    std::fprintf(stream, ":02000002%04X%02X\n", segment & 0xFFFF, (0u - (4 + (segment >> 8 & 0xFF) + (segment & 0xFF))) & 0xFF);
+    uint32_t type = 2;
+    // A segment base reaches only the first megabyte; above it the block number goes into an
+    // extended linear address record, or the bytes would land a megabyte lower.
+    if (segment > 0xFFFF) {
+        segment = address >> 16;
+        type = 4;
+    }
+    std::fprintf(stream, ":020000%02X%04X%02X\n", type, segment,
+                 (0u - (2 + type + (segment >> 8 & 0xFF) + (segment & 0xFF))) & 0xFF);
 }
 
+// Formatted by hand into one buffer: a printf call per byte dominated large links.
 void writeDataRecord(FILE* stream, uint32_t address, const uint8_t* bytes, uint32_t count) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char line[1 + 2 + 4 + 2 + 2 * 255 + 2 + 1];
+    char* p = line;
+    auto put = [&p](uint32_t byte) {
+        *p++ = digits[byte >> 4 & 0xF];
+        *p++ = digits[byte & 0xF];
+    };
+    count &= 0xFF;
     uint32_t sum = count + (address >> 8 & 0xFF) + (address & 0xFF);
-    std::fprintf(stream, ":%02X%04X00", count, address & 0xFFFF);
+    *p++ = ':';
+    put(count);
+    put(address >> 8 & 0xFF);
+    put(address & 0xFF);
+    put(0);
     for (uint32_t i = 0; i < count; ++i) {
-        std::fprintf(stream, "%02X", bytes[i]);
+        put(bytes[i]);
         sum += bytes[i];
     }
-    std::fprintf(stream, "%02X\n", (0u - sum) & 0xFF);
+    put((0u - sum) & 0xFF);
+    *p++ = '\n';
+    std::fwrite(line, 1, size_t(p - line), stream);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ struct Piece {
 bool readPiece(FILE* stream, Piece& piece) {
     size_t n = 0;
     int c;
-    while (n < INDEX_PIECE_CHARS && (c = getc(stream)) != EOF) {
+    while (n < INDEX_PIECE_CHARS && (c = getc_unlocked(stream)) != EOF) {
         piece.text[n++] = char(c);
         if (c == '\n') break;
     }

@@ -2,6 +2,7 @@
 // primitives the record handlers share, and dispatches each line by record letter and pass.
 #include "linker/lkread.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -35,14 +36,31 @@ constexpr auto char_class = makeClassTable();
 
 bool hasClass(int c, uint8_t cls) { return c >= 0 && c < 128 && (char_class[c] & cls); }
 
+// The current input's bytes, read in blocks; lines are cut out with memchr rather than
+// character by character.
+struct InputBlock {
+    char bytes[16384];
+    size_t pos = 0, end = 0;
+} block;
+
 // Reads up to LINE_MAX_CHARS characters, stopping after a newline. Returns the count read,
 // 0 at end of file. NUL bytes are kept as they are; they end the line for the lexer.
 size_t readPiece(FILE* stream, char* buffer) {
     size_t n = 0;
-    int c;
-    while (n < LINE_MAX_CHARS && (c = getc_unlocked(stream)) != EOF) {
-        buffer[n++] = char(c);
-        if (c == '\n') break;
+    while (n < size_t(LINE_MAX_CHARS)) {
+        if (block.pos == block.end) {
+            block.pos = 0;
+            block.end = std::fread(block.bytes, 1, sizeof block.bytes, stream);
+            if (block.end == 0) break;
+        }
+        size_t take = std::min(block.end - block.pos, size_t(LINE_MAX_CHARS) - n);
+        const char* from = block.bytes + block.pos;
+        const void* newline = std::memchr(from, '\n', take);
+        if (newline) take = size_t(static_cast<const char*>(newline) - from) + 1;
+        std::memcpy(buffer + n, from, take);
+        n += take;
+        block.pos += take;
+        if (newline) break;
     }
     buffer[n] = '\0';
     return n;
@@ -92,6 +110,7 @@ bool isDigitOfRadix(int c, int radix) { return digitValue(c) < radix; }
 void resetReader() {
     if (reader.stream) std::fclose(reader.stream);
     reader.stream = nullptr;
+    block.pos = block.end = 0;
     reader.input = nullptr;
     reader.started = false;
     reader.exhausted = false;
@@ -103,7 +122,6 @@ void resetReader() {
 }
 
 bool nextLine() {
-    static char stream_buffer[16384];
     if (reader.exhausted) return false;
     for (;;) {
         if (reader.stream) {
@@ -127,7 +145,8 @@ bool nextLine() {
             return false;
         }
         reader.stream = openOutput(reader.input->name, nullptr, "r");
-        setvbuf(reader.stream, stream_buffer, _IOFBF, sizeof stream_buffer);
+        setvbuf(reader.stream, nullptr, _IONBF, 0);  // the block buffer is the only one
+        block.pos = block.end = 0;
         setMessageContext(reader.input->kind == INPUT_LIBRARY ? "<library>" : reader.input->name.c_str());
         reader.line_count = 0;
     }
