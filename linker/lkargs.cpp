@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <sys/stat.h>
 
 #include "linker/lksubs.h"
 
@@ -46,7 +48,12 @@ void tokenizeInto(const std::string& text, std::vector<std::string>& tokens, siz
 }
 
 std::vector<std::string> readResponseFile(const std::string& name) {
-    FILE* file = std::fopen(name.c_str(), "r");
+    // Closed also when too many tokens end the run from inside the loop.
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name.c_str(), "r"), std::fclose);
+    // Only a regular file is a response file: "@-" deletes what it names, and a directory
+    // (or a link to one) must never go that way.
+    struct stat info {};
+    if (file && (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))) file.reset();
     if (!file) {
         std::fprintf(stderr, "can't open file %s\n", name.c_str());
         exitLink(1);
@@ -54,8 +61,7 @@ std::vector<std::string> readResponseFile(const std::string& name) {
     std::vector<std::string> tokens;
     size_t count = 0;
     char piece[RESPONSE_PIECE + 1];
-    while (std::fgets(piece, sizeof piece, file)) tokenizeInto(piece, tokens, count);
-    std::fclose(file);
+    while (std::fgets(piece, sizeof piece, file.get())) tokenizeInto(piece, tokens, count);
     return tokens;
 }
 
@@ -78,19 +84,25 @@ std::vector<std::string> gatherArguments(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 
-    // A response file that names itself would expand forever; a file may be expanded once per
-    // chain of inclusion, which bounds the work by the files' total size.
+    // Expanding the first "@" argument again and again is the same as a walk from left to
+    // right in which a file's tokens are walked before what follows them; the walk keeps
+    // the cost linear in the tokens read. A response file that names itself would expand
+    // forever, so the expansions are counted.
+    std::vector<std::string> pending(args.rbegin(), args.rend() - 1);  // top: next argument
+    args.resize(1);
     size_t expansions = 0;
-    for (;;) {
-        size_t at = 1;
-        while (at < args.size() && (args[at].empty() || args[at][0] != '@')) ++at;
-        if (at >= args.size()) break;
-        bool temporary = args[at].rfind("@-", 0) == 0;
-        std::string name = args[at].substr(temporary ? 2 : 1);
-        size_t consumed = 1;
-        if (name.empty() && at + 1 < args.size()) {
-            name = args[at + 1];
-            consumed = 2;
+    while (!pending.empty()) {
+        std::string arg = std::move(pending.back());
+        pending.pop_back();
+        if (arg.empty() || arg[0] != '@') {
+            args.push_back(std::move(arg));
+            continue;
+        }
+        bool temporary = arg.rfind("@-", 0) == 0;
+        std::string name = arg.substr(temporary ? 2 : 1);
+        if (name.empty() && !pending.empty()) {
+            name = std::move(pending.back());
+            pending.pop_back();
         }
         if (++expansions > 1000) {
             std::fputs("argument table overflow\n", stderr);
@@ -98,8 +110,7 @@ std::vector<std::string> gatherArguments(int argc, char** argv) {
         }
         std::vector<std::string> tokens = readResponseFile(name);
         if (temporary) deleteAtExit(name);
-        args.erase(args.begin() + long(at), args.begin() + long(at + consumed));
-        args.insert(args.begin() + long(at), tokens.begin(), tokens.end());
+        for (auto token = tokens.rbegin(); token != tokens.rend(); ++token) pending.push_back(std::move(*token));
     }
     return args;
 }

@@ -189,7 +189,8 @@ EntryTarget readEntryTarget(uint32_t mode, const char* symbol_error, const char*
 
 // Both values of a field must lie inside the text record.
 bool fieldInRecord(uint32_t index) {
-    if (index + 1 < uint32_t(text.count)) return true;
+    // index + 1 would wrap for the largest index and pass as 0.
+    if (index < uint32_t(text.count) && index + 1 < uint32_t(text.count)) return true;
     reportError("relocation field %u outside the text record", index);
     return false;
 }

@@ -97,7 +97,8 @@ void exitLink(int status) { throw LinkExit{status}; }
 int finishLink(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
-    for (const std::string& path : diag.temporary_files) std::remove(path.c_str());
+    // unlink, not remove: a temporary is a file, never a directory.
+    for (const std::string& path : diag.temporary_files) unlink(path.c_str());
     diag.temporary_files.clear();
     return status;
 }
