@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes raw seed inputs for every fuzz target from the end-to-end fixtures and the example
+program, in each target's input format. scripts/fuzz --seed merges them into the kept
+corpora (fuzz/corpus/<target>/), which keeps only inputs that add coverage.
+
+Usage: make_seeds.py OUTDIR
+"""
+import pathlib
+import re
+import shlex
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CASES = ROOT / "tests/e2e/cases"
+SEP = b"\n%%\n"
+
+
+def join(parts):
+    return SEP.join(p if p.endswith(b"\n") or not p else p + b"\n" for p in parts)
+
+
+def case_files(case, suffix):
+    return sorted(p for p in case.rglob("*" + suffix) if "expect" not in p.parts)
+
+
+def code_bytes(module):
+    out = bytearray()
+    for line in module.decode().splitlines():
+        if line.startswith("T "):
+            out += bytes(int(f, 16) for f in line.split()[3:])
+    return bytes(out)
+
+
+def main():
+    out = pathlib.Path(sys.argv[1])
+    seeds = {t: [] for t in ("object", "archive", "definitions", "arguments", "compress")}
+    app = [ROOT / "examples/lib/crtAVR.o", ROOT / "examples/app/main.o", ROOT / "examples/app/calc.o"]
+    library = (ROOT / "examples/lib/libcAVR.a").read_bytes()
+
+    for case in sorted(CASES.iterdir()):
+        objects = [p.read_bytes() for p in case_files(case, ".o")]
+        archives = [p.read_bytes() for p in case_files(case, ".a")]
+        if objects:
+            seeds["object"].append(b"\x00" + join(objects[:8]))
+        for archive in archives:
+            seeds["archive"].append(join([archive] + objects[:7]))
+        args_file = case / "args"
+        if args_file.exists():
+            args = shlex.split(args_file.read_text())
+            lines = []
+            i = 0
+            while i < len(args):
+                a = args[i]
+                if a[:2] in ("-b", "-d"):
+                    value = a[2:] or (args[i + 1] if i + 1 < len(args) else "")
+                    if not a[2:]:
+                        i += 1
+                    lines.append(a[1] + value)
+                elif a == "-O":
+                    lines.append("O")
+                i += 1
+            if lines:
+                seeds["definitions"].append("\n".join(lines).encode() + b"\n")
+
+    seeds["object"].append(b"\x01" + join([p.read_bytes() for p in app]))
+    seeds["archive"].append(join([library] + [p.read_bytes() for p in app[1:]]))
+    seeds["definitions"] += [
+        b"bfunc_lit=0x0.0x7FFF\nbtext=0x100\nbdata=0x60.0x8FF\ndx=start+2\ndy=fixed*2-1\n",
+        b"obtext=0x200\nbtext=0x200\nod=0x60\nO\nbfunc_lit=0.0x3FFF\n",
+        b"dz=(((1+2)*3)<<2)|~0&>0x1234^<0x55\nde='\\n'+\"AB\"%3/0\n",
+    ]
+    seeds["arguments"] += [
+        join([b"", b"@r1", b"-R -o out main.o\n"]),
+        join([b"\"-R -fintelhex -o envout\"", b"main.o"]),
+        join([b"", b"@r1", b"@r2 -O\n", b"main.o calc.o -o app\n"]),
+        join([b"", b"@r1", b"@r1\n"]),
+        join([b"-R", b"@-r1 main.o", b"-fintelhex -g -S2\n"]),
+        join([b"", b"main.o calc.o -L . -u crtAVR.o -lcAVR -F0x55 -W -D -O"]),
+        join([b"\"-O \"-W", b"@ r1", b"\"-o spaced\" main.o calc.o\n"]),
+    ]
+    base = code_bytes(b"".join(p.read_bytes() for p in app[1:]))
+    seeds["compress"] += [base, base + base[:64] * 4, b""]
+
+    for target, inputs in seeds.items():
+        d = out / target
+        d.mkdir(parents=True, exist_ok=True)
+        for n, data in enumerate(inputs):
+            (d / f"seed{n:03d}").write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
