@@ -223,7 +223,9 @@ void relocationRecord() {
     readLeadingZeros("R input error");
     AreaSegment* segment = readRecordSegment("R area error");
     if (!segment) return;
-    const uint32_t start = fieldWord(0) + segment->address;
+    // A start past 4 GB must not wrap into low flash; the image's bounds check stops it.
+    const uint64_t wide_start = uint64_t(fieldWord(0)) + segment->address;
+    const uint32_t start = wide_start > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(wide_start);
     setFieldWord(0, start);
     text.high_address = start >> 16 & 0xFF;
     text.start = start;
