@@ -21,6 +21,7 @@ TIMEOUT = 60
 CONTROL = {"args", "env", "stdin", "status", "stdout", "stderr",
            "stdout.lines", "stderr.lines", "expect", "absent", "check"}
 CLEARED_ENV = ("BKW_LIB", "BKWAVR_LINKER_OPTS")
+SREC_INFO = shutil.which("srec_info")  # srecord, when installed
 SKIP_STATUS = 77  # a check script's way to say a peer tool is missing
 MAX_DIFF_LINES = 200
 # A sanitizer report means failure even when status and expected lines match.
@@ -238,6 +239,18 @@ def run_case(case, linker, sim, update, keep):
             for f in read_bytes(absent_path).decode().splitlines():
                 if f.strip() and os.path.lexists(os.path.join(work, f.strip())):
                     res.problems.append(f"{f.strip()}: file exists but must not\n")
+
+        # Every HEX file a successful run wrote must read back in srecord without complaint.
+        if status == 0 and SREC_INFO:
+            for root, _, files in os.walk(work):
+                for f in sorted(files):
+                    path = os.path.join(root, f)
+                    # A file of just the end record is valid; srecord only says it holds no data.
+                    if f.endswith((".hex", ".eep")) and os.path.getsize(path) > 12:
+                        ran = run_process([SREC_INFO, path, "-Intel"], work, env, None)
+                        if ran is None or ran[0] != 0 or ran[2].strip():
+                            res.problems.append(f"srec_info rejects {f}:\n"
+                                                + (as_text(ran[1] + ran[2]) if ran else "timeout\n"))
 
         check = os.path.join(case, "check")
         if os.path.exists(check):
