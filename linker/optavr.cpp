@@ -110,7 +110,7 @@ InstructionFacts long_transfer(CodeRegion& region, uint32_t pc, uint16_t w) {
 }
 
 void contact_line() {
-    std::fprintf(stderr, "  Please contact Brackwater support%s.\n", support_address().c_str());
+    std::fprintf(stderr, "  Please contact Brackwater support %s.\n", support_address().c_str());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ bool outside_text(const CodeRegion& text, int64_t t) { return t < 0 || t >= int6
 void outside_warning(const char* kind, int64_t address, uint32_t offset) {
     std::fprintf(stderr, "!W warning: %s target %#x at pc %#x is outside of the text area.\n%s",
                  kind, unsigned(address), offset, OUTSIDE_TAIL);
-    std::fprintf(stderr, "  Please contact Brackwater support%s.\n", support_address().c_str());
+    std::fprintf(stderr, "  Please contact Brackwater support %s.\n", support_address().c_str());
 }
 
 uint16_t relative12(uint16_t opcode, int64_t target, int64_t pc) {

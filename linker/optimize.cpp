@@ -38,6 +38,7 @@ struct CompressorState {
     uint32_t main_words = 0;  // words of the compressed text before the mini procedures
     int32_t min_repeat_length = 3;
     FILE* mini_listing = nullptr;
+    bool missing_target = false;  // a lookup failed while the listings were being finished
 };
 CompressorState state;
 
@@ -468,6 +469,9 @@ int32_t lookup_target(int32_t old_offset, const TargetMap& map) {
     int32_t new_offset = 0;
     if (map_find(map, old_offset, new_offset)) return new_offset;
     std::fprintf(stderr, "Internal Error - no target at %#x.\n", unsigned(old_offset));
+    // With listings asked for, the pass goes on so that they are complete, but a text with
+    // a transfer to 0 in it must never reach the image: the pass gives up at its end.
+    state.missing_target = true;
     if (settings.diag_level >= 1) return 0;
     throw CompressorAbort{};
 }
@@ -626,6 +630,7 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
         writeListing(*compressed, listing_name(output_base, ".ds2").c_str());
         writeVectorListing(vectors, *compressed, listing_name(output_base, ".vc2").c_str());
     }
+    if (state.missing_target) throw CompressorAbort{};
     context->created_procedures_address = mini->start_pc + text.start_pc;
     context->compressed = std::move(compressed);
     state.main_words = mini->start_pc;
@@ -700,6 +705,7 @@ void compressor_reset() {
     state.map.reset();
     state.applied = false;
     state.main_words = 0;
+    state.missing_target = false;
     if (state.mini_listing) std::fclose(state.mini_listing);
     state.mini_listing = nullptr;
 }

@@ -358,7 +358,7 @@ TEST_F(Model, VectorMarks) {
               "Warning - interrupt vector target outside of the text area.\n"
               "  If this is intentional, please ignore this message.\n"
               "  Otherwise, this may indicate an internal error.\n"
-              "  Please contact Brackwater support" + support_address() + ".\n"
+              "  Please contact Brackwater support " + support_address() + ".\n"
               "    vector 1 start 0 size 4 target 0x101 start 0x40 size 128\n");
     EXPECT_TRUE(text->records[0].flags1 & WI_TARGET);
     EXPECT_EQ(text->refs[0], 1);
@@ -383,7 +383,7 @@ TEST_F(Model, PointerMarks) {
     EXPECT_NE(err.find("Warning - indirect function target outside of the text area.\n"
                        "  If this is intentional, please ignore this message.\n"
                        "  Otherwise, this may indicate an internal error.\n"
-                       "  Please contact Brackwater support" + support_address() + ".\n"
+                       "  Please contact Brackwater support " + support_address() + ".\n"
                        "  [index 1 size 0x3 pc 0x50 text start 0x100 size 0x100].\n"),
               std::string::npos)
         << err;

@@ -97,7 +97,7 @@ TEST_F(Encoders, RelativeWarningText) {
     EXPECT_EQ(err, "!W warning: RCALL/RJMP target 0xfb at pc 0xa is outside of the text area.\n"
                    "  If this is intentional, please ignore this message.\n"
                    "  Otherwise, this may indicate an internal error.\n"
-                   "  Please contact Brackwater support" + support_address() + ".\n");
+                   "  Please contact Brackwater support " + support_address() + ".\n");
 }
 
 TEST_F(Encoders, RelativeToNewStartReportsAtDiagnosticLevel) {
