@@ -192,8 +192,11 @@ void copyOut(FILE* out) {
 
 FILE* openArchive(const std::string& name) {
     if (FILE* stream = std::fopen(name.c_str(), "rb")) return stream;
-    if (settings.library_dir.empty() || name.empty() || name[0] == '/') return nullptr;
-    return std::fopen((settings.library_dir + name).c_str(), "rb");
+    if (settings.library_dir.empty()) return nullptr;
+    // A leading separator would double the one the directory already ends with.
+    std::string_view rest = name;
+    if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) rest.remove_prefix(1);
+    return std::fopen((settings.library_dir + std::string(rest)).c_str(), "rb");
 }
 
 }  // namespace
@@ -234,6 +237,7 @@ void classifyInputs() {
             reportError("unknown file type '%s'", name.c_str());
         }
         if (diag.error_count != 0) break;
+        setMessageContext(nullptr);  // only errors of the archive's own reading carry its name
         if (archive) {
             *link = input->next;  // the archive leaves the list
             if (!reserved) {
