@@ -334,7 +334,10 @@ private:
         for (DebugLine* line = walk; line; line = line->next) {
             if (line->line > 0) {
                 std::fprintf(out_, "LINE %d %X\n", line->line, line->address);
-                if (coff_) coffAddLine(line->line - first_line + 1, line->address);
+                // Unsigned: a marker or huge number as the walk's first line must not overflow.
+                if (coff_)
+                    coffAddLine(int32_t(uint32_t(line->line) - uint32_t(first_line) + 1u),
+                                line->address);
                 last_source_line = line->line;
             } else if (line->line == DBLINE_BLOCK_END) {
                 DebugLine* closing = line->next;

@@ -134,6 +134,22 @@ TEST_F(DebugTest, PlacementBlocksAndDroppedRecords) {
               "START 0204\n");
 }
 
+// COFF lines count from the walk's first entry whatever it holds; a marker there must not
+// overflow the subtraction (the sanitizer build stops on it).
+TEST_F(DebugTest, CoffLinesRelativeToAnyFirstEntry) {
+    write("m.o", module("m", "10",
+                        "d file a.c\nd func F ? 0 V\nd line 80000000 0\nd line 5 2\n"
+                        "d line 7FFFFFFF 4\n"));
+    ASSERT_EQ(link({"-g"}, {"m.o"}), 0) << messages;
+    EXPECT_EQ(body(), "FILE a.c\nLINE 5 2\nLINE 2147483647 4\n");
+    coffreader::File f;
+    ASSERT_EQ(coffreader::parse(coffreader::readBytes((dir / "prog.cof").string()), f), "");
+    ASSERT_EQ(f.lines.size(), 2u);
+    EXPECT_EQ(f.lines[0].line, 6);       // 5 - 0x80000000 + 1, kept to 16 bits
+    EXPECT_EQ(f.lines[1].line, 0);       // 0x7FFFFFFF - 0x80000000 + 1 wraps to 0
+    EXPECT_EQ(f.lines[1].symbol_or_address, 4u);
+}
+
 TEST_F(DebugTest, NoDebugFileAtLevelZero) {
     write("m.o", module("m", "2", "d file a.c\n"));
     ASSERT_EQ(link({"-g0"}, {"m.o"}), 0) << messages;
