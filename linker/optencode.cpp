@@ -69,8 +69,10 @@ void encode_absolute(uint16_t* out, const CodeRegion& text, uint32_t offset, con
 void encode_branch(uint16_t* out, const CodeRegion& text, uint32_t offset, const TargetMap& map) {
     const int64_t np = text.new_positions[offset];
     int64_t t = text.targets[offset];
-    // A branch out of the text (the text's first words reaching back) keeps its address.
-    if (!outside_text(text, t)) t = lookup_target(int32_t(t), map);
+    // A branch out of the text (the text's first words reaching back) keeps its address
+    // while the 7-bit field still reaches it; forward past the text the distance grows.
+    const bool kept = outside_text(text, t) && t - np - 1 >= -64 && t - np - 1 <= 63;
+    if (!kept) t = lookup_target(int32_t(t), map);
     out[0] = uint16_t((text.word(offset) & 0xFC07) | (((t - np - 1) & 0x7F) << 3));
 }
 

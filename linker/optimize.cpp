@@ -517,8 +517,11 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
                 break;
             }
         }
+        // A JMP is copied into the mini procedure as it stands: its absolute target would
+        // either leave with the return address still pushed or land in the old text.
+        const bool long_jump = (info.flags1 & WI_JUMP) && (info.flags2 & WI_TWO_WORD);
         if ((i != s && (info.flags1 & WI_TARGET)) || (info.flags2 & WI_EXCLUDED) ||
-            (info.flags1 & WI_RETURN) || depends_on_stack_depth(text, uint32_t(i))) {
+            (info.flags1 & WI_RETURN) || long_jump || depends_on_stack_depth(text, uint32_t(i))) {
             fits = false;
             break;
         }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Links object modules with and without the Code Compressor, runs both images in the
 simulator and fails unless both halt cleanly, print the same, and the compressed image is
-smaller. With --seeds, generates the programs first (avrgen.py, both vector forms).
+not larger (a program with nothing worth compressing stays the same size). With --seeds, generates the programs first (avrgen.py, both vector forms).
 
     simcompare.py --linker L --sim S [--keep DIR] (--object prog.o --device D | --seeds A-B)
 """
@@ -39,8 +39,8 @@ def one(linker, sim, obj, device, work):
         return "outputs differ:\n  %r\n  %r" % (results["plain"][0], results["opt"][0])
     if not results["plain"][0].endswith(b"\n"):
         return "the program did not finish its output"
-    if results["opt"][1] >= results["plain"][1]:
-        return "compressed image not smaller (%d >= %d bytes)" % (results["opt"][1], results["plain"][1])
+    if results["opt"][1] > results["plain"][1]:
+        return "compressed image larger (%d > %d bytes)" % (results["opt"][1], results["plain"][1])
     return None
 
 

@@ -159,6 +159,20 @@ TEST_F(Encoders, BranchKeepsConditionAndMasksOffset) {
     }
 }
 
+TEST_F(Encoders, BranchOutOfTheTextKeptOnlyWithinReach) {
+    const auto map = map_of({{12, 10}});
+    uint16_t out[1] = {};
+    // Back before the text: the target stays, the distance shrinks.
+    auto before = text_with(0x80, 0x100, 20, 0xF409, -3, 15, WI_BRANCH);
+    encode_branch(out, *before, 20, map);
+    EXPECT_EQ(out[0], 0xF769);
+    // Just past the text, from a branch that moved 0x6E words down: no field reaches it.
+    auto past = text_with(0x80, 0x100, 0x7E, 0xF409, 0x80, 0x10, WI_BRANCH);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(encode_branch(out, *past, 0x7E, map), CompressorAbort);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Internal Error - no target at 0x80.\n");
+}
+
 TEST_F(Encoders, CallInMiniProcedure) {
     auto text = region_new(0x40, 0x100, nullptr, true);
     auto mini = region_new(6, 0, nullptr, true);

@@ -91,6 +91,19 @@ TEST_F(Pass, OccurrenceCheck) {
     }
 }
 
+TEST_F(Pass, OccurrenceCheckRefusesLongJumps) {
+    // A JMP is copied into the mini procedure unchanged, so none may be inside, whether it
+    // leaves the text (keeping its target) or reaches the occurrence's own first word.
+    avr_model.call_size = 2;
+    testing::internal::CaptureStderr();
+    auto out = text_of({A, B, C, 0x940C, 0x3000, D});
+    auto back = text_of({A, B, C, 0x940C, 0x0100, D});
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(occurrence_fits(*out, 0, 4));
+    EXPECT_FALSE(occurrence_fits(*back, 0, 4));
+    EXPECT_TRUE(occurrence_fits(*out, 0, 2));
+}
+
 TEST_F(Pass, OccurrenceCheckRefusesExcludedAndDeletedWords) {
     auto text = text_of({A, B, C, D, A, B});
     text->records[2].flags2 |= WI_EXCLUDED;
