@@ -3,9 +3,11 @@
 // Code Compressor, checks the space and writes the outputs. Each phase is one function below.
 #include "linker/lkmain.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -54,11 +56,22 @@ const char* const usage_lines[] = {
     exitLink(1);
 }
 
-// Decimal with optional sign up to the first non-digit; no digits give 0.
-int attachedDecimal(const std::string& text) { return int(std::strtol(text.c_str(), nullptr, 10)); }
+// strtol would skip leading white space; a number here starts at once or there is none.
+long readLong(const std::string& text, int base) {
+    return std::isspace(uint8_t(text.c_str()[0])) ? 0 : std::strtol(text.c_str(), nullptr, base);
+}
 
-void addInputFile(const std::string& name) {
-    appendInput(name, INPUT_USER);
+// Decimal with optional sign up to the first non-digit; no digits give 0.
+int attachedDecimal(const std::string& text) { return int(readLong(text, 10)); }
+
+// Response files can name hundreds of thousands of inputs: the scan appends at its own
+// tail instead of walking the list each time.
+void addInputFile(const std::string& name, InputFile*& tail) {
+    InputFile& entry = input_storage.emplace_back();
+    entry.name = name;
+    entry.kind = INPUT_USER;
+    (tail ? tail->next : settings.inputs) = &entry;
+    tail = &entry;
     if (settings.output_base.empty()) settings.output_base = name.substr(0, name.find('.'));
 }
 
@@ -92,10 +105,12 @@ void prepareProcess() {
 }
 
 void scanOptions(const std::vector<std::string>& args) {
+    InputFile* tail = settings.inputs;
+    while (tail && tail->next) tail = tail->next;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.empty() || arg[0] != '-') {
-            addInputFile(arg);
+            addInputFile(arg, tail);
             continue;
         }
         const char letter = arg.size() > 1 ? arg[1] : '\0';
@@ -114,11 +129,11 @@ void scanOptions(const std::vector<std::string>& args) {
             break;
         case 'f': selectOutputFormat(value()); break;
         case 'F':
-            settings.fill_value = int32_t(std::strtoll(value().c_str(), nullptr, 0));
+            settings.fill_value = int32_t(readLong(value(), 0));
             settings.fill_given = true;
             break;
         case 'g': settings.debug_level = arg.size() > 2 ? attachedDecimal(attached) : 1; break;
-        case 'l': addInputFile("lib" + attached + ".a"); break;
+        case 'l': addInputFile("lib" + attached + ".a", tail); break;
         case 'L': settings.library_dir = value(); break;
         case 'm': break;
         case 'o': {
@@ -314,6 +329,10 @@ int linkMain(int argc, char** argv) {
         status = runLink(argc, argv);
     } catch (const LinkExit& exit) {
         status = exit.status;
+    } catch (const std::bad_alloc&) {
+        // Containers run out of memory as xalloc does: the same stop, temporaries removed.
+        std::fprintf(stderr, "%s: out of memory\n", diag.program_name.c_str());
+        status = 1;
     }
     return finishLink(status);
 }

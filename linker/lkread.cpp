@@ -43,16 +43,21 @@ struct InputBlock {
     size_t pos = 0, end = 0;
 } block;
 
+bool fillBlock(FILE* stream) {
+    if (block.pos < block.end) return true;
+    block.pos = 0;
+    block.end = std::fread(block.bytes, 1, sizeof block.bytes, stream);
+    return block.end != 0;
+}
+
 // Reads up to LINE_MAX_CHARS characters, stopping after a newline. Returns the count read,
-// 0 at end of file. NUL bytes are kept as they are; they end the line for the lexer.
+// 0 at end of file. A carriage return before the newline is dropped, as a text stream
+// would, so a full-length line ending in CR LF is still one line. NUL bytes are kept as
+// they are; they end the line for the lexer.
 size_t readPiece(FILE* stream, char* buffer) {
     size_t n = 0;
     while (n < size_t(LINE_MAX_CHARS)) {
-        if (block.pos == block.end) {
-            block.pos = 0;
-            block.end = std::fread(block.bytes, 1, sizeof block.bytes, stream);
-            if (block.end == 0) break;
-        }
+        if (!fillBlock(stream)) break;
         size_t take = std::min(block.end - block.pos, size_t(LINE_MAX_CHARS) - n);
         const char* from = block.bytes + block.pos;
         const void* newline = std::memchr(from, '\n', take);
@@ -61,6 +66,13 @@ size_t readPiece(FILE* stream, char* buffer) {
         n += take;
         block.pos += take;
         if (newline) break;
+    }
+    if (n == size_t(LINE_MAX_CHARS) && buffer[n - 1] == '\r' && fillBlock(stream) &&
+        block.bytes[block.pos] == '\n') {
+        ++block.pos;
+        buffer[n - 1] = '\n';
+    } else if (n >= 2 && buffer[n - 1] == '\n' && buffer[n - 2] == '\r') {
+        buffer[--n - 1] = '\n';
     }
     buffer[n] = '\0';
     return n;
@@ -129,7 +141,6 @@ bool nextLine() {
             if (n > 0) {
                 if (reader.line[n - 1] == '\n') {
                     reader.line[--n] = '\0';
-                    if (n > 0 && reader.line[n - 1] == '\r') reader.line[--n] = '\0';
                     ++reader.line_count;
                 }
                 reader.pos = reader.line;

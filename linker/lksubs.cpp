@@ -90,15 +90,26 @@ std::string makeTemporaryName() {
     return name;
 }
 
-void deleteAtExit(const std::string& path) { diag.temporary_files.push_back(path); }
+namespace {
+void removeTemporaries() {
+    // unlink, not remove: a temporary is a file, never a directory.
+    for (const std::string& path : diag.temporary_files) unlink(path.c_str());
+    diag.temporary_files.clear();
+}
+}  // namespace
+
+void deleteAtExit(const std::string& path) {
+    // Stops that call exit() themselves (the arena's out-of-memory stop) remove them too.
+    static const bool registered = std::atexit(removeTemporaries) == 0;
+    (void)registered;
+    diag.temporary_files.push_back(path);
+}
 
 void exitLink(int status) { throw LinkExit{status}; }
 
 int finishLink(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
-    // unlink, not remove: a temporary is a file, never a directory.
-    for (const std::string& path : diag.temporary_files) unlink(path.c_str());
-    diag.temporary_files.clear();
+    removeTemporaries();
     return status;
 }

@@ -1,10 +1,12 @@
 // Unit tests of the link core's building blocks: HEX records, argument tokens, the object
-// lexer, interval splitting and the far-target table.
+// lexer, temporary files, interval splitting and the far-target table.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "linker/lkarea.h"
 #include "linker/lkargs.h"
@@ -130,6 +132,16 @@ TEST(Lexer, EndAwareReads) {
     EXPECT_EQ(getChar(), 0);  // stays at the end
 }
 
+// The arena's out-of-memory stop calls exit() itself; the temporaries must still go.
+TEST(TemporaryFilesDeathTest, RemovedWhenAStopCallsExit) {
+    const std::string name = makeTemporaryName();
+    ASSERT_EQ(access(name.c_str(), F_OK), 0);
+    EXPECT_EXIT(std::exit(-1), testing::ExitedWithCode(255), "");
+    EXPECT_NE(access(name.c_str(), F_OK), 0);
+    unlink(name.c_str());
+    diag.temporary_files.clear();
+}
+
 TEST(Intervals, SplitAtBlockBoundaries) {
     clearAreas();
     Area area;
@@ -149,6 +161,22 @@ TEST(Intervals, SplitAtBlockBoundaries) {
     // A block never crosses 0x20000: it is placed in the next interval.
     EXPECT_EQ(placeBlock(area.address_range, 0x1FFF0, "x"), 0u);
     EXPECT_EQ(placeBlock(area.address_range, 0x20, "x"), 0x20000u);
+    clearAreas();
+}
+
+TEST(Intervals, FullAtTopOfAddressSpaceStaysFull) {
+    clearAreas();
+    Area top;
+    addInterval(&top, 0xFFFFFFF0, 0xFFFFFFFF);
+    EXPECT_EQ(placeBlock(top.address_range, 0x10, "top"), 0xFFFFFFF0u);
+    const int errors = diag.error_count;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(placeBlock(top.address_range, 1, "top"), 0u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(diag.error_count, errors + 1);
+    diag.error_count = errors;
+    EXPECT_NE(err.find("want size 1\nlo 0 hi -1 size 0\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("area 'top' not large enough"), std::string::npos) << err;
     clearAreas();
 }
 
