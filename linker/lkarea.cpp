@@ -108,7 +108,7 @@ uint32_t placeBlock(AddressRange* list, uint32_t size, const std::string& area_n
     }
     AddressRange* chosen = nullptr;
     for (AddressRange* r = list; r; r = r->next) {
-        if (r->hi >= r->lo && uint64_t(r->hi) - r->lo + 1 >= size) {
+        if (r->hi >= r->lo && r->hi - r->lo + 1 >= size) {
             chosen = r;
             break;
         }
@@ -116,7 +116,8 @@ uint32_t placeBlock(AddressRange* list, uint32_t size, const std::string& area_n
     if (!chosen) {
         std::fprintf(stderr, "want size %d\n", int(size));
         for (AddressRange* r = list; r; r = r->next)
-            std::fprintf(stderr, "lo %d hi %d size %d\n", int(r->lo), int(r->hi), int(r->hi - r->lo + 1));
+            std::fprintf(stderr, "lo %d hi %d size %d\n", int(uint32_t(r->lo)), int(r->hi),
+                         int(uint32_t(r->hi - r->lo + 1)));
         reportError("area '%s' not large enough", area_name.c_str());
         if (++area_list.failed_placements > 3) exitLink(1);
         return 0;
@@ -127,7 +128,7 @@ uint32_t placeBlock(AddressRange* list, uint32_t size, const std::string& area_n
     } else if (area_list.contiguous_interval && area_list.contiguous_interval != chosen) {
         reportError("area '%s' must be contiguous", area_name.c_str());
     }
-    uint32_t address = chosen->lo;
+    uint32_t address = uint32_t(chosen->lo);
     chosen->lo += size;
     return address;
 }
@@ -177,7 +178,7 @@ void linkAreas() {
                     if (!area.address_range)
                         internalCheck("last_ap->address_range", __FILE__, __LINE__);
                     if (area.name == "text" && (area.address_range->lo & 1)) ++area.address_range->lo;
-                    area.base = area.address_range->lo;
+                    area.base = uint32_t(area.address_range->lo);
                 } else {
                     addInterval(&area, 0, settings.flash_top);
                 }

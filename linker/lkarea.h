@@ -21,7 +21,9 @@ enum : uint8_t { AREA_BASE_FIXED = 0x01, AREA_BASE_LISTED = 0x02 };
 
 struct AddressRange {
     AddressRange* next = nullptr;
-    uint32_t lo = 0;  // lowest free address
+    // Lowest free address; 64 bits so that a full interval ending at 0xFFFFFFFF stays full
+    // instead of wrapping to 0 and offering the whole address space again.
+    uint64_t lo = 0;
     uint32_t hi = 0;  // inclusive
 };
 
