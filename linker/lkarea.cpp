@@ -24,6 +24,13 @@ AreaSegment* newSegment(Area* area, Module* module) {
     return &segment;
 }
 
+// The first interval, in list order, with room for size bytes.
+AddressRange* firstFit(AddressRange* list, uint32_t size) {
+    for (AddressRange* r = list; r; r = r->next)
+        if (r->hi >= r->lo && r->hi - r->lo + 1 >= size) return r;
+    return nullptr;
+}
+
 // Returns the end address of the area.
 uint32_t placeArea(Area* area) {
     const bool paged = area->flags & AREA_PAGED;
@@ -31,10 +38,14 @@ uint32_t placeArea(Area* area) {
     uint32_t end = 0;
     if (area->flags & AREA_OVERLAY) {
         uint32_t largest = 0;
-        for (AreaSegment* s : area->segments) {
-            s->address = area->base;
-            largest = std::max(largest, s->size);
+        for (AreaSegment* s : area->segments) largest = std::max(largest, s->size);
+        // The overlay takes its space from its intervals like any area, or the next area
+        // placed in them would land on top of it. Where nothing fits it stays at its base.
+        if (largest > 0 && firstFit(area->address_range, largest)) {
+            uint32_t at = placeBlock(area->address_range, largest, area->name);
+            if (at != 0) area->base = at;
         }
+        for (AreaSegment* s : area->segments) s->address = area->base;
         area->size = largest;
         end = area->base + largest;
     } else {
@@ -106,13 +117,7 @@ uint32_t placeBlock(AddressRange* list, uint32_t size, const std::string& area_n
         reportError("no space left in section '%s'", area_name.c_str());
         return 0;
     }
-    AddressRange* chosen = nullptr;
-    for (AddressRange* r = list; r; r = r->next) {
-        if (r->hi >= r->lo && r->hi - r->lo + 1 >= size) {
-            chosen = r;
-            break;
-        }
-    }
+    AddressRange* chosen = firstFit(list, size);
     if (!chosen) {
         std::fprintf(stderr, "want size %d\n", int(size));
         for (AddressRange* r = list; r; r = r->next)
