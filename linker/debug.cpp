@@ -22,16 +22,16 @@
 namespace {
 
 struct DebugStore {
-    std::deque<DebugFile> files;
-    std::deque<DebugFunction> functions;
-    std::deque<DebugLine> lines;
-    std::deque<DebugSymbol> symbols;
-    std::deque<DebugStruct> structs;
-    std::deque<DebugField> fields;
+    std::deque<dbfile> files;
+    std::deque<dbfunc> functions;
+    std::deque<dbline> lines;
+    std::deque<dbsym> symbols;
+    std::deque<dbstruct> structs;
+    std::deque<dbfield> fields;
     // Parse state; it carries over from one module to the next.
-    DebugFile* current_file = nullptr;
-    DebugFunction* current_function = nullptr;
-    DebugStruct* current_struct = nullptr;
+    dbfile* current_file = nullptr;
+    dbfunc* current_function = nullptr;
+    dbstruct* current_struct = nullptr;
 };
 DebugStore store;
 
@@ -58,9 +58,9 @@ std::string typeText() {
 void lineRecord() {
     int32_t line = int32_t(readNumber());
     uint32_t address = readNumber();
-    DebugFunction* function = store.current_function;
+    dbfunc* function = store.current_function;
     if (!function) return;
-    DebugLine* entry = &store.lines.emplace_back();
+    dbline* entry = &store.lines.emplace_back();
     entry->line = line;
     entry->address = address;
     if (function->dbline_tail)
@@ -78,13 +78,13 @@ void symRecord() {
     std::string type = typeText();
     bool local = storage == 'l' || storage == 'r';
     bool file_level = storage == 's' || storage == 'e';
-    DebugList<DebugSymbol>* list = nullptr;
+    DebugList<dbsym>* list = nullptr;
     if (local && store.current_function)
         list = &store.current_function->locals;
     else if (file_level && store.current_file)
         list = &store.current_file->symbols;
     if (!list) return;
-    DebugSymbol* symbol = &store.symbols.emplace_back();
+    dbsym* symbol = &store.symbols.emplace_back();
     symbol->storage_class = char(storage);
     symbol->name = std::move(name);
     symbol->value = value;
@@ -99,7 +99,7 @@ void funcRecord() {
     uint32_t address = readNumber();
     std::string type = typeText();
     if (!store.current_file) return;
-    DebugFunction* function = &store.functions.emplace_back();
+    dbfunc* function = &store.functions.emplace_back();
     function->name = std::move(name);
     function->address = address;
     function->type = std::move(type);
@@ -109,7 +109,7 @@ void funcRecord() {
 
 void fileRecord() {
     while (isBlank(uint8_t(*reader.pos))) getChar();
-    DebugFile* file = &store.files.emplace_back();
+    dbfile* file = &store.files.emplace_back();
     file->path = restOfLine();
     for (char& c : file->path)
         if (c == '/') c = '\\';
@@ -122,7 +122,7 @@ void fileRecord() {
 }
 
 void structRecord(bool is_struct) {
-    DebugStruct* structure = &store.structs.emplace_back();
+    dbstruct* structure = &store.structs.emplace_back();
     structure->is_struct = is_struct;
     structure->text = restOfLine();
     size_t blank = structure->text.find_last_of(" \t");
@@ -136,7 +136,7 @@ void structRecord(bool is_struct) {
 
 void fieldRecord() {
     if (!store.current_struct) return;
-    DebugField* field = &store.fields.emplace_back();
+    dbfield* field = &store.fields.emplace_back();
     field->text = restOfLine();
     store.current_struct->fields.append(field);
 }
@@ -144,7 +144,7 @@ void fieldRecord() {
 // ---- the debug file ----
 
 struct SourceEntry {
-    DebugFile* file;
+    dbfile* file;
     Area* area;
 };
 
@@ -219,17 +219,17 @@ private:
         for (Area& area : area_list.areas) {
             const bool text = compressed && area.name == "text";
             for (AreaSegment* segment : area.segments) {
-                for (DebugFile* file : segment->debug_files) {
+                for (dbfile* file : segment->debug_files) {
                     if (!enterSource(area, file)) continue;
-                    forEachOwn(file->functions, [&](DebugFunction* function) {
+                    forEachOwn(file->functions, [&](dbfunc* function) {
                         function->address += segment->address;
                         if (text) function->address = translated(function->address);
-                        for (DebugLine* line = function->dbline_head; line; line = line->next) {
+                        for (dbline* line = function->dbline_head; line; line = line->next) {
                             line->address += segment->address;
                             if (text) line->address = translated(line->address);
                         }
                     });
-                    forEachOwn(file->symbols, [&](DebugSymbol* symbol) {
+                    forEachOwn(file->symbols, [&](dbsym* symbol) {
                         if (!symbol->segment) return;
                         symbol->value += symbol->segment->address;
                         if (text && symbol->segment->area && symbol->segment->area->name == "text")
@@ -241,14 +241,14 @@ private:
     }
 
     // False when this very file was entered before: it must be placed only once.
-    bool enterSource(Area& area, DebugFile* file) {
+    bool enterSource(Area& area, dbfile* file) {
         auto [hit, added] = source_index_.try_emplace(SourceKey{&area, foldCase(file->path)},
                                                       sources_.size());
         if (added) {
             sources_.push_back({file, &area});
             return true;
         }
-        DebugFile* kept = sources_[hit->second].file;
+        dbfile* kept = sources_[hit->second].file;
         if (kept == file) return false;
         // Own lists end at their tails, so placing this file's records afterwards stays safe.
         appendList(kept->functions, file->functions);
@@ -257,7 +257,7 @@ private:
         return true;
     }
 
-    void writeSource(DebugFile& file) {
+    void writeSource(dbfile& file) {
         size_t cut = file.path.find_last_of('\\');
         std::string directory = cut == std::string::npos ? "" : file.path.substr(0, cut + 1);
         std::string name = cut == std::string::npos ? file.path : file.path.substr(cut + 1);
@@ -268,20 +268,20 @@ private:
         std::fprintf(out_, "FILE %s\n", name.c_str());
         if (coff_) coffOpenFile(file.path);
         writeStructures(file.structs, COFF_FILE_SCOPE);
-        for (DebugFunction* f = file.functions.head; f; f = f->next) writeFunction(file, *f);
+        for (dbfunc* f = file.functions.head; f; f = f->next) writeFunction(file, *f);
         writeSymbols(file.symbols, COFF_FILE_SCOPE);
         if (coff_) coffCloseFile();
     }
 
-    void writeStructures(const DebugList<DebugStruct>& list, CoffScope scope) {
+    void writeStructures(const DebugList<dbstruct>& list, CoffScope scope) {
         std::vector<CoffStructure> handed;
-        for (DebugStruct* s = list.head; s; s = s->next) {
+        for (dbstruct* s = list.head; s; s = s->next) {
             const char* kind = s->is_struct ? "STRUCT" : "UNION";
             std::fprintf(out_, "%s %s\n", kind, s->text.c_str());
             CoffStructure copy;
             copy.is_struct = s->is_struct;
             copy.text = s->text;
-            for (DebugField* f = s->fields.head; f; f = f->next) {
+            for (dbfield* f = s->fields.head; f; f = f->next) {
                 std::fprintf(out_, "FIELD %s\n", f->text.c_str());
                 if (coff_) copy.fields.push_back(f->text);
             }
@@ -292,8 +292,8 @@ private:
         if (coff_) coffAddStructures(handed, scope);
     }
 
-    void writeSymbols(const DebugList<DebugSymbol>& list, CoffScope scope) {
-        for (DebugSymbol* s = list.head; s; s = s->next) {
+    void writeSymbols(const DebugList<dbsym>& list, CoffScope scope) {
+        for (dbsym* s = list.head; s; s = s->next) {
             const char* name = s->name.c_str();
             const char* type = s->type.c_str();
             if (s->storage_class == 'l')
@@ -307,8 +307,8 @@ private:
         }
     }
 
-    void writeFunction(const DebugFile& file, const DebugFunction& function) {
-        DebugLine* walk = function.dbline_head;
+    void writeFunction(const dbfile& file, const dbfunc& function) {
+        dbline* walk = function.dbline_head;
         if (function.name != "?") {
             if (!walk || walk->line != DBLINE_FUNCTION_START) {
                 std::fprintf(stderr, "incorrect debug information file: \"%s\" function: \"%s\"\n",
@@ -331,7 +331,7 @@ private:
 
         const int32_t first_line = walk ? walk->line : 0;
         int32_t last_source_line = 0;
-        for (DebugLine* line = walk; line; line = line->next) {
+        for (dbline* line = walk; line; line = line->next) {
             if (line->line > 0) {
                 std::fprintf(out_, "LINE %d %X\n", line->line, line->address);
                 // Unsigned: a marker or huge number as the walk's first line must not overflow.
@@ -340,7 +340,7 @@ private:
                                 line->address);
                 last_source_line = line->line;
             } else if (line->line == DBLINE_BLOCK_END) {
-                DebugLine* closing = line->next;
+                dbline* closing = line->next;
                 if (!closing) internalCheck("dbline->next", __FILE__, __LINE__);
                 std::fprintf(out_, "BLOCKEND %d %X\n", closing->line, closing->address);
                 if (coff_) coffBlockEnd(closing->line, closing->address);
@@ -352,8 +352,8 @@ private:
     }
 
     // From the function's address to its end entry; 0 when it has none.
-    static uint32_t functionSize(const DebugFunction& function) {
-        for (DebugLine* line = function.dbline_head; line; line = line->next)
+    static uint32_t functionSize(const dbfunc& function) {
+        for (dbline* line = function.dbline_head; line; line = line->next)
             if (line->line == DBLINE_FUNCTION_END)
                 return line->address >= function.address ? line->address - function.address : 0;
         return 0;

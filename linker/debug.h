@@ -27,14 +27,14 @@ constexpr int32_t DBLINE_FUNCTION_START = -1;
 constexpr int32_t DBLINE_BLOCK_END = -2;  // the next entry holds the closing line and address
 constexpr int32_t DBLINE_FUNCTION_END = 0;
 
-struct DebugLine {
-    DebugLine* next = nullptr;
+struct dbline {
+    dbline* next = nullptr;
     uint32_t address = 0;  // offset in the segment until placed, then absolute
     int32_t line = 0;
 };
 
-struct DebugSymbol {
-    DebugSymbol* next = nullptr;
+struct dbsym {
+    dbsym* next = nullptr;
     uint32_t value = 0;              // address, frame offset or register number
     AreaSegment* segment = nullptr;  // classes 's' and 'e' only
     std::string type;
@@ -42,35 +42,35 @@ struct DebugSymbol {
     std::string name;
 };
 
-struct DebugField {
-    DebugField* next = nullptr;
+struct dbfield {
+    dbfield* next = nullptr;
     std::string text;  // byte offset, member name, type text
 };
 
-struct DebugStruct {
-    DebugStruct* next = nullptr;
-    DebugList<DebugField> fields;
+struct dbstruct {
+    dbstruct* next = nullptr;
+    DebugList<dbfield> fields;
     size_t tag_at = 0;  // where the text after its last blank begins
     bool is_struct = true;
     std::string text;  // size in decimal, then the tag name
 };
 
-struct DebugFunction {
-    DebugFunction* next = nullptr;
-    DebugLine* dbline_head = nullptr;
-    DebugLine* dbline_tail = nullptr;
+struct dbfunc {
+    dbfunc* next = nullptr;
+    dbline* dbline_head = nullptr;
+    dbline* dbline_tail = nullptr;
     uint32_t address = 0;  // offset in the segment until placed, then absolute
     std::string type;
-    DebugList<DebugSymbol> locals;
-    DebugList<DebugStruct> structs;
+    DebugList<dbsym> locals;
+    DebugList<dbstruct> structs;
     std::string name;
 };
 
-struct DebugFile {
-    DebugFile* next = nullptr;
-    DebugList<DebugFunction> functions;
-    DebugList<DebugSymbol> symbols;
-    DebugList<DebugStruct> structs;  // declared outside functions
+struct dbfile {
+    dbfile* next = nullptr;
+    DebugList<dbfunc> functions;
+    DebugList<dbsym> symbols;
+    DebugList<dbstruct> structs;  // declared outside functions
     std::string path;                // with '\' for every '/'
 };
 

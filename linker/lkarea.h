@@ -9,7 +9,7 @@
 
 struct Module;
 struct Area;
-struct DebugFile;
+struct dbfile;
 
 enum : uint8_t {
     AREA_OVERLAY = 0x04,
@@ -32,7 +32,7 @@ struct AreaSegment {
     Module* module = nullptr;
     uint32_t address = 0;
     uint32_t size = 0;
-    std::vector<DebugFile*> debug_files;
+    std::vector<dbfile*> debug_files;
 };
 
 struct Area {

@@ -65,19 +65,19 @@ bool isWhite(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-struct SymbolLine {
+struct LibrarySymbol {
     std::string name;
     bool reference;
 };
 
 // "S", white space, the name up to the next white space, white space, the type letter.
-SymbolLine parseSymbolLine(const Piece& piece) {
+LibrarySymbol parseSymbolLine(const Piece& piece) {
     const char* p = piece.text + 1;
     const char* end = piece.text + piece.length;
     while (p < end && isWhite(*p)) ++p;
     const char* name = p;
     while (p < end && !isWhite(*p)) ++p;
-    SymbolLine line{std::string(name, p), false};
+    LibrarySymbol line{std::string(name, p), false};
     while (p < end && isWhite(*p)) ++p;
     line.reference = p < end && *p == 'R';
     return line;
@@ -87,7 +87,7 @@ void scanObjectFile(FILE* stream) {
     Piece piece;
     while (readPiece(stream, piece)) {
         if (piece.text[0] != 'S') continue;
-        SymbolLine line = parseSymbolLine(piece);
+        LibrarySymbol line = parseSymbolLine(piece);
         if (line.reference) libraries.needed.push_back(std::move(line.name));
         else libraries.definitions.emplace(std::move(line.name), nullptr);
     }
@@ -114,7 +114,7 @@ void indexArchive(FILE* stream) {
             if (piece.startsWith(".end")) break;
             switch (piece.text[0]) {
             case 'S': {
-                SymbolLine line = parseSymbolLine(piece);
+                LibrarySymbol line = parseSymbolLine(piece);
                 if (line.reference) references.push_back(std::move(line.name));
                 else libraries.definitions.emplace(std::move(line.name), record);
                 break;

@@ -120,8 +120,9 @@ void relocateBranch(int i, uint32_t value, uint32_t p, const std::string& name) 
 }
 
 void relocateImmediate(int i, uint32_t value, uint32_t mode, uint32_t addend) {
+    const bool has_hibyte = mode & R_LDI_HIGH;
     uint32_t x = value + addend;
-    if (mode & R_LDI_HIGH) x >>= 8;
+    if (has_hibyte) x >>= 8;
     x &= 0xFF;
     uint32_t w = instructionWord(i);
     setInstructionWord(i, (w & 0xF0F0) | (x & 0xF0) << 4 | (x & 0x0F));
