@@ -33,6 +33,13 @@ namespace {
 
 std::deque<InputFile> input_storage;
 
+InputFile& newInput(const std::string& name, uint8_t kind) {
+    InputFile& entry = input_storage.emplace_back();
+    entry.name = name;
+    entry.kind = kind;
+    return entry;
+}
+
 const char* const usage_lines[] = {
     "Usage: [options] file [file ...] [-l<f>]",
     "  -btext: expression",
@@ -67,9 +74,7 @@ int attachedDecimal(const std::string& text) { return int(readLong(text, 10)); }
 // Response files can name hundreds of thousands of inputs: the scan appends at its own
 // tail instead of walking the list each time.
 void addInputFile(const std::string& name, InputFile*& tail) {
-    InputFile& entry = input_storage.emplace_back();
-    entry.name = name;
-    entry.kind = INPUT_USER;
+    InputFile& entry = newInput(name, INPUT_USER);
     (tail ? tail->next : settings.inputs) = &entry;
     tail = &entry;
     if (settings.output_base.empty()) settings.output_base = name.substr(0, name.find('.'));
@@ -300,9 +305,7 @@ int runLink(int argc, char** argv) {
 }  // namespace
 
 InputFile* appendInput(const std::string& name, uint8_t kind) {
-    InputFile& entry = input_storage.emplace_back();
-    entry.name = name;
-    entry.kind = kind;
+    InputFile& entry = newInput(name, kind);
     InputFile* last = settings.inputs;
     if (!last) {
         settings.inputs = &entry;
@@ -314,9 +317,7 @@ InputFile* appendInput(const std::string& name, uint8_t kind) {
 }
 
 InputFile* prependInput(const std::string& name, uint8_t kind) {
-    InputFile& entry = input_storage.emplace_back();
-    entry.name = name;
-    entry.kind = kind;
+    InputFile& entry = newInput(name, kind);
     entry.next = settings.inputs;
     settings.inputs = &entry;
     return &entry;
@@ -331,7 +332,7 @@ int linkMain(int argc, char** argv) {
         status = exit.status;
     } catch (const std::bad_alloc&) {
         // Containers run out of memory as xalloc does: the same stop, temporaries removed.
-        std::fprintf(stderr, "%s: out of memory\n", diag.program_name.c_str());
+        reportOutOfMemory();
         status = 1;
     }
     return finishLink(status);

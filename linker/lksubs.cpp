@@ -40,8 +40,10 @@ void internalCheck(const char* condition, const char* file, int line) {
     exitLink(1);
 }
 
+void reportOutOfMemory() { std::fprintf(stderr, "%s: out of memory\n", diag.program_name.c_str()); }
+
 void outOfMemory() {
-    std::fprintf(stderr, "%s: out of memory\n", diag.program_name.c_str());
+    reportOutOfMemory();
     exitLink(1);
 }
 

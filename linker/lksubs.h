@@ -31,6 +31,7 @@ void setMessageContext(const char* context);  // nullptr clears it
 // Zero-filled memory; stops the run with the out-of-memory message when none is left.
 void* xalloc(size_t size);
 [[noreturn]] void outOfMemory();
+void reportOutOfMemory();  // the message alone, for a stop that is already unwinding
 // Opens base[.ext] with the mode; a failure is reported and ends the run.
 FILE* openOutput(const std::string& base, const char* extension, const char* mode);
 // Name with its last extension replaced; the buffer is shared by all calls.
