@@ -13,7 +13,8 @@
 #include <unordered_map>
 
 #include "linker/lkimage.h"
-#include "linker/lkmain.h"
+#include "linker/lkread.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 
 namespace {
@@ -68,8 +69,15 @@ struct CoffState {
     std::vector<PendingTag> pending;
 };
 
-CoffState coff;
-bool pointer_warning_given = false;  // once per run, not per file
+CoffState coff;  // the tables of one output, made anew by coffPrepare
+
+// What lasts the whole run: the output stream and the once-per-run warning.
+struct CoffRun {
+    FileHandle stream;
+    std::string file_name;
+    bool pointer_warning_given = false;
+};
+CoffRun coff_run;
 
 int dialect() { return settings.coff_version <= 0 ? 0 : settings.coff_version >= 2 ? 2 : 1; }
 
@@ -174,7 +182,6 @@ void addMarker(const char* name, uint8_t storage, uint32_t value, int32_t line) 
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Digits only; wraps rather than overflowing on absurd input.
 uint32_t readDecimal(const char*& p, bool* found = nullptr) {
@@ -184,19 +191,6 @@ uint32_t readDecimal(const char*& p, bool* found = nullptr) {
     return value;
 }
 
-std::string readWord(const char*& p) {
-    while (isBlank(*p)) ++p;
-    const char* start = p;
-    while (*p && !isBlank(*p)) ++p;
-    return std::string(start, p);
-}
-
-std::string foldCase(const std::string& text) {
-    std::string folded = text;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return folded;
-}
 
 bool findTag(const std::string& name, bool search_earlier, uint32_t& index) {
     for (const TagMap* tags : {&coff.function_tags, &coff.file_tags}) {
@@ -271,8 +265,8 @@ void mapType(uint32_t entry, const std::string& text) {
                 uint32_t aux = addAux();
                 setField16(aux, 6, 2);
                 setField16(aux, 8, constant ? 1 : 2);
-            } else if (!pointer_warning_given) {
-                pointer_warning_given = true;
+            } else if (!coff_run.pointer_warning_given) {
+                coff_run.pointer_warning_given = true;
                 std::fputs(
                     "warning: Studio version below 4.06 does not support 'const' data type\n",
                     stderr);
@@ -391,15 +385,20 @@ void putSectionHeader(std::vector<uint8_t>& out, size_t at, const char* name, ui
 
 }  // namespace
 
-void clearCoff() {
+void resetCoff() {
     coff = CoffState();
-    pointer_warning_given = false;
+    coff_run = CoffRun();
 }
 
+void coffAttach(FILE* stream, const std::string& file_name) {
+    coff_run.file_name = file_name;
+    coff_run.stream.reset(stream);
+}
+
+void coffOpen(const std::string& base) { coffAttach(openOutput(base, "cof", "wb"), base + ".cof"); }
+
 void coffPrepare() {
-    bool warned = pointer_warning_given;
-    clearCoff();
-    pointer_warning_given = warned;
+    coff = CoffState();
 
     // The range search may find nothing (no flash byte written): then ".text" stays empty.
     if (CodeImage* image = findCodeImage(0); image && image->size > 0) {
@@ -413,7 +412,7 @@ void coffPrepare() {
             coff.text_size = (last - first + 1 + 3) & ~3u;
         }
     }
-    if (settings.debug_level == 0) addFileEntry(settings.coff_file_name);
+    if (settings.debug_level == 0) addFileEntry(coff_run.file_name);
 }
 
 void coffOpenFile(const std::string& path) {
@@ -478,7 +477,7 @@ void coffAddStructures(const std::vector<CoffStructure>& list, CoffScope scope) 
     if (scope == COFF_FILE_SCOPE) coff.function_tags.clear();
     for (const CoffStructure& structure : list) {
         const char* p = structure.text.c_str();
-        while (isBlank(*p)) ++p;
+        while (isBlank(uint8_t(*p))) ++p;
         uint32_t size = readDecimal(p);
         std::string tag = readWord(p);
         size_t blank = structure.text.find_last_of(" \t");
@@ -494,7 +493,7 @@ void coffAddStructures(const std::vector<CoffStructure>& list, CoffScope scope) 
 
         for (const std::string& field : structure.fields) {
             const char* f = field.c_str();
-            while (isBlank(*f)) ++f;
+            while (isBlank(uint8_t(*f))) ++f;
             uint32_t offset = readDecimal(f);
             std::string member = readWord(f);
             std::string type = readWord(f);
@@ -514,7 +513,7 @@ void coffAddStructures(const std::vector<CoffStructure>& list, CoffScope scope) 
 void coffFinishSymbols() { retryPending(true); }
 
 void coffComplete() {
-    FILE* out = settings.coff_stream;
+    FILE* out = coff_run.stream.get();
     if (!out) return;
     const uint32_t lines = lineCount();
     addSectionSymbol(".text", 1, coff.text_address, coff.text_size, lines);
@@ -559,7 +558,6 @@ void coffComplete() {
         std::fwrite(coff.strings.data(), 1, coff.strings.size(), out);
     }
     bool failed = std::ferror(out) != 0;
-    failed |= std::fclose(out) != 0;
-    settings.coff_stream = nullptr;
-    if (failed) reportError("cannot %s '%s'", "write", settings.coff_file_name.c_str());
+    failed |= std::fclose(coff_run.stream.release()) != 0;
+    if (failed) reportError("cannot %s '%s'", "write", coff_run.file_name.c_str());
 }

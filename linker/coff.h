@@ -1,8 +1,9 @@
 // COFF file for AVR Studio: the flash contents as ".text", an empty ".bss", and the symbol,
 // line-number and string tables that the debug walk fills between preparation and completion.
-// The dialect follows settings.coff_version: 0 Studio 3.x, 1 Studio 4.0-4.05, 2+ Studio 4.06+.
+// The dialect follows the COFF version setting: 0 Studio 3.x, 1 Studio 4.0-4.05, 2+ Studio 4.06+.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct CoffStructure {
     std::vector<std::string> fields;  // each: byte offset in decimal, member name, type text
 };
 
+// Opens <base>.cof for the run (with the other outputs, before pass 0).
+void coffOpen(const std::string& base);
+// The same with a stream opened elsewhere; file_name is the name the file gives itself.
+void coffAttach(FILE* stream, const std::string& file_name);
 // After the map file: fixes the ".text" range and the table offsets from the code image.
 // At debug level 0 it also adds the one ".file" entry that names the COFF file itself.
 void coffPrepare();
@@ -41,4 +46,4 @@ void coffAddStructures(const std::vector<CoffStructure>& list, CoffScope scope);
 void coffFinishSymbols();
 
 // Back to the state before any COFF output (also re-arms the once-per-run warning).
-void clearCoff();
+void resetCoff();

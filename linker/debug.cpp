@@ -12,8 +12,8 @@
 
 #include "linker/coff.h"
 #include "linker/lkarea.h"
-#include "linker/lkmain.h"
 #include "linker/lkread.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
 #include "linker/optavr.h"
@@ -35,22 +35,17 @@ struct DebugStore {
 };
 DebugStore store;
 
-bool isBlank(int c) { return c == ' ' || c == '\t'; }
-
-std::string readWord() {
-    std::string word;
-    int c = getNonBlank();
-    while (c && !isBlank(c)) {
-        word.push_back(char(c));
-        c = getChar();
-    }
+// A word and the blank that ends it.
+std::string readWordAndBlank() {
+    std::string word = ::readWord(reader.pos);
+    if (*reader.pos) getChar();
     return word;
 }
 
 std::string restOfLine() { return std::string(reader.pos); }
 
 std::string typeText() {
-    std::string type = readWord();
+    std::string type = readWordAndBlank();
     if (type.size() > DEBUG_TYPE_MAX_CHARS) type.resize(DEBUG_TYPE_MAX_CHARS);
     return type;
 }
@@ -73,7 +68,7 @@ void lineRecord() {
 
 void symRecord() {
     int storage = getNonBlank();
-    std::string name = readWord();
+    std::string name = readWordAndBlank();
     uint32_t value = readNumber();
     std::string type = typeText();
     bool local = storage == 'l' || storage == 'r';
@@ -95,7 +90,7 @@ void symRecord() {
 
 void funcRecord() {
     getNonBlank();  // a kind character nobody uses
-    std::string name = readWord();
+    std::string name = readWordAndBlank();
     uint32_t address = readNumber();
     std::string type = typeText();
     if (!store.current_file) return;
@@ -148,12 +143,6 @@ struct SourceEntry {
     Area* area;
 };
 
-std::string foldCase(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return folded;
-}
 
 struct SourceKey {
     const Area* area;
@@ -391,6 +380,4 @@ void writeDebugFile() {
     if (failed) reportError("cannot %s '%s.dbg'", "write", settings.output_base.c_str());
 }
 
-void clearDebug() {
-    store = DebugStore();
-}
+void resetDebug() { store = DebugStore(); }

@@ -81,4 +81,4 @@ void debugRecord();
 // Writes the ".dbg" file; its walk also feeds the COFF writer when COFF is on.
 void writeDebugFile();
 // Forgets every record and the parse state (for in-process drivers and tests).
-void clearDebug();
+void resetDebug();

@@ -199,65 +199,62 @@ void decode(char* text, uint32_t pc, uint16_t w, uint16_t next, const Instructio
 
 // Clears the reference region however writeListing ends.
 struct ReferenceScope {
-    explicit ReferenceScope(CodeRegion& reference) { avr_model.reference_region = &reference; }
-    ~ReferenceScope() { avr_model.reference_region = nullptr; }
-};
-
-struct FileCloser {
-    FILE* stream;
-    ~FileCloser() {
-        if (stream) std::fclose(stream);
+    InstructionModel& model;
+    ReferenceScope(InstructionModel& m, CodeRegion& reference) : model(m) {
+        model.reference_region = &reference;
     }
+    ~ReferenceScope() { model.reference_region = nullptr; }
 };
 
 }  // namespace
 
-uint32_t disassemble(uint32_t pc, CodeRegion& region, char* text) {
+uint32_t disassemble(const InstructionModel& model, uint32_t pc, CodeRegion& region, char* text) {
     const uint32_t offset = pc - region.start_pc;
     if (offset >= region.size) internalCheck("pc - start_pc < size", __FILE__, __LINE__);
     // Read before classifying: a placeholder's word is rewritten by the classification.
     const uint16_t w = region.word(offset);
     const uint16_t next = offset + 1 < region.size ? region.word(offset + 1) : 0;
-    const InstructionFacts facts = classify_instruction(region, pc);
+    const InstructionFacts facts = classify_instruction(model, region, pc);
     decode(text, pc, w, next, facts);
     return facts.length;
 }
 
-void writeListing(CodeRegion& region, const char* file_name) {
+void writeListing(const InstructionModel& model, CodeRegion& region, const char* file_name) {
     if (region.size == 0) return;
-    FileCloser file{nullptr};
+    FileHandle file;
     if (file_name) {
-        file.stream = std::fopen(file_name, "w");
-        if (!file.stream) {
+        file.reset(std::fopen(file_name, "w"));
+        if (!file) {
             std::fprintf(stderr, "can't write to %s\n", file_name);
             throw CompressorAbort{};
         }
     }
     // Only full regions keep their lines; a listing of any other region keeps them here.
     std::vector<std::string> local_lines;
-    if (file.stream && region.lines.empty()) local_lines.resize(region.size);
+    if (file && region.lines.empty()) local_lines.resize(region.size);
     std::vector<std::string>& lines = region.lines.empty() ? local_lines : region.lines;
     char text[DISASSEMBLY_TEXT_SIZE];
     for (uint32_t i = 0; i < region.size;) {
-        uint32_t n = disassemble(region.start_pc + i, region, text);
-        if (file.stream) lines[i] = text;
+        uint32_t n = disassemble(model, region.start_pc + i, region, text);
+        if (file) lines[i] = text;
         region.records[i].length = uint8_t(n);
         i += n;
     }
-    if (!file.stream) return;
+    if (!file) return;
+    FILE* out = file.get();
 
     for (uint32_t i = 0; i < region.size;) {
         const WordInfo& info = region.records[i];
         if (i == 0 || (info.flags1 & WI_TARGET))
-            std::fprintf(file.stream, "[%04X]", region.start_pc + i);
+            std::fprintf(out, "[%04X]", region.start_pc + i);
         else
-            std::fputs("      ", file.stream);
-        std::fprintf(file.stream, "%c%c%c%c %s\n", (info.flags1 & WI_MINI_CALL) ? 'M' : ' ',
+            std::fputs("      ", out);
+        std::fprintf(out, "%c%c%c%c %s\n", (info.flags1 & WI_MINI_CALL) ? 'M' : ' ',
                      (info.flags2 & WI_TWO_WORD) ? 'L' : ' ', (info.flags2 & WI_EXCLUDED) ? 'X' : ' ',
                      (info.flags1 & WI_DELETED) ? 'D' : ' ',
                      lines[i].c_str());
         if (info.flags2 & WI_TWO_WORD) {
-            std::fputs("                  <ext>\n", file.stream);
+            std::fputs("                  <ext>\n", out);
             i += 2;
         } else {
             i += 1;
@@ -265,7 +262,8 @@ void writeListing(CodeRegion& region, const char* file_name) {
     }
 }
 
-void writeVectorListing(CodeRegion& vectors, CodeRegion& reference, const char* file_name) {
-    ReferenceScope scope(reference);
-    writeListing(vectors, file_name);
+void writeVectorListing(InstructionModel& model, CodeRegion& vectors, CodeRegion& reference,
+                        const char* file_name) {
+    ReferenceScope scope(model, reference);
+    writeListing(model, vectors, file_name);
 }

@@ -4,17 +4,19 @@
 #include <cstdint>
 
 struct CodeRegion;
+struct InstructionModel;
 
 // Room for one instruction's text and its terminating zero.
 constexpr int DISASSEMBLY_TEXT_SIZE = 96;
 
 // Decodes the instruction at word address pc of region into text; returns its length in
 // words (1 or 2). Classifies it as well (flags, target, reference count).
-uint32_t disassemble(uint32_t pc, CodeRegion& region, char* text);
+uint32_t disassemble(const InstructionModel& model, uint32_t pc, CodeRegion& region, char* text);
 
 // Decodes every instruction of region in address order; with a file name, keeps the texts
 // and writes the listing. A file that cannot be created abandons the compressor.
-void writeListing(CodeRegion& region, const char* file_name);
+void writeListing(const InstructionModel& model, CodeRegion& region, const char* file_name);
 
 // writeListing of the vectors, their CALL/JMP targets checked against reference.
-void writeVectorListing(CodeRegion& vectors, CodeRegion& reference, const char* file_name);
+void writeVectorListing(InstructionModel& model, CodeRegion& vectors, CodeRegion& reference,
+                        const char* file_name);

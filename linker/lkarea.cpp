@@ -6,16 +6,14 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "linker/lkmain.h"
 #include "linker/lkread.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
 
 AreaList area_list;
 
 namespace {
-
-std::unordered_map<std::string, Area*> area_by_name;
 
 AreaSegment* newSegment(Area* area, Module* module) {
     AreaSegment& segment = area_list.segment_storage.emplace_back();
@@ -85,17 +83,14 @@ void addEndSymbol(Area* area, uint32_t end) {
     area->segments.insert(area->segments.begin(), end_segment);
     char name[NAME_MAX_CHARS + 16];
     std::snprintf(name, sizeof name, "__%s_end", area->name.c_str());
-    Symbol* s = lookupSymbol(name, true);
-    s->value = 0;
-    s->segment = end_segment;
-    s->type = SYM_DEF;
+    defineSymbol(lookupSymbol(name, true), end_segment, 0, SYM_DEF);
 }
 
 }  // namespace
 
 Area* findArea(std::string_view name) {
-    auto it = area_by_name.find(std::string(name));
-    return it == area_by_name.end() ? nullptr : it->second;
+    auto it = area_list.by_name.find(std::string(name));
+    return it == area_list.by_name.end() ? nullptr : it->second;
 }
 
 void addInterval(Area* area, uint32_t lo, uint32_t hi) {
@@ -144,7 +139,7 @@ void areaRecord() {
     if (!area) {
         area = &area_list.areas.emplace_back();
         area->name = name;
-        area_by_name.emplace(name, area);
+        area_list.by_name.emplace(name, area);
     }
     AreaSegment* segment = newSegment(area, reader.current_module);
     area->segments.push_back(segment);
@@ -195,7 +190,7 @@ void linkAreas() {
         if (area.name == "idata") idata_size = area.size;
         else if (area.name == "data") data_size = area.size;
     }
-    symbolsChanged();
+    ++area_list.placements;
     if (idata_size != data_size) {
         reportError("idata area %d bytes not the same size as data area %d bytes!", int(idata_size),
                     int(data_size));
@@ -203,13 +198,3 @@ void linkAreas() {
     }
 }
 
-void clearAreas() {
-    area_list.areas.clear();
-    area_list.segment_storage.clear();
-    area_list.range_storage.clear();
-    area_list.current_segment = nullptr;
-    area_list.last_placed_name.clear();
-    area_list.contiguous_interval = nullptr;
-    area_list.failed_placements = 0;
-    area_by_name.clear();
-}

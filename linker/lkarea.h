@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct Module;
@@ -53,6 +54,8 @@ struct AreaList {
     std::string last_placed_name;
     AddressRange* contiguous_interval = nullptr;  // "data"/"idata": interval of the first block
     int failed_placements = 0;
+    uint32_t placements = 0;  // counts the runs of link areas: segment addresses changed
+    std::unordered_map<std::string, Area*> by_name;
 };
 extern AreaList area_list;
 
@@ -61,4 +64,3 @@ void addInterval(Area* area, uint32_t lo, uint32_t hi);
 uint32_t placeBlock(AddressRange* list, uint32_t size, const std::string& area_name);
 void areaRecord();
 void linkAreas();
-void clearAreas();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "linker/lkline.h"
 #include "linker/lksubs.h"
 
 namespace {
@@ -61,19 +62,9 @@ std::vector<std::string> readResponseFile(const std::string& name) {
     std::vector<std::string> tokens;
     size_t count = 0;
     char piece[RESPONSE_PIECE + 1];
-    while (std::fgets(piece, sizeof piece, file.get())) {
-        // Read as text: the CR of a CR LF line end is no part of the last token.
-        size_t len = std::strlen(piece);
-        if (len >= 2 && piece[len - 2] == '\r' && piece[len - 1] == '\n') {
-            piece[len - 2] = '\n';
-            piece[len - 1] = '\0';
-        } else if (len == size_t(RESPONSE_PIECE) && piece[len - 1] == '\r') {
-            int next = std::getc(file.get());
-            if (next == '\n') piece[len - 1] = '\n';
-            else if (next != EOF) std::ungetc(next, file.get());
-        }
-        tokenizeInto(piece, tokens, count);
-    }
+    LineSource source(file.get());
+    // A NUL ends what the tokenizer sees of a piece, as it ended a line read as text.
+    while (source.readPiece(piece, RESPONSE_PIECE)) tokenizeInto(piece, tokens, count);
     return tokens;
 }
 

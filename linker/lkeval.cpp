@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "linker/lkarea.h"
-#include "linker/lkmain.h"
 #include "linker/lkread.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
 
@@ -20,20 +20,12 @@ struct DefinitionStore {
     std::deque<BaseDefinition> base;
     std::deque<GlobalDefinition> global;
     std::unordered_map<std::string, BaseDefinition*> base_by_name;
+    BaseDefinition* base_head = nullptr;
     BaseDefinition* base_tail = nullptr;
+    GlobalDefinition* global_head = nullptr;
     GlobalDefinition* global_tail = nullptr;
 };
 DefinitionStore store;
-
-// The settings may have been reset behind our back (a fresh link in the same process);
-// an empty list means our index and tails describe nothing any more.
-void syncWithSettings() {
-    if (!settings.base_definitions) {
-        store.base_by_name.clear();
-        store.base_tail = nullptr;
-    }
-    if (!settings.global_definitions) store.global_tail = nullptr;
-}
 
 void commandInputError(const char* context, const char* message) {
     setMessageContext(context);
@@ -210,7 +202,6 @@ uint32_t evalExpression(int min_precedence) {
 }
 
 void addBaseDefinition(const std::string& text, bool conflict_check) {
-    syncWithSettings();
     const char* saved = reader.pos;
     setReadPosition(text.c_str());
     std::string name = readIdentifier();
@@ -222,7 +213,7 @@ void addBaseDefinition(const std::string& text, bool conflict_check) {
         entry.text = text;
         entry.name = name;
         if (store.base_tail) store.base_tail->next = &entry;
-        else settings.base_definitions = &entry;
+        else store.base_head = &entry;
         store.base_tail = &entry;
         store.base_by_name.emplace(name, &entry);
         return;
@@ -235,11 +226,10 @@ void addBaseDefinition(const std::string& text, bool conflict_check) {
 }
 
 void addGlobalDefinition(const std::string& text) {
-    syncWithSettings();
     GlobalDefinition& entry = store.global.emplace_back();
     entry.text = text;
     if (store.global_tail) store.global_tail->next = &entry;
-    else settings.global_definitions = &entry;
+    else store.global_head = &entry;
     store.global_tail = &entry;
 }
 
@@ -248,7 +238,7 @@ void applyGlobalDefinitions() {
         InProgress() { symbol_table.global_definitions_in_progress = true; }
         ~InProgress() { symbol_table.global_definitions_in_progress = false; }
     } in_progress;
-    for (GlobalDefinition* d = settings.global_definitions; d; d = d->next) {
+    for (GlobalDefinition* d = store.global_head; d; d = d->next) {
         setReadPosition(d->text.c_str());
         std::string name = readIdentifier();
         int c = getNonBlank();
@@ -258,17 +248,17 @@ void applyGlobalDefinitions() {
         }
         uint32_t value = evalExpression(0);
         Symbol* symbol = lookupSymbol(name, true);
+        AreaSegment* segment = symbol->segment;
         if (symbol->type & SYM_DEF) {
             reportError("redefinition of symbol '%s'", name.c_str());
-            symbol->segment = nullptr;
+            segment = nullptr;
         }
-        symbol->value = value;
-        symbol->type |= SYM_DEF | SYM_ABS;
+        defineSymbol(symbol, segment, value, symbol->type | SYM_DEF | SYM_ABS);
     }
 }
 
 void applyBaseDefinitions() {
-    for (BaseDefinition* d = settings.base_definitions; d; d = d->next) {
+    for (BaseDefinition* d = store.base_head; d; d = d->next) {
         setReadPosition(d->text.c_str());
         std::string name = readIdentifier();
         int c = getNonBlank();
@@ -312,8 +302,7 @@ void applyBaseDefinitions() {
     }
 }
 
-void clearDefinitions() {
-    settings.base_definitions = nullptr;
-    settings.global_definitions = nullptr;
-    store = DefinitionStore{};
-}
+const BaseDefinition* baseDefinitions() { return store.base_head; }
+const GlobalDefinition* globalDefinitions() { return store.global_head; }
+
+void resetDefinitions() { store = DefinitionStore{}; }

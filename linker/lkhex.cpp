@@ -3,8 +3,7 @@
 #include "linker/lkhex.h"
 
 #include "linker/lkimage.h"
-#include "linker/lkmain.h"
-#include "linker/lkrloc.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 
 namespace {
@@ -93,12 +92,13 @@ void writeFlashFile(FILE* stream) {
     writeEndRecord(stream);
 }
 
-void writeEepromRecord(FILE* stream, const TextBuffer& record) {
-    uint8_t bytes[TEXT_VALUES_MAX];
-    uint32_t count = 0;
-    for (int i = 2; i < record.count; ++i)
-        if (record.keep[i]) bytes[count++] = uint8_t(record.values[i]);
-    writeDataRecord(stream, record.start & 0xFFFF, bytes, count);
+void writeEepromRecord(FILE* stream, uint32_t start, const uint32_t* values, const bool* keep,
+                       int count) {
+    uint8_t bytes[255];  // the most a data record holds
+    uint32_t n = 0;
+    for (int i = 0; i < count && n < sizeof bytes; ++i)
+        if (keep[i]) bytes[n++] = uint8_t(values[i]);
+    writeDataRecord(stream, start & 0xFFFF, bytes, n);
 }
 
 void writeEndRecord(FILE* stream) { std::fputs(":00000001FF\n", stream); }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
-struct TextBuffer;
-
 void writeHexRun(FILE* stream, uint32_t start, const uint8_t* bytes, uint32_t count);
 void writeFlashFile(FILE* stream);
-void writeEepromRecord(FILE* stream, const TextBuffer& record);
+// One text record's kept values as one data record at start's low 16 bits.
+void writeEepromRecord(FILE* stream, uint32_t start, const uint32_t* values, const bool* keep,
+                       int count);
 void writeEndRecord(FILE* stream);

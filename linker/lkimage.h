@@ -1,8 +1,21 @@
 // The in-memory flash image with a written flag per byte: filled by relocation, rewritten
-// by the Code Compressor, read by the HEX and COFF writers.
+// by the Code Compressor, read by the HEX and COFF writers. Relocation also records here
+// where code addresses that do not fit their 16-bit field lie (the far-target table).
 #pragma once
 #include <cstdint>
 #include <vector>
+
+struct FarTarget {
+    uint32_t address;  // flash byte address of the instruction or field
+    uint32_t target;   // word address
+};
+
+struct FarTargetTable {
+    std::vector<FarTarget> entries;
+    void append(uint32_t address, uint32_t target);
+    void sort();
+    int64_t find(uint32_t address) const;  // -1 when absent; needs sort()
+};
 
 struct CodeImage {
     int number = 0;  // memory-map number; flash is 0 and the only one
@@ -10,6 +23,7 @@ struct CodeImage {
     uint8_t fill = 0xFF;
     std::vector<uint8_t> written;
     std::vector<uint8_t> data;
+    FarTargetTable far_targets;
     uint16_t word(uint32_t word_address) const {
         return uint16_t(data[2 * word_address] | data[2 * word_address + 1] << 8);
     }
@@ -24,4 +38,4 @@ CodeImage* findCodeImage(int number);
 void storeRecord(uint32_t start, const uint32_t* values, const bool* keep, int count);
 void replaceText(uint32_t old_start, uint32_t old_count, uint32_t new_start, uint32_t new_count,
                  const uint16_t* words);
-void clearCodeImage();
+void resetCodeImage();

@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "linker/lkmain.h"
-#include "linker/lkread.h"
+#include "linker/lkinput.h"
+#include "linker/lkline.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 
 namespace {
@@ -21,11 +22,16 @@ namespace {
 // Symbol, header and name lines must fit in one piece to be recognised.
 constexpr size_t INDEX_PIECE_CHARS = 255;
 
+struct Archive {
+    FileHandle stream;
+    LineSource source;
+};
+
 struct LibraryModule {
     std::string name;
-    fpos_t offset{};                      // the line after ".start"
+    uint64_t offset = 0;                  // the line after ".start"
     std::vector<std::string> references;  // reading order; walked newest first
-    FILE* archive = nullptr;
+    Archive* archive = nullptr;
     bool needed = false;
 };
 
@@ -36,7 +42,7 @@ struct Libraries {
     // module, which can never be pulled in.
     std::unordered_map<std::string, LibraryModule*> definitions;
     std::vector<std::string> needed;          // references of the object files, reading order
-    std::vector<FILE*> archives;
+    std::deque<Archive> archives;
 };
 Libraries libraries;
 
@@ -48,17 +54,9 @@ struct Piece {
     }
 };
 
-// Reads up to INDEX_PIECE_CHARS characters, stopping after a newline; false at end of file.
-bool readPiece(FILE* stream, Piece& piece) {
-    size_t n = 0;
-    int c;
-    while (n < INDEX_PIECE_CHARS && (c = getc_unlocked(stream)) != EOF) {
-        piece.text[n++] = char(c);
-        if (c == '\n') break;
-    }
-    piece.text[n] = '\0';
-    piece.length = n;
-    return n > 0;
+bool readPiece(LineSource& source, Piece& piece) {
+    piece.length = source.readPiece(piece.text, INDEX_PIECE_CHARS);
+    return piece.length > 0;
 }
 
 bool isWhite(char c) {
@@ -84,8 +82,9 @@ LibrarySymbol parseSymbolLine(const Piece& piece) {
 }
 
 void scanObjectFile(FILE* stream) {
+    LineSource source(stream);
     Piece piece;
-    while (readPiece(stream, piece)) {
+    while (readPiece(source, piece)) {
         if (piece.text[0] != 'S') continue;
         LibrarySymbol line = parseSymbolLine(piece);
         if (line.reference) libraries.needed.push_back(std::move(line.name));
@@ -93,15 +92,15 @@ void scanObjectFile(FILE* stream) {
     }
 }
 
-void indexArchive(FILE* stream) {
+void indexArchive(Archive& archive) {
+    LineSource& stream = archive.source;
     Piece piece;
     while (readPiece(stream, piece)) {
         if (!piece.startsWith(".start")) {
             reportError("bad library file, module start expected");
             return;
         }
-        fpos_t offset;
-        std::fgetpos(stream, &offset);
+        const uint64_t offset = stream.offset();
         LibraryModule* record = nullptr;
         std::string name;
         bool has_name = false;
@@ -126,12 +125,10 @@ void indexArchive(FILE* stream) {
                 const char* p = piece.text + 1;
                 while (*p == ' ' || *p == '\t') ++p;
                 std::string text(p, size_t(piece.text + piece.length - p));
-                if (text.empty() || text.back() != '\n') {
+                if (text.empty() || text.back() != '\n')
                     reportError("incorrect module name format '%s'", text.c_str());
-                } else {
+                else
                     text.pop_back();
-                    if (!text.empty() && text.back() == '\r') text.pop_back();
-                }
                 name = std::move(text);
                 has_name = true;
                 break;
@@ -151,7 +148,7 @@ void indexArchive(FILE* stream) {
         record->name = std::move(name);
         record->offset = offset;
         record->references = std::move(references);
-        record->archive = stream;
+        record->archive = &archive;
         libraries.modules.push_back(record);
     }
 }
@@ -184,8 +181,9 @@ void copyOut(FILE* out) {
     Piece piece;
     for (LibraryModule* module : libraries.modules) {
         if (!module->needed) continue;
-        std::fsetpos(module->archive, &module->offset);
-        while (readPiece(module->archive, piece) && !piece.startsWith(".end"))
+        LineSource& source = module->archive->source;
+        source.seek(module->offset);
+        while (readPiece(source, piece) && !piece.startsWith(".end"))
             std::fwrite(piece.text, 1, piece.length, out);
     }
 }
@@ -202,12 +200,12 @@ FILE* openArchive(const std::string& name) {
 }  // namespace
 
 void classifyInputs() {
-    reader.line_count = 0;  // archive errors carry line 0
+    diag.line_count = 0;  // archive errors carry line 0
     std::string temporary;
     bool reserved = false;
 
-    InputFile** link = &settings.inputs;
-    while (InputFile* input = *link) {
+    InputFile* previous = nullptr;
+    while (InputFile* input = previous ? previous->next : input_list.head) {
         setMessageContext(nullptr);
         const std::string& name = input->name;
         size_t dot = name.rfind('.');
@@ -225,10 +223,11 @@ void classifyInputs() {
             }
         } else if (extension == "a" || extension == "A") {
             if (FILE* stream = openArchive(name)) {
-                libraries.archives.push_back(stream);
+                Archive& opened = libraries.archives.emplace_back();
+                opened.stream.reset(stream);
+                opened.source.reset(stream);
                 setMessageContext(name.c_str());
-                std::setvbuf(stream, nullptr, _IOFBF, 4096);
-                indexArchive(stream);
+                indexArchive(opened);
                 archive = true;
             } else {
                 reportError("can't open file '%s'", name.c_str());
@@ -239,13 +238,13 @@ void classifyInputs() {
         if (diag.error_count != 0) break;
         setMessageContext(nullptr);  // only errors of the archive's own reading carry its name
         if (archive) {
-            *link = input->next;  // the archive leaves the list
+            removeInputAfter(previous);  // the archive leaves the list
             if (!reserved) {
                 temporary = makeTemporaryName();
                 reserved = true;
             }
         } else {
-            link = &input->next;
+            previous = input;
         }
     }
 
@@ -260,17 +259,9 @@ void classifyInputs() {
         }
     }
     // Nothing reads the archives or the index after the copy-out.
-    for (FILE* stream : libraries.archives) std::fclose(stream);
-    libraries.archives.clear();
-    libraries.records.clear();
-    libraries.modules.clear();
-    libraries.definitions.clear();
-    libraries.needed.clear();
+    libraries = Libraries{};
 
     if (diag.error_count != 0) exitLink(1);
 }
 
-void clearLibraries() {
-    for (FILE* stream : libraries.archives) std::fclose(stream);
-    libraries = Libraries{};
-}
+void resetLibraries() { libraries = Libraries{}; }

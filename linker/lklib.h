@@ -3,4 +3,4 @@
 #pragma once
 
 void classifyInputs();
-void clearLibraries();
+void resetLibraries();

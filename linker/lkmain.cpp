@@ -3,6 +3,7 @@
 // Code Compressor, checks the space and writes the outputs. Each phase is one function below.
 #include "linker/lkmain.h"
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -18,27 +19,25 @@
 #include "linker/lkeval.h"
 #include "linker/lkhex.h"
 #include "linker/lkimage.h"
+#include "linker/lkinput.h"
 #include "linker/lklib.h"
 #include "linker/lkmap.h"
 #include "linker/lkread.h"
 #include "linker/lkrloc.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
-#include "linker/optavr.h"
 #include "linker/optimize.h"
 
 LinkSettings settings;
 
 namespace {
 
-std::deque<InputFile> input_storage;
-
-InputFile& newInput(const std::string& name, uint8_t kind) {
-    InputFile& entry = input_storage.emplace_back();
-    entry.name = name;
-    entry.kind = kind;
-    return entry;
-}
+// What the run itself keeps between its phases.
+struct RunState {
+    FileHandle hex_stream;
+};
+RunState run;
 
 const char* const usage_lines[] = {
     "Usage: [options] file [file ...] [-l<f>]",
@@ -71,12 +70,8 @@ long readLong(const std::string& text, int base) {
 // Decimal with optional sign up to the first non-digit; no digits give 0.
 int attachedDecimal(const std::string& text) { return int(readLong(text, 10)); }
 
-// Response files can name hundreds of thousands of inputs: the scan appends at its own
-// tail instead of walking the list each time.
-void addInputFile(const std::string& name, InputFile*& tail) {
-    InputFile& entry = newInput(name, INPUT_USER);
-    (tail ? tail->next : settings.inputs) = &entry;
-    tail = &entry;
+void addInputFile(const std::string& name) {
+    appendInput(name, INPUT_USER);
     if (settings.output_base.empty()) settings.output_base = name.substr(0, name.find('.'));
 }
 
@@ -110,12 +105,10 @@ void prepareProcess() {
 }
 
 void scanOptions(const std::vector<std::string>& args) {
-    InputFile* tail = settings.inputs;
-    while (tail && tail->next) tail = tail->next;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg.empty() || arg[0] != '-') {
-            addInputFile(arg, tail);
+            addInputFile(arg);
             continue;
         }
         const char letter = arg.size() > 1 ? arg[1] : '\0';
@@ -138,7 +131,7 @@ void scanOptions(const std::vector<std::string>& args) {
             settings.fill_given = true;
             break;
         case 'g': settings.debug_level = arg.size() > 2 ? attachedDecimal(attached) : 1; break;
-        case 'l': addInputFile("lib" + attached + ".a", tail); break;
+        case 'l': addInputFile("lib" + attached + ".a"); break;
         case 'L': settings.library_dir = value(); break;
         case 'm': break;
         case 'o': {
@@ -182,21 +175,54 @@ void completeInputList() {
 }
 
 void classifyInputFiles() {
-    if (settings.inputs) classifyInputs();
+    if (input_list.head) classifyInputs();
 }
 
 void openOutputs() {
-    if (settings.write_hex) settings.hex_stream = openOutput(settings.output_base, "hex", "w");
-    if (settings.write_coff) {
-        settings.coff_file_name = settings.output_base + ".cof";
-        settings.coff_stream = openOutput(settings.output_base, "cof", "wb");
+    if (settings.write_hex) run.hex_stream.reset(openOutput(settings.output_base, "hex", "w"));
+    if (settings.write_coff) coffOpen(settings.output_base);
+}
+
+// ---- record dispatch: which handler takes a record letter in which pass ----
+
+void baseDefinitionRecord() {
+    if (getNonBlank() == 'b') addBaseDefinition(reader.pos, true);
+}
+
+struct RecordHandlers {
+    void (*pass0)() = nullptr;
+    void (*pass1)() = nullptr;
+};
+
+constexpr auto makeDispatchTable() {
+    std::array<RecordHandlers, 128> table{};
+    table['H'] = {moduleHeader, selectNextModule};
+    table['M'] = {moduleName, nullptr};
+    table['A'] = {areaRecord, nullptr};
+    table['S'] = {symbolRecord, nullptr};
+    table['T'] = {nullptr, textRecord};
+    table['R'] = {nullptr, relocationRecord};
+    table['P'] = {nullptr, pagingRecord};
+    table['d'] = {debugRecord, nullptr};
+    table['!'] = {baseDefinitionRecord, nullptr};
+    return table;
+}
+constexpr auto dispatch_table = makeDispatchTable();
+
+void dispatchRecord(int pass) {
+    int c = getNonBlankOrEnd();
+    if (c == 'X' || c == 'D' || c == 'Q') {
+        radixRecord(c);  // both passes: pass 1 reads the values again
+        return;
     }
+    if (c <= 0 || c >= int(dispatch_table.size())) return;
+    const RecordHandlers& handlers = dispatch_table[size_t(c)];
+    if (void (*handler)() = pass == 0 ? handlers.pass0 : handlers.pass1) handler();
 }
 
 void readPass(int pass) {
-    settings.pass = pass;
-    resetReader();
-    while (nextLine()) dispatchRecord();
+    startReading(input_list.head);
+    while (nextLine()) dispatchRecord(pass);
 }
 
 void createImage() {
@@ -272,10 +298,9 @@ void writeOutputs() {
     // The debug file's walk also feeds the COFF symbol tables, between these two steps.
     if (settings.debug_level != 0) writeDebugFile();
     if (settings.write_coff) coffComplete();
-    if (relocation.eeprom_stream) writeEndRecord(relocation.eeprom_stream);
-    if (settings.write_hex) writeFlashFile(settings.hex_stream);
-    if (settings.hex_stream) std::fclose(settings.hex_stream);
-    settings.hex_stream = nullptr;
+    if (relocation.eeprom_stream) writeEndRecord(relocation.eeprom_stream.get());
+    if (settings.write_hex) writeFlashFile(run.hex_stream.get());
+    run.hex_stream.reset();
 }
 
 int runLink(int argc, char** argv) {
@@ -304,25 +329,6 @@ int runLink(int argc, char** argv) {
 
 }  // namespace
 
-InputFile* appendInput(const std::string& name, uint8_t kind) {
-    InputFile& entry = newInput(name, kind);
-    InputFile* last = settings.inputs;
-    if (!last) {
-        settings.inputs = &entry;
-    } else {
-        while (last->next) last = last->next;  // the list is short-lived and edited by others
-        last->next = &entry;
-    }
-    return &entry;
-}
-
-InputFile* prependInput(const std::string& name, uint8_t kind) {
-    InputFile& entry = newInput(name, kind);
-    entry.next = settings.inputs;
-    settings.inputs = &entry;
-    return &entry;
-}
-
 int linkMain(int argc, char** argv) {
     if (argc > 0 && argv[0]) diag.program_name = argv[0];
     int status;
@@ -338,24 +344,24 @@ int linkMain(int argc, char** argv) {
     return finishLink(status);
 }
 
+// Each concern keeps its run state in one record; a fresh record is a fresh run.
 void resetLinkState() {
-    resetReader();
-    reader.line_count = 0;  // messages before the first input carry line 0, as in a new process
-    compressor_reset();
-    avr_model = InstructionModel{};
-    clearRelocation();
-    if (settings.hex_stream) std::fclose(settings.hex_stream);
-    if (settings.coff_stream) std::fclose(settings.coff_stream);
+    run = RunState{};
     settings = LinkSettings{};
-    input_storage.clear();
-    clearModules();
-    clearSymbols();
-    clearAreas();
-    clearCodeImage();
-    clearLibraries();
-    clearDefinitions();
-    clearDebug();
-    clearCoff();
+    input_list = InputList{};
+    reader = Reader{};
+    startReading(nullptr);  // the fresh record's position points into its own line
+    module_list = ModuleList{};
+    symbol_table = SymbolTable{};
+    area_list = AreaList{};
+    resetDefinitions();
+    relocation = RelocationState{};
+    resetCodeImage();
+    resetLibraries();
+    resetDebug();
+    resetCoff();
+    compressor_reset();
     diag.error_count = 0;
+    diag.line_count = 0;  // messages before the first input carry line 0, as in a new process
     setMessageContext(nullptr);
 }

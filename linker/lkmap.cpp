@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "linker/lkarea.h"
-#include "linker/lkmain.h"
+#include "linker/lkeval.h"
+#include "linker/lkinput.h"
 #include "linker/lkread.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
 #include "linker/optimize.h"
@@ -101,7 +103,7 @@ void writeFilesLinked(FILE* map) {
     std::fputs("\nFiles Linked      [ module(s) ]\n\n", map);
     const auto& modules = module_list.modules;
     size_t next = 0;
-    for (const InputFile* input = settings.inputs; input; input = input->next) {
+    for (const InputFile* input = input_list.head; input; input = input->next) {
         std::fputs(input->kind == INPUT_LIBRARY ? "<library>" : input->name.c_str(), map);
         std::fputs("\t", map);
         size_t count = 0;
@@ -128,20 +130,20 @@ std::string definitionName(const std::string& text) {
 }
 
 void writeDefinitions(FILE* map) {
-    if (settings.global_definitions) {
+    if (globalDefinitions()) {
         std::fputs("\nUser Global Definitions\n\n", map);
-        for (const GlobalDefinition* d = settings.global_definitions; d; d = d->next) {
+        for (const GlobalDefinition* d = globalDefinitions(); d; d = d->next) {
             std::string name = definitionName(d->text);
             const Symbol* symbol = lookupSymbol(name, false);
             std::fprintf(map, "%s = 0x%x\n", name.c_str(), symbol ? symbol->value : 0);
         }
     }
-    if (settings.base_definitions) {
+    if (baseDefinitions()) {
         // The listed bit is cleared first, so the final map lists what the one before
         // compression listed already.
         for (Area& area : area_list.areas) area.state &= uint8_t(~AREA_BASE_LISTED);
         std::fputs("\nUser Base Address Definitions\n\n", map);
-        for (const BaseDefinition* d = settings.base_definitions; d; d = d->next) {
+        for (const BaseDefinition* d = baseDefinitions(); d; d = d->next) {
             Area* area = findArea(d->name);
             if (!area) {
                 std::fprintf(map, "%s\n", d->text.c_str());

@@ -1,19 +1,11 @@
-// The object-line reader: delivers the lines of every input file in turn, offers the lexer
-// primitives the record handlers share, and dispatches each line by record letter and pass.
+// The object-line reader: delivers the lines of every input file in turn and offers the
+// lexer primitives the record handlers share, with the records that frame a module.
 #include "linker/lkread.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
-#include "linker/lkarea.h"
-#include "linker/lkeval.h"
-#include "linker/lkmain.h"
-#include "linker/lkrloc.h"
-#include "linker/lksubs.h"
-#include "linker/lksym.h"
-#include "linker/debug.h"
+#include "linker/lkinput.h"
 
 Reader reader;
 ModuleList module_list;
@@ -36,47 +28,7 @@ constexpr auto char_class = makeClassTable();
 
 bool hasClass(int c, uint8_t cls) { return c >= 0 && c < 128 && (char_class[c] & cls); }
 
-// The current input's bytes, read in blocks; lines are cut out with memchr rather than
-// character by character.
-struct InputBlock {
-    char bytes[16384];
-    size_t pos = 0, end = 0;
-} block;
-
-bool fillBlock(FILE* stream) {
-    if (block.pos < block.end) return true;
-    block.pos = 0;
-    block.end = std::fread(block.bytes, 1, sizeof block.bytes, stream);
-    return block.end != 0;
-}
-
-// Reads up to LINE_MAX_CHARS characters, stopping after a newline. Returns the count read,
-// 0 at end of file. A carriage return before the newline is dropped, as a text stream
-// would, so a full-length line ending in CR LF is still one line. NUL bytes are kept as
-// they are; they end the line for the lexer.
-size_t readPiece(FILE* stream, char* buffer) {
-    size_t n = 0;
-    while (n < size_t(LINE_MAX_CHARS)) {
-        if (!fillBlock(stream)) break;
-        size_t take = std::min(block.end - block.pos, size_t(LINE_MAX_CHARS) - n);
-        const char* from = block.bytes + block.pos;
-        const void* newline = std::memchr(from, '\n', take);
-        if (newline) take = size_t(static_cast<const char*>(newline) - from) + 1;
-        std::memcpy(buffer + n, from, take);
-        n += take;
-        block.pos += take;
-        if (newline) break;
-    }
-    if (n == size_t(LINE_MAX_CHARS) && buffer[n - 1] == '\r' && fillBlock(stream) &&
-        block.bytes[block.pos] == '\n') {
-        ++block.pos;
-        buffer[n - 1] = '\n';
-    } else if (n >= 2 && buffer[n - 1] == '\n' && buffer[n - 2] == '\r') {
-        buffer[--n - 1] = '\n';
-    }
-    buffer[n] = '\0';
-    return n;
-}
+}  // namespace
 
 void moduleHeader() {
     Module* module = &module_list.storage.emplace_back();
@@ -105,9 +57,15 @@ void selectNextModule() {
         reader.current_module = nullptr;
 }
 
-}  // namespace
+void radixRecord(int letter) {
+    reader.radix = letter == 'X' ? 16 : letter == 'D' ? 10 : 8;
+    int order = getChar();
+    if (order == 'H') reader.high_byte_first = true;
+    else if (order == 'L') reader.high_byte_first = false;
+}
 
 bool isLetter(int c) { return hasClass(c, CLASS_LETTER); }
+bool isBlank(int c) { return hasClass(c, CLASS_BLANK); }
 bool isBinaryOperator(int c) { return hasClass(c, CLASS_OPERATOR); }
 
 int digitValue(int c) {
@@ -119,10 +77,10 @@ int digitValue(int c) {
 
 bool isDigitOfRadix(int c, int radix) { return digitValue(c) < radix; }
 
-void resetReader() {
-    if (reader.stream) std::fclose(reader.stream);
-    reader.stream = nullptr;
-    block.pos = block.end = 0;
+void startReading(InputFile* first) {
+    reader.stream.reset();
+    reader.source.reset(nullptr);
+    reader.first_input = first;
     reader.input = nullptr;
     reader.started = false;
     reader.exhausted = false;
@@ -137,29 +95,29 @@ bool nextLine() {
     if (reader.exhausted) return false;
     for (;;) {
         if (reader.stream) {
-            size_t n = readPiece(reader.stream, reader.line);
+            size_t n = reader.source.readPiece(reader.line, LINE_MAX_CHARS);
             if (n > 0) {
                 if (reader.line[n - 1] == '\n') {
                     reader.line[--n] = '\0';
-                    ++reader.line_count;
+                    ++diag.line_count;
                 }
                 reader.pos = reader.line;
                 return true;
             }
-            std::fclose(reader.stream);
-            reader.stream = nullptr;
+            reader.source.reset(nullptr);
+            reader.stream.reset();
         }
-        reader.input = reader.started ? reader.input->next : settings.inputs;
+        reader.input = reader.started ? reader.input->next : reader.first_input;
         reader.started = true;
         if (!reader.input) {
             reader.exhausted = true;
             return false;
         }
-        reader.stream = openOutput(reader.input->name, nullptr, "r");
-        setvbuf(reader.stream, nullptr, _IONBF, 0);  // the block buffer is the only one
-        block.pos = block.end = 0;
+        reader.stream.reset(openOutput(reader.input->name, nullptr, "r"));
+        setvbuf(reader.stream.get(), nullptr, _IONBF, 0);  // the line source's block is the only buffer
+        reader.source.reset(reader.stream.get());
         setMessageContext(reader.input->kind == INPUT_LIBRARY ? "<library>" : reader.input->name.c_str());
-        reader.line_count = 0;
+        diag.line_count = 0;
     }
 }
 
@@ -214,54 +172,9 @@ uint32_t readNumber() {
     return value;
 }
 
-void dispatchRecord() {
-    int c = getNonBlankOrEnd();
-    if (!c) return;
-    const bool pass0 = settings.pass == 0;
-    switch (c) {
-    case 'X': case 'D': case 'Q': {
-        reader.radix = c == 'X' ? 16 : c == 'D' ? 10 : 8;
-        int order = getChar();
-        if (order == 'H') reader.high_byte_first = true;
-        else if (order == 'L') reader.high_byte_first = false;
-        break;
-    }
-    case 'H':
-        if (pass0) moduleHeader();
-        else selectNextModule();
-        break;
-    case 'M':
-        if (pass0) moduleName();
-        break;
-    case 'A':
-        if (pass0) areaRecord();
-        break;
-    case 'S':
-        if (pass0) symbolRecord();
-        break;
-    case 'T':
-        if (!pass0) textRecord();
-        break;
-    case 'R':
-        if (!pass0) relocationRecord();
-        break;
-    case 'P':
-        if (!pass0) pagingRecord();
-        break;
-    case 'd':
-        if (pass0) debugRecord();
-        break;
-    case '!':
-        if (pass0 && getNonBlank() == 'b') addBaseDefinition(reader.pos, true);
-        break;
-    default:
-        break;
-    }
-}
-
-void clearModules() {
-    module_list.modules.clear();
-    module_list.storage.clear();
-    reader.any_header = false;
-    reader.high_byte_first = false;
+std::string readWord(const char*& p) {
+    while (isBlank(uint8_t(*p))) ++p;
+    const char* start = p;
+    while (*p && !isBlank(uint8_t(*p))) ++p;
+    return std::string(start, p);
 }

@@ -1,11 +1,15 @@
-// The object-line reader: lines of every input file in turn, the lexer primitives that all
-// record handlers share, module header and name records, and the dispatch by record letter.
+// The object-line reader: the lines of every input file in turn, the lexer primitives that
+// all record handlers share (character classes, identifiers, numbers in the current radix),
+// and the records that frame a module (radix, header, name). The dispatch of the other
+// records by letter and pass belongs to the link run.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "linker/lkline.h"
+#include "linker/lksubs.h"
 
 struct InputFile;
 struct AreaSegment;
@@ -25,15 +29,17 @@ struct Module {
 };
 
 constexpr int LINE_MAX_CHARS = 1023;  // longer lines arrive in pieces
+constexpr size_t NAME_MAX_CHARS = 128;  // identifiers are cut here
 
 struct Reader {
     char line[LINE_MAX_CHARS + 1] = {};
     const char* pos = line;
+    InputFile* first_input = nullptr;  // the list this pass reads
     InputFile* input = nullptr;
     bool started = false;     // input position has moved onto the list
     bool exhausted = false;
-    FILE* stream = nullptr;
-    int line_count = 0;
+    FileHandle stream;
+    LineSource source;
     int radix = 10;
     bool high_byte_first = false;
     Module* current_module = nullptr;
@@ -48,7 +54,8 @@ struct ModuleList {
 };
 extern ModuleList module_list;
 
-void resetReader();
+// Starts a pass over the files of the list beginning at first.
+void startReading(InputFile* first);
 bool nextLine();
 void setReadPosition(const char* text);  // for definition texts
 int getChar();
@@ -60,8 +67,15 @@ std::string readIdentifier(int first = 0);
 void skipWord();
 uint32_t readNumber();
 bool isLetter(int c);
+bool isBlank(int c);  // the blanks the lexer skips: space and tab
 bool isDigitOfRadix(int c, int radix);
 int digitValue(int c);
 bool isBinaryOperator(int c);
-void dispatchRecord();
-void clearModules();
+// The characters from p up to the next blank or the end, after any blanks; p stops there.
+std::string readWord(const char*& p);
+
+// Records that frame a module; the radix record's letter has been read.
+void radixRecord(int letter);
+void moduleHeader();       // pass 0
+void moduleName();         // pass 0
+void selectNextModule();   // pass 1: the n-th header selects the n-th module of pass 0

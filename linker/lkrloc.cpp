@@ -7,32 +7,13 @@
 #include <cstring>
 
 #include "linker/lkarea.h"
-#include <string>
 #include "linker/lkhex.h"
 #include "linker/lkimage.h"
-#include "linker/lkmain.h"
 #include "linker/lkread.h"
-#include "linker/lksubs.h"
+#include "linker/lksettings.h"
 #include "linker/lksym.h"
 
-FarTargetTable far_targets;
 RelocationState relocation;
-
-void FarTargetTable::append(uint32_t address, uint32_t target) {
-    if (entries.capacity() == 0) entries.reserve(512);
-    entries.push_back({address, target});
-}
-
-void FarTargetTable::sort() {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const FarTarget& a, const FarTarget& b) { return a.address < b.address; });
-}
-
-int64_t FarTargetTable::find(uint32_t address) const {
-    auto it = std::lower_bound(entries.begin(), entries.end(), address,
-                               [](const FarTarget& e, uint32_t a) { return e.address < a; });
-    return it != entries.end() && it->address == address ? int64_t(it->target) : -1;
-}
 
 namespace {
 
@@ -70,6 +51,10 @@ void setInstructionWord(int i, uint32_t word) {
 }
 
 uint32_t instructionWord(int i) { return (text.values[i] & 0xFF) | (text.values[i + 1] & 0xFF) << 8; }
+
+void recordFarTarget(uint32_t address, uint32_t target) {
+    if (CodeImage* image = findCodeImage(0)) image->far_targets.append(address, target);
+}
 
 bool branchInReach(int32_t k) { return k >= -2048 && k <= 2047; }
 
@@ -111,7 +96,7 @@ void relocateBranch(int i, uint32_t value, uint32_t p, const std::string& name) 
     if (settings.compress && (settings.wrap_size != 0 || !branchInReach(k))) {
         // A one-word placeholder; the compressor's first disassembly resolves it.
         setInstructionWord(i, opcode == 0xC000 ? 0x940C : 0x940E);
-        far_targets.append(instruction_address, target / 2);
+        recordFarTarget(instruction_address, target / 2);
         relocation.placeholders.push_back({instruction_address, target, opcode == 0xC000, name});
         return;
     }
@@ -143,7 +128,7 @@ void relocateByte(int i, uint32_t value, uint32_t mode) {
 void relocateWord(int i, uint32_t value, uint32_t mode, uint32_t p) {
     uint32_t t = value + fieldWord(i);
     setFieldWord(i, t);
-    if ((mode & R_WORD_ADDRESS) && t > 0xFFFF) far_targets.append(p, t);
+    if ((mode & R_WORD_ADDRESS) && t > 0xFFFF) recordFarTarget(p, t);
 }
 
 // The area number that opens R and P records; nullptr (after the message) when it is bad.
@@ -198,8 +183,10 @@ bool fieldInRecord(uint32_t index) {
 
 void emitRecord(AreaSegment* segment) {
     if (segment->area->name == "eeprom") {
-        if (!relocation.eeprom_stream) relocation.eeprom_stream = openOutput(settings.output_base, "eep", "w");
-        writeEepromRecord(relocation.eeprom_stream, text);
+        if (!relocation.eeprom_stream)
+            relocation.eeprom_stream.reset(openOutput(settings.output_base, "eep", "w"));
+        writeEepromRecord(relocation.eeprom_stream.get(), text.start, text.values + 2, text.keep + 2,
+                          text.count - 2);
         return;
     }
     int data_count = std::max(text.count - 2, 0);
@@ -228,7 +215,6 @@ void relocationRecord() {
     const uint64_t wide_start = uint64_t(fieldWord(0)) + segment->address;
     const uint32_t start = wide_start > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(wide_start);
     setFieldWord(0, start);
-    text.high_address = start >> 16 & 0xFF;
     text.start = start;
     uint32_t dropped = 0;
     while (moreOnLine()) {
@@ -272,8 +258,7 @@ void pagingRecord() {
         reportError("P area error");
         return;
     }
-    relocation.paging = {paged, paged->area, fieldWord(4)};
-    if ((paged->area->base & 0xFF) || (relocation.paging.offset & 0xFF))
+    if ((paged->area->base & 0xFF) || (fieldWord(4) & 0xFF))
         reportError("%s in '%s' area '%s'", "Page Definition Boundary Error",
                     paged->module ? paged->module->name.c_str() : "", paged->area->name.c_str());
 }
@@ -292,8 +277,3 @@ void resolvePlaceholders() {
     }
 }
 
-void clearRelocation() {
-    if (relocation.eeprom_stream) std::fclose(relocation.eeprom_stream);
-    relocation = RelocationState{};
-    far_targets.entries.clear();
-}

@@ -1,26 +1,13 @@
-// Text, relocation and paging records of pass 1, and the far-target table that relocation
-// fills for the Code Compressor and the disassembler.
+// Text, relocation and paging records of pass 1: fields relocated against the placed
+// segments and symbols, the bytes handed to the code image or the EEPROM file, and the
+// code image's far-target table filled where a code address does not fit its field.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-struct AreaSegment;
-struct Area;
-
-struct FarTarget {
-    uint32_t address;  // flash byte address of the instruction or field
-    uint32_t target;   // word address
-};
-
-struct FarTargetTable {
-    std::vector<FarTarget> entries;
-    void append(uint32_t address, uint32_t target);
-    void sort();
-    int64_t find(uint32_t address) const;  // -1 when absent; needs sort()
-};
-extern FarTargetTable far_targets;
+#include "linker/lksubs.h"
 
 constexpr int TEXT_VALUES_MAX = 16;
 enum : uint8_t {
@@ -37,17 +24,19 @@ struct TextBuffer {
     uint32_t values[TEXT_VALUES_MAX] = {};
     bool keep[TEXT_VALUES_MAX] = {};
     int count = 0;
-    uint32_t high_address = 0;
     uint32_t start = 0;  // relocated start address, set by the R record
 };
 
-struct PagingCursor {
-    AreaSegment* segment = nullptr;
-    Area* area = nullptr;
-    uint32_t offset = 0;
-};
-
-// A relative branch that relocation left as a one-word long-form placeholder under -O.
+// Placeholders: under -O a relative branch (RJMP/RCALL) is not encoded by relocation, since
+// the compressed layout decides whether it reaches. Relocation writes the one-word JMP/CALL
+// opcode in its place (0x940C/0x940E, no second word), records the target in the image's
+// far-target table and keeps the placeholder here. Then either
+//  - the compressor's first disassembly (classify_instruction, optavr) reads the table and
+//    turns each placeholder into the RJMP/RCALL it stands for, and the encoders (optencode,
+//    optimize's check_reach) re-encode it for the new layout, giving up when out of reach;
+//  - or, when nothing was compressed, the link run calls resolvePlaceholders below, which
+//    encodes each with the reach checks of a link without -O (check_placeholders in
+//    optimize gives up a pass that left one out of reach).
 struct Placeholder {
     uint32_t address;  // flash byte address of the instruction
     uint32_t target;   // byte address
@@ -58,8 +47,7 @@ struct Placeholder {
 struct RelocationState {
     TextBuffer text;
     std::vector<Placeholder> placeholders;
-    PagingCursor paging;
-    FILE* eeprom_stream = nullptr;
+    FileHandle eeprom_stream;
 };
 extern RelocationState relocation;
 
@@ -69,4 +57,3 @@ void pagingRecord();
 // When no compressed text replaced them, placeholders become the relative branches they
 // stood for, with the reach checks a link without -O makes.
 void resolvePlaceholders();
-void clearRelocation();

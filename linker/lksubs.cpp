@@ -7,13 +7,11 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "linker/lkread.h"
-
 Diagnostics diag;
 
 void reportError(const char* format, ...) {
     if (diag.has_context)
-        std::fprintf(stderr, "!E %s(%d): ", diag.context.c_str(), reader.line_count);
+        std::fprintf(stderr, "!E %s(%d): ", diag.context.c_str(), diag.line_count);
     else
         std::fputs("!ERROR ", stderr);
     va_list args;
@@ -74,6 +72,13 @@ const char* changeExtension(const std::string& name, const char* extension) {
     if (dot != std::string::npos) buffer.resize(dot);
     buffer += extension;
     return buffer.c_str();
+}
+
+std::string foldCase(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return folded;
 }
 
 std::string makeTemporaryName() {

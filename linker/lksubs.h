@@ -4,11 +4,14 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Diagnostics {
     int error_count = 0;
+    int line_count = 0;           // line of the input being read, for "!E file(line)"
     bool has_context = false;
     std::string context;          // input file name, "<library>", "(command input", ...
     std::string program_name = "bkwlink";
@@ -17,6 +20,12 @@ struct Diagnostics {
     std::vector<std::string> temporary_files;  // deleted at exit, whatever the status
 };
 extern Diagnostics diag;
+
+struct FileCloser {
+    void operator()(FILE* stream) const { std::fclose(stream); }
+};
+// A stream that closes itself when its record is re-created or destroyed.
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
 // Thrown by exitLink; main() (or an in-process driver such as a fuzzer) catches it.
 struct LinkExit {
@@ -36,6 +45,8 @@ void reportOutOfMemory();  // the message alone, for a stop that is already unwi
 FILE* openOutput(const std::string& base, const char* extension, const char* mode);
 // Name with its last extension replaced; the buffer is shared by all calls.
 const char* changeExtension(const std::string& name, const char* extension);
+// ASCII upper case to lower case, for comparisons of file names that ignore case.
+std::string foldCase(std::string_view text);
 // Reserves a fresh temporary file name, deleted at exit.
 std::string makeTemporaryName();
 void deleteAtExit(const std::string& path);

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "linker/lkarea.h"
-#include "linker/lkmain.h"
-#include "linker/lkread.h"
+#include "linker/lkinput.h"
 #include "linker/lksubs.h"
 
 SymbolTable symbol_table;
@@ -20,11 +19,7 @@ unsigned bucketOf(std::string_view name) {
     return sum % SYMBOL_BUCKETS;
 }
 
-// Text symbols by word address, built on first use and dropped whenever a value can change.
-struct TextSymbolIndex {
-    bool valid = false;
-    std::unordered_map<uint32_t, bool> library_by_word;
-} text_index;
+void symbolChanged() { symbol_table.text_index.valid = false; }
 
 }  // namespace
 
@@ -39,7 +34,7 @@ Symbol* lookupSymbol(std::string_view name, bool create) {
     symbol_table.by_name.emplace(s.name, &s);
     s.next = symbol_table.buckets[bucket];
     symbol_table.buckets[bucket] = &s;
-    text_index.valid = false;
+    symbolChanged();
     return &s;
 }
 
@@ -61,9 +56,21 @@ bool findSymbolValue(std::string_view name, uint32_t& value) {
     return true;
 }
 
-void setFixedAddress(Symbol* symbol, uint32_t value) {
-    symbol->fixed_address = value;
-    text_index.valid = false;
+void defineSymbol(Symbol* symbol, AreaSegment* segment, uint32_t value, uint8_t type) {
+    symbol->segment = segment;
+    symbol->value = value;
+    symbol->type = type;
+    symbolChanged();
+}
+
+void tieToSegment(Symbol* symbol, AreaSegment* segment) {
+    symbol->segment = segment;
+    symbolChanged();
+}
+
+void moveSymbol(Symbol* symbol, uint32_t address) {
+    symbol->fixed_address = address;
+    symbolChanged();
 }
 
 void symbolRecord() {
@@ -77,14 +84,12 @@ void symbolRecord() {
     } else if (type == 'D' || type == 'E') {
         uint32_t value = readNumber();
         if (s->type & SYM_DEF) reportError("multiple define: '%s'", s->name.c_str());
-        s->type |= SYM_DEF;
-        if (type == 'E') s->type |= SYM_ABS;
+        uint8_t bits = s->type | SYM_DEF;
+        if (type == 'E') bits |= SYM_ABS;
         else if (reader.input && reader.input->kind == INPUT_LIBRARY) s->library |= 0x01;
-        s->value = value;
-        s->segment = area_list.current_segment;
-        if (s->name.starts_with("$cb$")) s->type |= SYM_REGION_START;
-        else if (s->name.starts_with("$ce$")) s->type |= SYM_REGION_END;
-        text_index.valid = false;
+        if (s->name.starts_with("$cb$")) bits |= SYM_REGION_START;
+        else if (s->name.starts_with("$ce$")) bits |= SYM_REGION_END;
+        defineSymbol(s, area_list.current_segment, value, bits);
     } else {
         reportError("invalid symbol type %c for '%s'", type, s->name.c_str());
         exitLink(1);
@@ -110,7 +115,7 @@ void reportUndefined(FILE* stream) {
     std::unordered_map<const Symbol*, std::vector<const Module*>> referenced_by;
     bool any_undefined = false;
     forEachSymbol([&](Symbol* s) {
-        if (!s->segment && !(s->type & SYM_ABS)) s->segment = first_segment;
+        if (!s->segment && !(s->type & SYM_ABS)) tieToSegment(s, first_segment);
         if (!(s->type & SYM_DEF)) any_undefined = true;
     });
     if (!any_undefined) return;
@@ -139,7 +144,8 @@ bool isTextAreaSymbol(uint32_t word_address, bool* library) {
     if (library) *library = false;
     Area* text = findArea("text");
     if (!text) internalCheck("rp", __FILE__, __LINE__);
-    if (!text_index.valid) {
+    TextSymbolIndex& text_index = symbol_table.text_index;
+    if (!text_index.valid || text_index.placement != area_list.placements) {
         text_index.library_by_word.clear();
         // Bucket order, newest first: the first symbol met at an address answers for it.
         forEachSymbol([&](Symbol* s) {
@@ -147,6 +153,7 @@ bool isTextAreaSymbol(uint32_t word_address, bool* library) {
                 text_index.library_by_word.emplace(symbolValue(s) / 2, s->library & 0x01);
         });
         text_index.valid = true;
+        text_index.placement = area_list.placements;
     }
     auto it = text_index.library_by_word.find(word_address);
     if (it == text_index.library_by_word.end()) return false;
@@ -154,12 +161,3 @@ bool isTextAreaSymbol(uint32_t word_address, bool* library) {
     return true;
 }
 
-void clearSymbols() {
-    for (Symbol*& head : symbol_table.buckets) head = nullptr;
-    symbol_table.by_name.clear();
-    symbol_table.storage.clear();
-    symbol_table.global_definitions_in_progress = false;
-    text_index = {};
-}
-
-void symbolsChanged() { text_index.valid = false; }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "linker/lkread.h"
+
 struct AreaSegment;
 
 enum : uint8_t {
@@ -29,7 +31,14 @@ struct Symbol {
 };
 
 constexpr int SYMBOL_BUCKETS = 512;
-constexpr size_t NAME_MAX_CHARS = 128;
+
+// Text symbols by word address. It is built on first use and rebuilt when a symbol changed
+// through this table's functions or the areas were placed again.
+struct TextSymbolIndex {
+    bool valid = false;
+    uint32_t placement = 0;  // the area list's placement count it was built at
+    std::unordered_map<uint32_t, bool> library_by_word;
+};
 
 struct SymbolTable {
     Symbol* buckets[SYMBOL_BUCKETS] = {};
@@ -38,19 +47,22 @@ struct SymbolTable {
     // hashes of similar names collide and chains grow with the program.
     std::unordered_map<std::string_view, Symbol*> by_name;
     bool global_definitions_in_progress = false;
+    TextSymbolIndex text_index;
 };
 extern SymbolTable symbol_table;
 
 Symbol* lookupSymbol(std::string_view name, bool create);
 uint32_t symbolValue(const Symbol* symbol);
 bool findSymbolValue(std::string_view name, uint32_t& value);
-void setFixedAddress(Symbol* symbol, uint32_t value);
+// Every change of a symbol's place goes through these, so the text index stays current.
+// type replaces the symbol's type bits.
+void defineSymbol(Symbol* symbol, AreaSegment* segment, uint32_t value, uint8_t type);
+void tieToSegment(Symbol* symbol, AreaSegment* segment);
+// The symbol's address from now on, whatever its segment says (after compression).
+void moveSymbol(Symbol* symbol, uint32_t address);
 void symbolRecord();
 void reportUndefined(FILE* stream);
 bool isTextAreaSymbol(uint32_t word_address, bool* library = nullptr);
-// Values may have changed behind the table's back (segment addresses, redefinitions).
-void symbolsChanged();
-void clearSymbols();
 
 // Every symbol: bucket 0 to 511, each chain newest first.
 template <class F>

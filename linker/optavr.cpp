@@ -1,27 +1,27 @@
 // The Code Compressor's instruction model: regions, per-instruction classification with
-// targets and reference counts, call size, vector and code-pointer marks, and shortening.
-// Listing texts are the disassembler's (disavr); the encoders for the new layout join this file.
+// targets and reference counts, call size, vector and code-pointer marks, shortening, and
+// the target map. Listing texts are the disassembler's (disavr); the encoders are optencode's.
 #include "linker/optavr.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "linker/lkimage.h"
-#include "linker/lkmain.h"
-#include "linker/lkrloc.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
-
-InstructionModel avr_model;
-
-namespace {
-
-constexpr uint16_t RET_WORD = 0x9508;
-constexpr uint16_t RETI_WORD = 0x9518;
-constexpr int64_t WRAP_WORDS = 4096;
 
 const char* const TARGET_WARNING_TAIL =
     "  If this is intentional, please ignore this message.\n"
     "  Otherwise, this may indicate an internal error.\n";
+
+namespace {
+
+constexpr int64_t WRAP_WORDS = 4096;
+
+int64_t far_target(const InstructionModel& model, uint32_t address) {
+    return model.far_targets ? model.far_targets->find(address) : -1;
+}
 
 // The 16-bit count saturates: a word reached more than 65535 times must not look single-use.
 void add_reference(CodeRegion& region, uint32_t offset) {
@@ -49,7 +49,8 @@ void second_word(CodeRegion& region, uint32_t offset) {
 }
 
 // JMP or CALL: a placeholder left by relocation, otherwise a 22-bit absolute transfer.
-InstructionFacts long_transfer(CodeRegion& region, uint32_t pc, uint16_t w) {
+InstructionFacts long_transfer(const InstructionModel& model, CodeRegion& region, uint32_t pc,
+                               uint16_t w) {
     const uint32_t offset = pc - region.start_pc;
     const bool is_call = w & 0x0002;
     WordInfo& info = region.records[offset];
@@ -57,8 +58,8 @@ InstructionFacts long_transfer(CodeRegion& region, uint32_t pc, uint16_t w) {
     // The second disassembly decodes a new layout, to which the table's addresses do not belong.
     // A placeholder has no second word whatever the call size, so it is always read as the
     // relative transfer it stands for; the encoders check its reach in the new layout.
-    if (!avr_model.second_disassembly) {
-        int64_t found = far_targets.find(2 * pc);
+    if (!model.second_disassembly) {
+        int64_t found = far_target(model, 2 * pc);
         if (found >= 0) {
             set_target(region, pc, found);
             uint16_t d = uint16_t((found - pc - 1) & 0x0FFF);
@@ -75,7 +76,7 @@ InstructionFacts long_transfer(CodeRegion& region, uint32_t pc, uint16_t w) {
             return facts;
         }
     }
-    if (avr_model.call_size == 1 && !(info.flags2 & WI_EXCLUDED)) {
+    if (model.call_size == 1 && !(info.flags2 & WI_EXCLUDED)) {
         std::fprintf(stderr, "!Internal Error: unexpected %s instruction\n",
                      w == 0x940C ? "JMP" : "CALL");
         internalCheck("0", __FILE__, __LINE__);
@@ -83,14 +84,14 @@ InstructionFacts long_transfer(CodeRegion& region, uint32_t pc, uint16_t w) {
     const uint16_t next = offset + 1 < region.size ? region.word(offset + 1) : 0;
     int64_t k = int64_t((((w & 0x01F0) >> 3) | (w & 0x0001)) << 16 | next);
     int64_t t = k;
-    if (settings.flash_top > 0x10000 && !avr_model.second_disassembly) {
-        int64_t found = far_targets.find(2 * (pc + 1));
+    if (settings.flash_top > 0x10000 && !model.second_disassembly) {
+        int64_t found = far_target(model, 2 * (pc + 1));
         if (found >= 0) {
             if (found != k + 0x10000) internalCheck("target == k + 0x10000", __FILE__, __LINE__);
             t = found;
         }
     }
-    const CodeRegion& text = avr_model.reference_region ? *avr_model.reference_region : region;
+    const CodeRegion& text = model.reference_region ? *model.reference_region : region;
     if (t < int64_t(text.start_pc) || t >= int64_t(text.start_pc) + text.size) {
         std::fprintf(stderr,
                      "warning: %s outside of text area detected. Target is %#x (Byte address "
@@ -109,11 +110,11 @@ InstructionFacts long_transfer(CodeRegion& region, uint32_t pc, uint16_t w) {
     return facts;
 }
 
+}  // namespace
+
 void contact_line() {
     std::fprintf(stderr, "  Please contact Brackwater support %s.\n", support_address().c_str());
 }
-
-}  // namespace
 
 std::string support_address() {
     // The setting holds the vendor's name in double quotes, then the address.
@@ -153,10 +154,29 @@ std::unique_ptr<CodeRegion> region_new(uint32_t size, uint32_t start_pc, CodeIma
     return region;
 }
 
-void choose_call_size(const CodeRegion& vectors) {
+void choose_call_size(InstructionModel& model, const CodeRegion& vectors) {
     bool first_is_jmp = vectors.size > 0 && (vectors.word(0) & 0xF000) == 0x9000;
-    avr_model.call_size = settings.wrap_size != 0 || !first_is_jmp ? 1 : 2;
-    far_targets.sort();
+    model.call_size = settings.wrap_size != 0 || !first_is_jmp ? 1 : 2;
+    if (model.far_targets) model.far_targets->sort();
+}
+
+bool map_find(const TargetMap& map, int32_t old_offset, int32_t& new_offset) {
+    auto it = std::lower_bound(map.entries.begin(), map.entries.end(), old_offset,
+                               [](const TargetEntry& e, int32_t v) { return e.old_offset < v; });
+    if (it == map.entries.end() || it->old_offset != old_offset) return false;
+    new_offset = it->new_offset;
+    return true;
+}
+
+int32_t lookup_target(int32_t old_offset, const TargetMap& map) {
+    int32_t new_offset = 0;
+    if (map_find(map, old_offset, new_offset)) return new_offset;
+    std::fprintf(stderr, "Internal Error - no target at %#x.\n", unsigned(old_offset));
+    // With listings asked for, the pass goes on so that they are complete, but a text with
+    // a transfer to 0 in it must never reach the image: the pass gives up at its end.
+    map.lookup_failed = true;
+    if (settings.diag_level >= 1) return 0;
+    throw CompressorAbort{};
 }
 
 void set_target(CodeRegion& region, uint32_t pc, int64_t t) {
@@ -192,7 +212,7 @@ int64_t wrap_target(uint16_t w, uint32_t pc, int64_t t, const CodeRegion& region
     return t;
 }
 
-InstructionFacts classify_instruction(CodeRegion& region, uint32_t pc) {
+InstructionFacts classify_instruction(const InstructionModel& model, CodeRegion& region, uint32_t pc) {
     const uint32_t offset = pc - region.start_pc;
     if (offset >= region.size) internalCheck("pc - start_pc < size", __FILE__, __LINE__);
     const uint16_t w = region.word(offset);
@@ -203,9 +223,7 @@ InstructionFacts classify_instruction(CodeRegion& region, uint32_t pc) {
         if (offset + 1 < region.size) region.records[offset + 1].flags3 |= WI_AFTER_SKIP;
     };
 
-    if (w == 0x0000) {
-        info.flags1 |= WI_NOP;
-    } else if ((w & 0xF000) == 0xC000) {
+    if ((w & 0xF000) == 0xC000) {
         facts.target = relative_target(region, pc, w);
         info.flags1 |= WI_JUMP | WI_BRANCH;
     } else if ((w & 0xF000) == 0xD000) {
@@ -232,7 +250,7 @@ InstructionFacts classify_instruction(CodeRegion& region, uint32_t pc) {
         second_word(region, offset);
         facts.length = 2;
     } else if ((w & 0xFE00) == 0x9400 && (w & 0x000C) == 0x000C) {
-        facts = long_transfer(region, pc, w);
+        facts = long_transfer(model, region, pc, w);
     } else if ((w & 0xFF0F) == 0x9409) {
         info.flags2 |= WI_EXCLUDED;
     } else if ((w & 0xFF9F) == 0x9508 || (w & 0xFF9F) == 0x9518) {
@@ -243,13 +261,14 @@ InstructionFacts classify_instruction(CodeRegion& region, uint32_t pc) {
     return facts;
 }
 
-void mark_entry_targets(CodeRegion& vectors, CodeRegion& pointers, CodeRegion& region) {
+void mark_entry_targets(const InstructionModel& model, CodeRegion& vectors, CodeRegion& pointers,
+                        CodeRegion& region) {
     // The word just past the region has nothing to mark, so it counts as outside too.
     auto outside = [&](int64_t t) { return region.offset_of(t) < 0; };
 
     for (uint32_t i = 0; i < vectors.size;) {
         WordInfo& info = vectors.records[i];
-        const uint32_t step = info.length ? info.length : 1;
+        const uint32_t step = instruction_step(info);
         if (!(info.flags3 & WI_KEEP_TARGET) && (info.flags1 & WI_JUMP)) {
             int64_t t = int64_t(vectors.targets[i]) + vectors.start_pc;
             if (outside(t)) {
@@ -277,7 +296,7 @@ void mark_entry_targets(CodeRegion& vectors, CodeRegion& pointers, CodeRegion& r
         if (info.flags3 & WI_HIGH) {
             t += 0x10000;
         } else if (outside(t) && settings.flash_top > 0x10000) {
-            int64_t found = far_targets.find(2 * (pointers.start_pc + i));
+            int64_t found = far_target(model, 2 * (pointers.start_pc + i));
             if (found >= 0) {
                 if (t + 0x10000 != found)
                     internalCheck("pc + 0x10000 == newpc", __FILE__, __LINE__);
@@ -302,7 +321,7 @@ void mark_entry_targets(CodeRegion& vectors, CodeRegion& pointers, CodeRegion& r
 void shorten_long_transfers(CodeRegion& text) {
     for (uint32_t i = 0; i < text.size;) {
         WordInfo& info = text.records[i];
-        const uint32_t step = info.length ? info.length : 1;
+        const uint32_t step = instruction_step(info);
         const bool transfer = (info.flags1 & (WI_CALL | WI_JUMP)) && (info.flags2 & WI_TWO_WORD);
         // A target just past the text has no word in the target map; the encoders could not
         // place a relative transfer there, so such a CALL/JMP keeps its absolute form.
@@ -313,15 +332,14 @@ void shorten_long_transfers(CodeRegion& text) {
             continue;
         }
         const int64_t d = int64_t(text.targets[i]) - i - 1;
-        const bool is_call = info.flags1 & WI_CALL;
+        const bool is_call = bool(info.flags1 & WI_CALL);
         if (d < -2048 || d > 2047) {
             if (!is_call) info.flags2 |= WI_EXCLUDED;
             i += step;
             continue;
         }
         // After skip is kept too: the RJMP/RCALL still follows the skip instruction.
-        const WordInfo kept{uint8_t(info.flags1 & WI_TARGET), 0,
-                            uint8_t(info.flags3 & WI_AFTER_SKIP), 1};
+        const WordInfo kept{info.flags1 & WI_TARGET, {}, info.flags3 & WI_AFTER_SKIP, 1};
         info = kept;
         if (is_call) {
             info.flags1 |= WI_CALL;
@@ -331,7 +349,7 @@ void shorten_long_transfers(CodeRegion& text) {
             info.flags1 |= WI_JUMP | WI_BRANCH;
             text.set_word(i, uint16_t(0xC000 | (d & 0x0FFF)));
         }
-        text.records[i + 1] = WordInfo{WI_NOP | WI_DELETED, 0, 0, 1};
+        text.records[i + 1] = WordInfo{WI_DELETED, {}, {}, 1};
         text.set_word(i + 1, 0x0000);
         i += step;
     }

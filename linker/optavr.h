@@ -1,6 +1,7 @@
 // The Code Compressor's model of AVR code: regions of program words with a record per word
 // (flags, target, reference count), instruction classification, the call size, the marks of
-// vectors and code pointers, and shortening of long transfers; the place for the encoders too.
+// vectors and code pointers, shortening of long transfers, and the map of branch targets
+// that the encoders (optencode) translate through.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -8,23 +9,44 @@
 #include <vector>
 
 struct CodeImage;
+struct FarTargetTable;
 
 // Thrown to abandon the Code Compressor; the link run catches it and counts one error.
 struct CompressorAbort {};
 
-// WordInfo::flags1
-enum : uint8_t {
+// One byte of WordInfo flags. Each byte has its own flag type, so a test of a flag against
+// the wrong byte does not compile; the byte layout is what it always was.
+template <class Flag>
+struct FlagByte {
+    uint8_t bits = 0;
+    constexpr FlagByte() = default;
+    constexpr FlagByte(Flag f) : bits(uint8_t(f)) {}
+    static constexpr FlagByte of(uint8_t b) {
+        FlagByte r;
+        r.bits = b;
+        return r;
+    }
+    explicit constexpr operator bool() const { return bits != 0; }
+    constexpr FlagByte operator~() const { return of(uint8_t(~bits)); }
+    constexpr FlagByte& operator|=(FlagByte o) { bits |= o.bits; return *this; }
+    constexpr FlagByte& operator&=(FlagByte o) { bits &= o.bits; return *this; }
+    friend constexpr FlagByte operator|(FlagByte a, FlagByte b) { return of(a.bits | b.bits); }
+    friend constexpr FlagByte operator&(FlagByte a, FlagByte b) { return of(a.bits & b.bits); }
+    friend constexpr bool operator==(FlagByte a, FlagByte b) { return a.bits == b.bits; }
+};
+template <class Flag>
+constexpr FlagByte<Flag> flagOr(Flag a, Flag b) { return FlagByte<Flag>(a) | FlagByte<Flag>(b); }
+
+enum class WordFlag1 : uint8_t {
     WI_CALL = 0x01,       // RCALL or CALL
     WI_BRANCH = 0x02,     // relative transfer whose target must stay inside a moved sequence
     WI_JUMP = 0x04,       // RJMP or JMP
     WI_TARGET = 0x08,     // reached by an instruction, vector or code pointer
     WI_RETURN = 0x10,     // RET or RETI
-    WI_NOP = 0x20,
     WI_MINI_CALL = 0x40,  // first word of a call that replaced an occurrence
     WI_DELETED = 0x80,    // dropped from the compressed text
 };
-// WordInfo::flags2
-enum : uint8_t {
+enum class WordFlag2 : uint8_t {
     WI_EXCLUDED = 0x01,      // may not be part of a moved sequence
     WI_SECOND_WORD = 0x02,   // second word of a two-word instruction
     WI_PUSH = 0x04,
@@ -33,20 +55,37 @@ enum : uint8_t {
     WI_REGION_END = 0x40,    // a "$ce$" marker symbol is here
     WI_TWO_WORD = 0x80,      // first word of LDS, STS, CALL or JMP
 };
-// WordInfo::flags3
-enum : uint8_t {
+enum class WordFlag3 : uint8_t {
     WI_KEEP_TARGET = 0x01,  // the absolute target must not be moved
     WI_SKIP = 0x02,         // CPSE, SBRC, SBRS, SBIC, SBIS
     WI_AFTER_SKIP = 0x04,   // the word directly after a skip
     WI_HIGH = 0x08,         // code pointer whose target lies 0x10000 words above its value
 };
+using enum WordFlag1;
+using enum WordFlag2;
+using enum WordFlag3;
+constexpr FlagByte<WordFlag1> operator|(WordFlag1 a, WordFlag1 b) { return flagOr(a, b); }
+constexpr FlagByte<WordFlag2> operator|(WordFlag2 a, WordFlag2 b) { return flagOr(a, b); }
+constexpr FlagByte<WordFlag3> operator|(WordFlag3 a, WordFlag3 b) { return flagOr(a, b); }
+constexpr FlagByte<WordFlag1> operator~(WordFlag1 f) { return ~FlagByte<WordFlag1>(f); }
+constexpr FlagByte<WordFlag2> operator~(WordFlag2 f) { return ~FlagByte<WordFlag2>(f); }
+constexpr FlagByte<WordFlag3> operator~(WordFlag3 f) { return ~FlagByte<WordFlag3>(f); }
 
 struct WordInfo {
-    uint8_t flags1 = 0;
-    uint8_t flags2 = 0;
-    uint8_t flags3 = 0;
+    FlagByte<WordFlag1> flags1;
+    FlagByte<WordFlag2> flags2;
+    FlagByte<WordFlag3> flags3;
     uint8_t length = 0;  // in words, on an instruction's first word; 0 on a second word
 };
+
+// Words an instruction takes, also on a second word or a word not yet decoded.
+inline uint32_t instruction_step(const WordInfo& info) { return info.length ? info.length : 1; }
+
+constexpr uint16_t RET_WORD = 0x9508;
+constexpr uint16_t RETI_WORD = 0x9518;
+
+// The closing lines of the compressor's warnings about targets outside the text.
+extern const char* const TARGET_WARNING_TAIL;
 
 // Program words seen by the Code Compressor. Offsets index the per-word arrays; addresses
 // are flash word addresses. The words are either the code image's own bytes (so changing
@@ -80,13 +119,32 @@ struct CodeRegion {
     }
 };
 
-// What the pass shares with the model: chosen once per pass, read while decoding.
+// The model's settings for one pass, owned by the compressor's context.
 struct InstructionModel {
-    int call_size = 1;                      // words of a mini-procedure call and of a vector
-    bool second_disassembly = false;        // the listing-only decoding of the compressed text
-    CodeRegion* reference_region = nullptr; // range check of CALL/JMP targets, when set
+    int call_size = 1;                       // words of a mini-procedure call and of a vector
+    bool second_disassembly = false;         // the listing-only decoding of the compressed text
+    CodeRegion* reference_region = nullptr;  // range check of CALL/JMP targets, when set
+    FarTargetTable* far_targets = nullptr;   // relocation's, in the code image; none: empty
 };
-extern InstructionModel avr_model;
+
+struct TargetEntry {
+    int32_t old_offset;
+    int32_t new_offset;
+};
+
+// One entry per text word that something reaches, in ascending old offset.
+struct TargetMap {
+    std::vector<TargetEntry> entries;
+    // Set by a lookup that found nothing while the listings were being finished; the pass
+    // then gives up at its end rather than write a transfer to 0.
+    mutable bool lookup_failed = false;
+};
+
+// New offset of an old text offset that something reaches; false when it has no entry.
+bool map_find(const TargetMap& map, int32_t old_offset, int32_t& new_offset);
+// map_find or, failing that, the "no target" message: with listings the pass goes on (0),
+// else it gives up.
+int32_t lookup_target(int32_t old_offset, const TargetMap& map);
 
 // A region of size words at start_pc over the image's bytes (image given) or over words
 // of its own (image null). A full region also gets lines, refs and new positions.
@@ -94,7 +152,7 @@ std::unique_ptr<CodeRegion> region_new(uint32_t size, uint32_t start_pc, CodeIma
                                        bool full);
 
 // Call size from the first vector and the wrap size; sorts the far-target table.
-void choose_call_size(const CodeRegion& vectors);
+void choose_call_size(InstructionModel& model, const CodeRegion& vectors);
 
 // Records t as the target of the instruction at pc, and marks t when it lies in the region.
 void set_target(CodeRegion& region, uint32_t pc, int64_t t);
@@ -111,13 +169,16 @@ struct InstructionFacts {
 
 // Applies the classification rules to the instruction at word address pc: flags, target,
 // reference count, length; may rewrite a placeholder JMP/CALL into its one-word form.
-InstructionFacts classify_instruction(CodeRegion& region, uint32_t pc);
+InstructionFacts classify_instruction(const InstructionModel& model, CodeRegion& region, uint32_t pc);
 
 // Marks in region the words that vectors and code pointers reach.
-void mark_entry_targets(CodeRegion& vectors, CodeRegion& pointers, CodeRegion& region);
+void mark_entry_targets(const InstructionModel& model, CodeRegion& vectors, CodeRegion& pointers,
+                        CodeRegion& region);
 
 // Turns CALL/JMP within the 12-bit reach into RCALL/RJMP followed by a deleted NOP.
 void shorten_long_transfers(CodeRegion& text);
 
 // The vendor's support address, from the support contact setting.
 std::string support_address();
+// The warnings' line that names the vendor's support address.
+void contact_line();

@@ -5,15 +5,9 @@
 
 #include <cstdio>
 
-#include "linker/lkmain.h"
-#include "linker/optavr.h"
-#include "linker/optimize.h"
+#include "linker/lksettings.h"
 
 namespace {
-
-const char* const OUTSIDE_TAIL =
-    "  If this is intentional, please ignore this message.\n"
-    "  Otherwise, this may indicate an internal error.\n";
 
 // The word just past the text has no entry in the target map: what lies there keeps its
 // address, so it is treated as outside like any other address beyond the text.
@@ -21,8 +15,8 @@ bool outside_text(const CodeRegion& text, int64_t t) { return t < 0 || t >= int6
 
 void outside_warning(const char* kind, int64_t address, uint32_t offset) {
     std::fprintf(stderr, "!W warning: %s target %#x at pc %#x is outside of the text area.\n%s",
-                 kind, unsigned(address), offset, OUTSIDE_TAIL);
-    std::fprintf(stderr, "  Please contact Brackwater support %s.\n", support_address().c_str());
+                 kind, unsigned(address), offset, TARGET_WARNING_TAIL);
+    contact_line();
 }
 
 uint16_t relative12(uint16_t opcode, int64_t target, int64_t pc) {
@@ -53,14 +47,9 @@ void encode_relative(uint16_t* out, const CodeRegion& text, uint32_t offset, con
 void encode_absolute(uint16_t* out, const CodeRegion& text, uint32_t offset, const TargetMap& map) {
     const WordInfo& info = text.records[offset];
     int64_t t = text.targets[offset];
-    bool kept = true;
-    if (info.flags3 & WI_KEEP_TARGET) {
-    } else if (outside_text(text, t)) {
-        outside_warning("CALL/JMP", t + text.start_pc, offset);
-    } else {
-        t = lookup_target(int32_t(t), map);
-        kept = false;
-    }
+    const bool kept = (info.flags3 & WI_KEEP_TARGET) || outside_text(text, t);
+    if (!(info.flags3 & WI_KEEP_TARGET) && kept) outside_warning("CALL/JMP", t + text.start_pc, offset);
+    if (!kept) t = lookup_target(int32_t(t), map);
     const uint32_t address = uint32_t(t + text.start_pc);
     out[0] = kept ? text.word(offset) : with_high_address(text.word(offset), address);
     out[1] = uint16_t(address);
@@ -86,8 +75,8 @@ void encode_call_in_mini(uint16_t* out, const CodeRegion& miniprocs, uint32_t b,
     out[1] = uint16_t(address);
 }
 
-uint32_t encode_mini_call(uint16_t* out, uint32_t pc, uint32_t m) {
-    if (avr_model.call_size == 2) {
+uint32_t encode_mini_call(uint16_t* out, uint32_t pc, uint32_t m, int call_size) {
+    if (call_size == 2) {
         out[0] = with_high_address(0x940E, m);
         out[1] = uint16_t(m);
         return 2;
@@ -102,7 +91,7 @@ void retarget_entries(CodeRegion& vectors, CodeRegion& pointers, const CodeRegio
     // Each vector keeps its own form, so a table mixing JMP and RJMP stays intact.
     for (uint32_t i = 0; i < vectors.size;) {
         const WordInfo& info = vectors.records[i];
-        const uint32_t step = info.length ? info.length : 1;
+        const uint32_t step = instruction_step(info);
         if (!(info.flags3 & WI_KEEP_TARGET) && (info.flags1 & WI_JUMP)) {
             const int64_t old = int64_t(vectors.targets[i]) + vectors.start_pc;
             const int64_t a = lookup_target(int32_t(old - new_start), map) + new_start;

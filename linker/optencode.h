@@ -3,8 +3,7 @@
 #pragma once
 #include <cstdint>
 
-struct CodeRegion;
-struct TargetMap;
+#include "linker/optavr.h"
 
 // RCALL/RJMP at text offset `offset`, for its new position.
 void encode_relative(uint16_t* out, const CodeRegion& text, uint32_t offset, const TargetMap& map);
@@ -16,7 +15,7 @@ void encode_branch(uint16_t* out, const CodeRegion& text, uint32_t offset, const
 void encode_call_in_mini(uint16_t* out, const CodeRegion& miniprocs, uint32_t b,
                          const TargetMap& map, const CodeRegion& text);
 // The call that replaces an occurrence: RCALL or CALL by the call size; returns its length.
-uint32_t encode_mini_call(uint16_t* out, uint32_t pc, uint32_t m);
+uint32_t encode_mini_call(uint16_t* out, uint32_t pc, uint32_t m, int call_size);
 // Vectors and code pointers to the new places of their targets, in the image.
 void retarget_entries(CodeRegion& vectors, CodeRegion& pointers, const CodeRegion& compressed,
                       const TargetMap& map);

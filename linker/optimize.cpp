@@ -10,11 +10,8 @@
 #include "linker/disavr.h"
 #include "linker/lkarea.h"
 #include "linker/lkimage.h"
-#include "linker/lkmain.h"
-#include "linker/lkrloc.h"
-#include "linker/lksubs.h"
+#include "linker/lksettings.h"
 #include "linker/lksym.h"
-#include "linker/optavr.h"
 #include "linker/optencode.h"
 #include "util/arena.h"
 #include "util/rangeset.h"
@@ -29,18 +26,9 @@ namespace {
 constexpr int32_t MAX_REPEAT_LENGTH = 255;
 constexpr int32_t END_TOKEN = 0x10000;  // no program word has this value
 constexpr int MAX_COLLECTED_TARGETS = 10;
-constexpr uint16_t RET_WORD = 0x9508;
 
-struct CompressorState {
-    std::unique_ptr<CompressorContext> context;
-    std::unique_ptr<TargetMap> map;
-    bool applied = false;
-    uint32_t main_words = 0;  // words of the compressed text before the mini procedures
-    int32_t min_repeat_length = 3;
-    FILE* mini_listing = nullptr;
-    bool missing_target = false;  // a lookup failed while the listings were being finished
-};
-CompressorState state;
+// The run's compressor context: made by the set-up, read by the address queries afterwards.
+std::unique_ptr<CompressorContext> compressor;
 
 // The containers are given back whichever way the pass ends.
 struct ArenaHolder {
@@ -67,22 +55,12 @@ struct RangeSetHolder {
 };
 // The ".mini" listing is complete once the pass ends, however it ends.
 struct PassScope {
+    CompressorContext& context;
     ~PassScope() {
-        avr_model.second_disassembly = false;
-        if (state.mini_listing) std::fclose(state.mini_listing);
-        state.mini_listing = nullptr;
+        context.model.second_disassembly = false;
+        context.mini_listing.reset();
     }
 };
-
-bool map_find(const TargetMap& map, int32_t old_offset, int32_t& new_offset) {
-    auto it = std::lower_bound(map.entries.begin(), map.entries.end(), old_offset,
-                               [](const TargetEntry& e, int32_t v) { return e.old_offset < v; });
-    if (it == map.entries.end() || it->old_offset != old_offset) return false;
-    new_offset = it->new_offset;
-    return true;
-}
-
-uint32_t step_of(const WordInfo& info) { return info.length ? info.length : 1; }
 
 std::string listing_name(const std::string& base, const char* extension) {
     return changeExtension(base, extension);
@@ -177,6 +155,7 @@ struct Gathering {
     CodeRegion& text;
     XHashTable* table;
     Arena* arena;
+    int32_t min_length;
 };
 
 void record_repeat(Gathering& g, int32_t length, int32_t count, int32_t* starts) {
@@ -239,7 +218,7 @@ void gather_repeats(Gathering& g, const SuffixTree* tree, std::vector<int32_t>& 
         stack.pop_back();
         if (stack.empty()) break;
         const size_t c = leaves.size() - done.begin;
-        if (c > 1 && done.depth > state.min_repeat_length && done.depth <= MAX_REPEAT_LENGTH)
+        if (c > 1 && done.depth > g.min_length && done.depth <= MAX_REPEAT_LENGTH)
             record_repeat(g, done.depth, int32_t(c), leaves.data() + done.begin);
     }
 }
@@ -264,7 +243,7 @@ std::vector<ChosenRepeat> select_occurrences(CodeRegion& text, XHashTable* table
         c.repeat.first = r->first;
         c.repeat.length = r->length;
         c.repeat.count = r->count;
-        c.repeat.weight = r->count * r->length;
+        c.repeat.weight = r->count * r->length;  // when the selection array is made
         c.source = static_cast<const int32_t*>(entry.value);
         candidates.push_back(std::move(c));
         ++i;
@@ -316,7 +295,7 @@ std::unique_ptr<CodeRegion> build_miniprocs(std::vector<ChosenRepeat>& chosen, c
         r.mini_offset = int32_t(pc);
         int32_t j = 0;
         for (uint32_t i = uint32_t(r.first); j < r.length;) {
-            const uint32_t n = step_of(text.records[i]);
+            const uint32_t n = instruction_step(text.records[i]);
             if (j + int32_t(n) > r.length || pc + n > size)
                 internalCheck("j == repeat->length", __FILE__, __LINE__);
             for (uint32_t k = 0; k < n; ++k) {
@@ -331,7 +310,7 @@ std::unique_ptr<CodeRegion> build_miniprocs(std::vector<ChosenRepeat>& chosen, c
         if (j != r.length) internalCheck("j == repeat->length", __FILE__, __LINE__);
         if (pc >= size) internalCheck("pc == size", __FILE__, __LINE__);
         mini->set_word(pc, RET_WORD);
-        mini->records[pc] = WordInfo{0, 0, 0, 1};
+        mini->records[pc] = WordInfo{{}, {}, {}, 1};
         ++pc;
     }
     if (pc != size) internalCheck("pc == size", __FILE__, __LINE__);
@@ -357,14 +336,16 @@ void check_reach(int64_t distance, int64_t pc, int64_t target) {
     throw CompressorAbort{};
 }
 
-std::unique_ptr<CodeRegion> apply_occurrences(const std::vector<Occurrence>& occurrences,
+std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
+                                              const std::vector<Occurrence>& occurrences,
                                               CodeRegion& text, CodeRegion& mini, TargetMap& map) {
-    const uint32_t call_size = uint32_t(avr_model.call_size);
+    const uint32_t call_size = uint32_t(context.model.call_size);
+    FILE* listing = context.mini_listing.get();
     for (const Occurrence& o : occurrences) {
-        if (state.mini_listing) {
-            std::fprintf(state.mini_listing, "PC %#x length %d bytes\n", unsigned(o.start), o.length);
-            for (int32_t i = o.start; i < o.start + o.length; i += int32_t(step_of(text.records[i])))
-                std::fprintf(state.mini_listing, "  %s\n",
+        if (listing) {
+            std::fprintf(listing, "PC %#x length %d bytes\n", unsigned(o.start), o.length);
+            for (int32_t i = o.start; i < o.start + o.length; i += int32_t(instruction_step(text.records[i])))
+                std::fprintf(listing, "  %s\n",
                              text.lines.empty() ? "" : text.lines[i].c_str());
         }
         for (uint32_t k = 0; k < call_size; ++k) text.records[o.start + k] = WordInfo{};
@@ -379,8 +360,8 @@ std::unique_ptr<CodeRegion> apply_occurrences(const std::vector<Occurrence>& occ
     uint32_t p = 0;
     for (uint32_t i = 0; i < text.size;) {
         const WordInfo& info = text.records[i];
-        const uint32_t n = step_of(info);
-        const bool deleted = info.flags1 & WI_DELETED;
+        const uint32_t n = instruction_step(info);
+        const bool deleted = bool(info.flags1 & WI_DELETED);
         for (uint32_t k = 0; k < n && i + k < text.size; ++k) text.new_positions[i + k] = deleted ? p : p + k;
         if (!deleted) p += n;
         i += n;
@@ -391,7 +372,7 @@ std::unique_ptr<CodeRegion> apply_occurrences(const std::vector<Occurrence>& occ
         uint16_t out[2];
         const uint32_t pc = text.start_pc + text.new_positions[o.start];
         const uint32_t m = text.start_pc + p + uint32_t(o.mini_offset);
-        const uint32_t n = encode_mini_call(out, pc, m);
+        const uint32_t n = encode_mini_call(out, pc, m, context.model.call_size);
         if (n == 1) check_reach(int64_t(m) - pc - 1, pc, m);
         for (uint32_t k = 0; k < n; ++k) text.set_word(uint32_t(o.start) + k, out[k]);
     }
@@ -403,11 +384,11 @@ void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compr
     uint32_t newi = 0;
     for (uint32_t i = 0; i < text.size;) {
         const WordInfo& info = text.records[i];
-        const uint32_t n = step_of(info);
-        const bool deleted = info.flags1 & WI_DELETED;
+        const uint32_t n = instruction_step(info);
+        const bool deleted = bool(info.flags1 & WI_DELETED);
         if (!deleted) {
             uint16_t out[2] = {text.word(i), i + 1 < text.size ? text.word(i + 1) : uint16_t(0)};
-            const bool two_word = info.flags2 & WI_TWO_WORD;
+            const bool two_word = bool(info.flags2 & WI_TWO_WORD);
             if (info.flags1 & (WI_CALL | WI_JUMP)) {
                 if (two_word) {
                     encode_absolute(out, text, i, map);
@@ -434,7 +415,7 @@ void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compr
     if (newi != mini.start_pc) internalCheck("newi == miniprocs->start_pc", __FILE__, __LINE__);
     for (uint32_t b = 0; b < mini.size;) {
         const WordInfo& info = mini.records[b];
-        const uint32_t n = step_of(info);
+        const uint32_t n = instruction_step(info);
         uint16_t out[2] = {mini.word(b), b + 1 < mini.size ? mini.word(b + 1) : uint16_t(0)};
         if ((info.flags1 & WI_CALL) && (info.flags2 & WI_TWO_WORD)) encode_call_in_mini(out, mini, b, map, text);
         for (uint32_t k = 0; k < n; ++k) compressed.set_word(newi + b + k, out[k]);
@@ -443,9 +424,9 @@ void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compr
 }
 
 // Placeholders of far calls and jumps that no compression brings within reach.
-void check_placeholders(const CodeRegion& text) {
-    if (avr_model.call_size != 1) return;
-    for (const FarTarget& f : far_targets.entries) {
+void check_placeholders(const InstructionModel& model, const CodeRegion& text) {
+    if (model.call_size != 1 || !model.far_targets) return;
+    for (const FarTarget& f : model.far_targets->entries) {
         const int64_t pc = f.address / 2;
         const int64_t offset = text.offset_of(pc);
         if (f.address % 2 || offset < 0) continue;
@@ -465,17 +446,6 @@ void build_target_map(const CodeRegion& text, TargetMap& map) {
         if (text.records[i].flags1 & WI_TARGET) map.entries.push_back({int32_t(i), 0});
 }
 
-int32_t lookup_target(int32_t old_offset, const TargetMap& map) {
-    int32_t new_offset = 0;
-    if (map_find(map, old_offset, new_offset)) return new_offset;
-    std::fprintf(stderr, "Internal Error - no target at %#x.\n", unsigned(old_offset));
-    // With listings asked for, the pass goes on so that they are complete, but a text with
-    // a transfer to 0 in it must never reach the image: the pass gives up at its end.
-    state.missing_target = true;
-    if (settings.diag_level >= 1) return 0;
-    throw CompressorAbort{};
-}
-
 bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
     std::vector<WordInfo>& R = text.records;
     if (s < 0 || e < s || uint32_t(e) >= text.size) return false;
@@ -492,7 +462,7 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
     auto restore = [&] {
         for (int c = 0; c < ncollected; ++c) R[collected[c]].flags1 |= WI_TARGET;
     };
-    for (int32_t i = s; i <= e && ncollected < MAX_COLLECTED_TARGETS; i += int32_t(step_of(R[i]))) {
+    for (int32_t i = s; i <= e && ncollected < MAX_COLLECTED_TARGETS; i += int32_t(instruction_step(R[i]))) {
         if (!(R[i].flags1 & WI_BRANCH)) continue;
         const int32_t t = text.targets[i];
         if (t < s || t > e || text.refs[t] != 1) continue;
@@ -503,12 +473,12 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
             throw CompressorAbort{};
         }
         collected[ncollected++] = t;
-        R[t].flags1 &= uint8_t(~WI_TARGET);
+        R[t].flags1 &= ~WI_TARGET;
     }
 
     bool fits = true;
     int depth = 0;
-    for (int32_t i = s; i <= e; i += int32_t(step_of(R[i]))) {
+    for (int32_t i = s; i <= e; i += int32_t(instruction_step(R[i]))) {
         const WordInfo& info = R[i];
         if (info.flags1 & WI_BRANCH) {
             const int64_t t = text.targets[i];
@@ -533,7 +503,7 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
     return fits && depth == 0;
 }
 
-std::vector<ChosenRepeat> gather_and_select(CodeRegion& text) {
+std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length) {
     std::vector<int32_t> tokens(size_t(text.size) + 1);
     for (uint32_t i = 0; i < text.size; ++i) tokens[i] = text.word(i);
     tokens[text.size] = END_TOKEN;
@@ -548,7 +518,7 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text) {
                                  nullptr, repeat_compare);
     ArenaHolder repeat_arena;
     repeat_arena.arena = arena_new();
-    Gathering g{text, table.table, repeat_arena.arena};
+    Gathering g{text, table.table, repeat_arena.arena, min_length};
     std::vector<int32_t> leaves;
     gather_repeats(g, tree, leaves);
     return select_occurrences(text, table.table);
@@ -557,7 +527,7 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text) {
 // ---- set-up and pass ----
 
 CompressorContext* compressor_setup() {
-    state.context.reset();
+    compressor.reset();
     Area* vector = findArea("vector");
     if (!vector) return nullptr;
     uint32_t func_start = 0, func_end = 0, text_start = 0, text_end = 0;
@@ -574,76 +544,79 @@ CompressorContext* compressor_setup() {
             break;
         }
     auto context = std::make_unique<CompressorContext>();
+    context->model.far_targets = &image->far_targets;
     context->vectors = region_new(vector->size / 2, vector_address / 2, image, true);
     context->pointers = region_new((func_end - func_start) / 2, func_start / 2, image, false);
     context->text = region_new((text_end - text_start) / 2, text_start / 2, image, true);
     context->compressed = region_new(0, 0, nullptr, true);
-    state.context = std::move(context);
-    return state.context.get();
+    compressor = std::move(context);
+    return compressor.get();
 }
 
 const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
                                int32_t& words_saved) {
-    PassScope pass_scope;
+    PassScope pass_scope{*context};
+    InstructionModel& model = context->model;
     CodeRegion& vectors = *context->vectors;
     CodeRegion& pointers = *context->pointers;
     CodeRegion& text = *context->text;
     const bool listings = settings.diag_level >= 1;
     words_saved = 0;
 
-    choose_call_size(vectors);
-    writeVectorListing(vectors, text, listings ? listing_name(output_base, ".vec").c_str() : nullptr);
-    mark_entry_targets(vectors, pointers, text);
+    choose_call_size(model, vectors);
+    writeVectorListing(model, vectors, text, listings ? listing_name(output_base, ".vec").c_str() : nullptr);
+    mark_entry_targets(model, vectors, pointers, text);
     mark_marker_regions(text);
-    avr_model.second_disassembly = false;
-    writeListing(text, listings ? listing_name(output_base, ".dis").c_str() : nullptr);
+    model.second_disassembly = false;
+    writeListing(model, text, listings ? listing_name(output_base, ".dis").c_str() : nullptr);
     if (listings)
-        state.mini_listing = std::fopen(listing_name(output_base, ".mini").c_str(), "w");
+        context->mini_listing.reset(std::fopen(listing_name(output_base, ".mini").c_str(), "w"));
     shorten_long_transfers(text);
-    state.min_repeat_length = 3;
     auto map = std::make_unique<TargetMap>();
     build_target_map(text, *map);
 
     std::vector<ChosenRepeat> chosen = gather_and_select(text);
     if (chosen.empty()) {
         std::fputs("no worthwhile duplicate found\n", stderr);
-        check_placeholders(text);
+        check_placeholders(model, text);
         return nullptr;
     }
     std::unique_ptr<CodeRegion> mini = build_miniprocs(chosen, text);
     const std::vector<Occurrence> occurrences = build_occurrences(chosen);
     chosen.clear();
     int64_t saved = 0;
-    for (const Occurrence& o : occurrences) saved += o.length - avr_model.call_size;
+    for (const Occurrence& o : occurrences) saved += o.length - model.call_size;
     saved -= mini->size;
     if (saved <= 0) {
         std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
-        check_placeholders(text);
+        check_placeholders(model, text);
         return nullptr;
     }
     words_saved = int32_t(saved);
 
-    std::unique_ptr<CodeRegion> compressed = apply_occurrences(occurrences, text, *mini, *map);
+    std::unique_ptr<CodeRegion> compressed = apply_occurrences(*context, occurrences, text, *mini, *map);
     build_compressed_text(text, *mini, *compressed, *map);
     retarget_entries(vectors, pointers, *compressed, *map);
     if (listings) {
         std::fputs("2nd disassembly\n", stderr);
-        mark_entry_targets(vectors, pointers, *compressed);
-        avr_model.second_disassembly = true;
-        writeListing(*compressed, listing_name(output_base, ".ds2").c_str());
-        writeVectorListing(vectors, *compressed, listing_name(output_base, ".vc2").c_str());
+        mark_entry_targets(model, vectors, pointers, *compressed);
+        model.second_disassembly = true;
+        writeListing(model, *compressed, listing_name(output_base, ".ds2").c_str());
+        writeVectorListing(model, vectors, *compressed, listing_name(output_base, ".vc2").c_str());
     }
-    if (state.missing_target) throw CompressorAbort{};
+    if (map->lookup_failed) throw CompressorAbort{};
     context->created_procedures_address = mini->start_pc + text.start_pc;
     context->compressed = std::move(compressed);
-    state.main_words = mini->start_pc;
-    state.map = std::move(map);
-    return state.map.get();
+    context->main_words = mini->start_pc;
+    context->map = std::move(map);
+    return context->map.get();
 }
 
 // ---- after the pass ----
 
-void set_compression_applied() { state.applied = true; }
+void set_compression_applied() {
+    if (compressor) compressor->applied = true;
+}
 
 void fix_text_symbols(CompressorContext& context) {
     Area* area = findArea("text");
@@ -654,14 +627,13 @@ void fix_text_symbols(CompressorContext& context) {
     forEachSymbol([&](Symbol* s) {
         if (!s->segment || s->segment->area != area) return;
         if (s->name == "__text_end") {
-            setFixedAddress(s, translate_text_address(-1));
+            moveSymbol(s, translate_text_address(-1));
             return;
         }
         const uint32_t address = symbolValue(s);
         if (address / 2 < text.start_pc) return;
-        setFixedAddress(s, translate_text_address(address));
+        moveSymbol(s, translate_text_address(address));
     });
-    symbolsChanged();
 }
 
 void write_compressed_text(CompressorContext& context) {
@@ -673,8 +645,8 @@ void write_compressed_text(CompressorContext& context) {
 }
 
 uint32_t translate_text_address(int64_t address) {
-    const CompressorContext* context = state.context.get();
-    if (!context || !state.map) return uint32_t(address);
+    const CompressorContext* context = compressor.get();
+    if (!context || !context->map) return uint32_t(address);
     const CodeRegion& text = *context->text;
     const CodeRegion& compressed = *context->compressed;
     const uint32_t new_end = (compressed.start_pc + compressed.size) * 2;
@@ -689,7 +661,7 @@ uint32_t translate_text_address(int64_t address) {
     if (o == text.size) return new_end;
     uint32_t r;
     int32_t moved = 0;
-    if (map_find(*state.map, int32_t(o), moved)) {
+    if (map_find(*context->map, int32_t(o), moved)) {
         r = uint32_t(moved);
     } else {
         // Past this occurrence's own call only: an adjacent occurrence's call is the first
@@ -698,23 +670,13 @@ uint32_t translate_text_address(int64_t address) {
         while (o < text.size && ((text.records[o].flags1 & WI_DELETED) ||
                                  (text.records[o].flags2 & WI_SECOND_WORD)))
             ++o;
-        r = o < text.size ? text.new_positions[o] : state.main_words;
+        r = o < text.size ? text.new_positions[o] : context->main_words;
     }
     return (r + text.start_pc) * 2;
 }
 
-void compressor_reset() {
-    state.context.reset();
-    state.map.reset();
-    state.applied = false;
-    state.main_words = 0;
-    state.missing_target = false;
-    if (state.mini_listing) std::fclose(state.mini_listing);
-    state.mini_listing = nullptr;
-}
+void compressor_reset() { compressor.reset(); }
 
-bool compression_applied() { return state.applied; }
+bool compression_applied() { return compressor && compressor->applied; }
 
-uint32_t created_procedures_address() {
-    return state.context ? state.context->created_procedures_address : 0;
-}
+uint32_t created_procedures_address() { return compressor ? compressor->created_procedures_address : 0; }

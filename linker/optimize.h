@@ -7,26 +7,24 @@
 #include <string>
 #include <vector>
 
-struct CodeRegion;
+#include "linker/lksubs.h"
+#include "linker/optavr.h"
 
+// Everything the compressor keeps between its set-up, its pass and its fix-ups; the one
+// context of a run lives until the next run resets it, for the address queries below.
 struct CompressorContext {
     std::unique_ptr<CodeRegion> vectors;     // the area "vector", full
     std::unique_ptr<CodeRegion> pointers;    // "__func_lit_start" .. "__func_lit_end"
     std::unique_ptr<CodeRegion> text;        // "__text_start" .. "__text_end", full
     std::unique_ptr<CodeRegion> compressed;  // words of its own; empty until a pass succeeds
     uint32_t created_procedures_address = 0; // word address of the first mini procedure
+    InstructionModel model;
+    std::unique_ptr<TargetMap> map;          // set when the text was compressed
+    bool applied = false;                    // the link run took the compressed text
+    uint32_t main_words = 0;  // words of the compressed text before the mini procedures
+    FileHandle mini_listing;  // ".mini", while the pass runs with listings
     CompressorContext();
     ~CompressorContext();
-};
-
-struct TargetEntry {
-    int32_t old_offset;
-    int32_t new_offset;
-};
-
-// One entry per text word that something reaches, in ascending old offset.
-struct TargetMap {
-    std::vector<TargetEntry> entries;
 };
 
 // A candidate: a token string of 4 to 255 words and where it starts.
@@ -35,8 +33,6 @@ struct Repeat {
     int32_t length = 0;
     int32_t count = 0;
     int32_t* starts = nullptr;
-    int32_t weight = 0;  // count x length when the selection array is made
-    int32_t mini_offset = 0;
 };
 
 // A Repeat of the selection array; owns what is left of its starts.
@@ -56,13 +52,12 @@ struct Occurrence {
 };
 
 // The context the pass needs, or null when the program lacks the vector area or one of the
-// table and text bounds. The context stays with the compressor for the address queries.
+// table and text bounds.
 CompressorContext* compressor_setup();
-// One pass over the text; the target map when the text was compressed (kept for
-// translate_text_address), else null. Giving up throws CompressorAbort.
+// One pass over the text; the target map when the text was compressed, else null. Giving
+// up throws CompressorAbort.
 const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
                                int32_t& words_saved);
-int32_t lookup_target(int32_t old_offset, const TargetMap& map);
 
 // After a pass that saved words: the link run reports it and sets the flag.
 void set_compression_applied();
@@ -79,8 +74,9 @@ bool compression_applied();
 uint32_t created_procedures_address();  // word address
 
 // Steps of the pass, exposed for tests. The selection leaves Repeats with count > 1 where
-// at least one has that many; otherwise it returns an empty array.
-std::vector<ChosenRepeat> gather_and_select(CodeRegion& text);
+// at least one has that many; otherwise it returns an empty array. Repeats of at most
+// min_length words are not gathered.
+std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length = 3);
 // True when [s, e] may become a mini procedure.
 bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e);
 void build_target_map(const CodeRegion& text, TargetMap& map);

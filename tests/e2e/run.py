@@ -284,6 +284,7 @@ def main():
     ap.add_argument("--cases", required=True, help="directory with one folder per case")
     ap.add_argument("-k", action="append", default=[], metavar="NAME",
                     help="run only cases whose name contains NAME or matches it as a glob")
+    ap.add_argument("--only", metavar="NAME", help="run just the case named NAME")
     ap.add_argument("--update", action="store_true",
                     help="rewrite status, stdout, stderr and expect/ files from the actual run")
     ap.add_argument("--keep", action="store_true",
@@ -297,7 +298,8 @@ def main():
         return 2
     root = os.path.abspath(opts.cases)
     cases = sorted(os.path.join(root, d) for d in os.listdir(root)
-                   if os.path.isdir(os.path.join(root, d)) and selected(d, opts.k))
+                   if os.path.isdir(os.path.join(root, d)) and selected(d, opts.k)
+                   and (opts.only is None or d == opts.only))
     sim = find_sim(linker)
 
     passed = failed = skipped = 0

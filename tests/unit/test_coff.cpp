@@ -14,6 +14,7 @@
 #include "linker/lkhex.h"
 #include "linker/lkimage.h"
 #include "linker/lkmain.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "tests/unit/coffreader.h"
 
@@ -30,26 +31,23 @@ protected:
 
     void SetUp() override {
         resetLinkState();
-        clearCoff();
         setenv("SOURCE_DATE_EPOCH", std::to_string(FIXED_STAMP).c_str(), 1);
         path = testing::TempDir() + "bkw_coff_" +
                testing::UnitTest::GetInstance()->current_test_info()->name() + ".cof";
     }
     void TearDown() override {
         resetLinkState();
-        clearCoff();
         unsetenv("SOURCE_DATE_EPOCH");
         std::remove(path.c_str());
     }
 
     void start(int version, int debug_level, uint32_t image_size = 0x10064) {
         resetLinkState();
-        clearCoff();
         settings.coff_version = version;
         settings.debug_level = debug_level;
-        settings.coff_file_name = "out\\program_file.cof";  // 20 characters: two pieces
-        settings.coff_stream = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(settings.coff_stream, nullptr);
+        FILE* stream = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(stream, nullptr);
+        coffAttach(stream, "out\\program_file.cof");  // 20 characters: two pieces
         createCodeImage(0xFF, image_size);
     }
     static void writeBytes(uint32_t from, uint32_t to) {  // inclusive
@@ -61,7 +59,6 @@ protected:
     }
     coffreader::File finish() {
         coffComplete();
-        EXPECT_EQ(settings.coff_stream, nullptr);
         coffreader::File file;
         std::string problem = coffreader::parse(coffreader::readBytes(path), file);
         EXPECT_EQ(problem, "");
@@ -230,7 +227,7 @@ void putName(std::vector<uint8_t>& out, const char* name) {
 TEST_F(CoffTest, ExactBytesOfASmallFile) {
     unsetenv("SOURCE_DATE_EPOCH");
     start(2, 0);
-    settings.coff_file_name = "a.cof";
+    coffAttach(std::fopen(path.c_str(), "wb"), "a.cof");
     writeBytes(0x10, 0x12);
     uint32_t before = uint32_t(std::time(nullptr));
     coffPrepare();
@@ -490,7 +487,7 @@ TEST_F(CoffTest, ConstWarningOncePerRun) {
     coffAddVariable("q", 0, "pI", 's', COFF_FILE_SCOPE);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), const_warning);
     finish();
-    settings.coff_stream = std::fopen(path.c_str(), "wb");
+    coffAttach(std::fopen(path.c_str(), "wb"), "out\\program_file.cof");
     coffPrepare();
     coffOpenFile("again.c");
     testing::internal::CaptureStderr();

@@ -11,6 +11,7 @@
 #include "linker/lkarea.h"
 #include "linker/lkargs.h"
 #include "linker/lkhex.h"
+#include "linker/lkimage.h"
 #include "linker/lkmain.h"
 #include "linker/lkread.h"
 #include "linker/lkrloc.h"
@@ -143,7 +144,7 @@ TEST(TemporaryFilesDeathTest, RemovedWhenAStopCallsExit) {
 }
 
 TEST(Intervals, SplitAtBlockBoundaries) {
-    clearAreas();
+    resetLinkState();
     Area area;
     addInterval(&area, 0, 0x2FFFF);
     ASSERT_TRUE(area.address_range && area.address_range->next);
@@ -161,11 +162,11 @@ TEST(Intervals, SplitAtBlockBoundaries) {
     // A block never crosses 0x20000: it is placed in the next interval.
     EXPECT_EQ(placeBlock(area.address_range, 0x1FFF0, "x"), 0u);
     EXPECT_EQ(placeBlock(area.address_range, 0x20, "x"), 0x20000u);
-    clearAreas();
+    resetLinkState();
 }
 
 TEST(Intervals, FullAtTopOfAddressSpaceStaysFull) {
-    clearAreas();
+    resetLinkState();
     Area top;
     addInterval(&top, 0xFFFFFFF0, 0xFFFFFFFF);
     EXPECT_EQ(placeBlock(top.address_range, 0x10, "top"), 0xFFFFFFF0u);
@@ -177,7 +178,7 @@ TEST(Intervals, FullAtTopOfAddressSpaceStaysFull) {
     diag.error_count = errors;
     EXPECT_NE(err.find("want size 1\nlo 0 hi -1 size 0\n"), std::string::npos) << err;
     EXPECT_NE(err.find("area 'top' not large enough"), std::string::npos) << err;
-    clearAreas();
+    resetLinkState();
 }
 
 TEST(FarTargets, SortedLookup) {

@@ -28,7 +28,6 @@ protected:
 
     void SetUp() override {
         resetLinkState();
-        clearDebug();
         dir = fs::temp_directory_path() /
               ("bkw-debug-" + std::to_string(::getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -36,7 +35,6 @@ protected:
     }
     void TearDown() override {
         resetLinkState();
-        clearDebug();
         fs::remove_all(dir);
     }
 
@@ -176,7 +174,6 @@ TEST_F(DebugTest, MalformedFunctionsStopTheRun) {
         EXPECT_EQ(messages.find(report) != std::string::npos, c.reported) << messages;
         EXPECT_NE(messages.find("!X "), std::string::npos) << messages;
         EXPECT_NE(messages.find(c.condition), std::string::npos) << messages;
-        clearDebug();
     }
 }
 

@@ -15,7 +15,9 @@
 #include "linker/lkmain.h"
 #include "linker/lkrloc.h"
 #include "linker/lksubs.h"
+#include "linker/lkimage.h"
 #include "linker/optavr.h"
+#include "tests/unit/testmodel.h"
 
 namespace {
 
@@ -23,10 +25,10 @@ class Disassembler : public ::testing::Test {
 protected:
     void SetUp() override {
         resetLinkState();
-        avr_model = InstructionModel{};
-        avr_model.call_size = 2;
+        resetModel();
+        model.call_size = 2;
     }
-    void TearDown() override { avr_model = InstructionModel{}; }
+    void TearDown() override { resetModel(); }
 
     static std::unique_ptr<CodeRegion> region_of(uint32_t start_pc, const std::vector<uint16_t>& words) {
         auto region = region_new(uint32_t(words.size()), start_pc, nullptr, true);
@@ -91,22 +93,22 @@ TEST_F(Disassembler, WordTable) {
     for (const WordCase& c : cases) {
         auto region = region_of(c.pc, c.words);
         char text[DISASSEMBLY_TEXT_SIZE];
-        EXPECT_EQ(disassemble(c.pc, *region, text), c.length) << c.text;
+        EXPECT_EQ(disassemble(model, c.pc, *region, text), c.length) << c.text;
         EXPECT_STREQ(text, c.text);
     }
     testing::internal::GetCapturedStderr();
 }
 
 TEST_F(Disassembler, PlaceholderTextsUnderOneWordCalls) {
-    avr_model.call_size = 1;
+    model.call_size = 1;
     far_targets.append(2 * 0x40, 0x1000);
     far_targets.append(2 * 0x41, 0x0010);
     far_targets.sort();
     auto region = region_of(0x40, {0x940E, 0x940C});
     char text[DISASSEMBLY_TEXT_SIZE];
-    EXPECT_EQ(disassemble(0x40, *region, text), 1u);
+    EXPECT_EQ(disassemble(model, 0x40, *region, text), 1u);
     EXPECT_STREQ(text, "    RCALL   <0x001000>");
-    EXPECT_EQ(disassemble(0x41, *region, text), 1u);
+    EXPECT_EQ(disassemble(model, 0x41, *region, text), 1u);
     EXPECT_STREQ(text, "    RJMP   <0x000010>");
 }
 
@@ -123,7 +125,7 @@ TEST_F(Disassembler, ListingExample) {
     auto region = region_of(0, words);
     const std::string name = testing::TempDir() + "example.dis";
     testing::internal::CaptureStderr();
-    writeListing(*region, name.c_str());
+    writeListing(model, *region, name.c_str());
     std::string warnings = testing::internal::GetCapturedStderr();
     EXPECT_NE(warnings.find("warning: CALL outside of text area detected. Target is 0x120 "
                             "(Byte address 0x240).\n"),
@@ -158,7 +160,7 @@ TEST_F(Disassembler, ListingMarksMiniCallAndDeleted) {
     region->records[0].flags1 |= WI_MINI_CALL;
     region->records[1].flags1 |= WI_DELETED;
     const std::string name = testing::TempDir() + "marks.ds2";
-    writeListing(*region, name.c_str());
+    writeListing(model, *region, name.c_str());
     EXPECT_EQ(read_file(name),
               "[0200]M X      RCALL   +0x00FF           ; Destination: 0x000300\n"
               "         D     NOP\n");
@@ -167,7 +169,7 @@ TEST_F(Disassembler, ListingMarksMiniCallAndDeleted) {
 
 TEST_F(Disassembler, WithoutFileOnlyClassifies) {
     auto region = region_of(0, {0x91E0, 0x0100, 0xCFFD});
-    writeListing(*region, nullptr);
+    writeListing(model, *region, nullptr);
     EXPECT_EQ(region->records[0].length, 2);
     EXPECT_EQ(region->records[2].length, 1);
     EXPECT_TRUE(region->records[0].flags1 & WI_TARGET);  // the RJMP goes back to word 0
@@ -178,7 +180,7 @@ TEST_F(Disassembler, EmptyRegionMakesNoFile) {
     auto region = region_new(0, 0, nullptr, true);
     const std::string name = testing::TempDir() + "empty.vec";
     std::remove(name.c_str());
-    writeListing(*region, name.c_str());
+    writeListing(model, *region, name.c_str());
     EXPECT_FALSE(std::ifstream(name).good());
 }
 
@@ -186,7 +188,7 @@ TEST_F(Disassembler, UnwritableListingAbandonsCompressor) {
     auto region = region_of(0, {0x0000});
     const std::string name = testing::TempDir() + "no-such-dir/x.dis";
     testing::internal::CaptureStderr();
-    EXPECT_THROW(writeListing(*region, name.c_str()), CompressorAbort);
+    EXPECT_THROW(writeListing(model, *region, name.c_str()), CompressorAbort);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't write to " + name + "\n");
 }
 
@@ -196,9 +198,9 @@ TEST_F(Disassembler, VectorListingChecksAgainstText) {
     auto vectors = region_of(0, {0x940C, 0x0040, 0x940C, 0x0900});
     auto text = region_of(0x40, std::vector<uint16_t>(0x100, 0));
     testing::internal::CaptureStderr();
-    writeVectorListing(*vectors, *text, nullptr);
+    writeVectorListing(model, *vectors, *text, nullptr);
     std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(avr_model.reference_region, nullptr);
+    EXPECT_EQ(model.reference_region, nullptr);
     EXPECT_FALSE(vectors->records[0].flags3 & WI_KEEP_TARGET);
     EXPECT_TRUE(vectors->records[2].flags3 & WI_KEEP_TARGET);
     EXPECT_EQ(warnings,
@@ -209,10 +211,10 @@ TEST_F(Disassembler, VectorListingChecksAgainstText) {
               "  pc 2 k is 900 start 40 size is 100\n");
 
     testing::internal::CaptureStderr();
-    EXPECT_THROW(writeVectorListing(*vectors, *text, (testing::TempDir() + "none/x.vec").c_str()),
+    EXPECT_THROW(writeVectorListing(model, *vectors, *text, (testing::TempDir() + "none/x.vec").c_str()),
                  CompressorAbort);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(avr_model.reference_region, nullptr);
+    EXPECT_EQ(model.reference_region, nullptr);
 }
 
 // ---- Cross-check against avr-objdump ----------------------------------------------------
@@ -378,7 +380,7 @@ TEST_F(Disassembler, AgreesWithObjdumpOnEveryWord) {
     std::vector<Canonical> ours(65536);
     char buffer[DISASSEMBLY_TEXT_SIZE];
     for (uint32_t i = 0; i < 65536; ++i) {
-        uint32_t n = disassemble(2 * i, *region, buffer);
+        uint32_t n = disassemble(model, 2 * i, *region, buffer);
         ours[i] = canonical_ours(buffer, n);
     }
     testing::internal::GetCapturedStderr();

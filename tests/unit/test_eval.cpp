@@ -6,6 +6,7 @@
 
 #include "linker/lkeval.h"
 #include "linker/lkmain.h"
+#include "linker/lksettings.h"
 #include "linker/lkread.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
@@ -16,9 +17,6 @@ class EvalTest : public testing::Test {
 protected:
     void SetUp() override {
         resetLinkState();
-        clearDefinitions();
-        reader.line_count = 0;
-        reader.high_byte_first = false;
     }
     void TearDown() override { resetLinkState(); }
 
@@ -152,7 +150,7 @@ struct ErrorCase {
 };
 
 TEST_F(EvalTest, MalformedExpressions) {
-    reader.line_count = 3;
+    diag.line_count = 3;
     const ErrorCase cases[] = {
         {"1<4", 1, "!E (command input(3): invalid expression\n", 1},
         {"1>4", 1, "!E (command input(3): invalid expression\n", 1},
@@ -198,7 +196,7 @@ TEST_F(EvalTest, BaseDefinitionsKeepOneEntryPerArea) {
               "!ERROR conflicting segment addresses 'text': < text=0x200> <text=0x200>\n");
     EXPECT_EQ(diag.error_count, 1);
 
-    BaseDefinition* first = settings.base_definitions;
+    const BaseDefinition* first = baseDefinitions();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "text");
     EXPECT_EQ(first->text, " text=0x200");

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "linker/lkinput.h"
 #include "linker/lkmain.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
 
@@ -43,7 +45,7 @@ TEST(LibraryTest, ExtractedModulesMarkTheirSymbolsAndTheFileIsRemoved) {
     EXPECT_EQ(status, 0) << messages;
 
     std::string extracted;
-    for (const InputFile* f = settings.inputs; f; f = f->next)
+    for (const InputFile* f = input_list.head; f; f = f->next)
         if (f->kind == INPUT_LIBRARY) extracted = f->name;
     ASSERT_FALSE(extracted.empty());
     EXPECT_FALSE(fs::exists(extracted));

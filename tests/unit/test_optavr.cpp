@@ -11,11 +11,13 @@
 #include "linker/lkarea.h"
 #include "linker/lkimage.h"
 #include "linker/lkmain.h"
+#include "linker/lksettings.h"
 #include "linker/lkread.h"
 #include "linker/lkrloc.h"
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
 #include "linker/optavr.h"
+#include "tests/unit/testmodel.h"
 
 namespace {
 
@@ -23,8 +25,8 @@ class Model : public ::testing::Test {
 protected:
     void SetUp() override {
         resetLinkState();
-        avr_model = InstructionModel{};
-        avr_model.call_size = 2;
+        resetModel();
+        model.call_size = 2;
         // An area "text" for the symbol queries of the wrap rules.
         module.area_count = 1;
         reader.current_module = &module;
@@ -33,7 +35,7 @@ protected:
         areaRecord();
     }
     void TearDown() override {
-        avr_model = InstructionModel{};
+        resetModel();
         resetLinkState();
     }
 
@@ -53,7 +55,7 @@ protected:
         s->library = library;
     }
 
-    static void listing(CodeRegion& region) { writeListing(region, nullptr); }
+    static void listing(CodeRegion& region) { writeListing(model, region, nullptr); }
 
     Module module;
 };
@@ -66,28 +68,28 @@ struct FlagCase {
 
 TEST_F(Model, ClassificationFlags) {
     const FlagCase cases[] = {
-        {"NOP", {0x0000}, {WI_NOP, 0, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"RJMP", {0xC001}, {WI_JUMP | WI_BRANCH, 0, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"RCALL", {0xD001}, {WI_CALL, WI_EXCLUDED, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"BRNE", {0xF409}, {WI_BRANCH, 0, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"CPSE", {0x1012}, {0, 0, WI_SKIP, 1}, {WI_NOP, 0, WI_AFTER_SKIP, 1}},
-        {"SBRC", {0xFD07}, {0, 0, WI_SKIP, 1}, {WI_NOP, 0, WI_AFTER_SKIP, 1}},
-        {"SBRS", {0xFF07}, {0, 0, WI_SKIP, 1}, {WI_NOP, 0, WI_AFTER_SKIP, 1}},
-        {"SBRC with bit 3 set", {0xFD0F}, {0, 0, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"SBIC", {0x99B3}, {0, 0, WI_SKIP, 1}, {WI_NOP, 0, WI_AFTER_SKIP, 1}},
-        {"SBIS", {0x9BB3}, {0, 0, WI_SKIP, 1}, {WI_NOP, 0, WI_AFTER_SKIP, 1}},
-        {"PUSH", {0x93EF}, {0, WI_PUSH, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"POP", {0x91EF}, {0, WI_POP, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"LDS", {0x91E0, 0x0000}, {0, WI_TWO_WORD, 0, 2}, {0, WI_SECOND_WORD, 0, 0}},
-        {"STS", {0x9210, 0x0000}, {0, WI_TWO_WORD, 0, 2}, {0, WI_SECOND_WORD, 0, 0}},
-        {"CALL", {0x940E, 0x0102}, {WI_CALL, WI_TWO_WORD, 0, 2}, {0, WI_SECOND_WORD, 0, 0}},
-        {"JMP", {0x940C, 0x0102}, {WI_JUMP, WI_TWO_WORD, 0, 2}, {0, WI_SECOND_WORD, 0, 0}},
-        {"IJMP", {0x9409}, {0, WI_EXCLUDED, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"EIJMP", {0x9419}, {0, WI_EXCLUDED, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"ICALL", {0x9509}, {0, 0, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"RET", {0x9508}, {WI_RETURN, WI_EXCLUDED, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"RETI", {0x9518}, {WI_RETURN, WI_EXCLUDED, 0, 1}, {WI_NOP, 0, 0, 1}},
-        {"ADD", {0x0F01}, {0, 0, 0, 1}, {WI_NOP, 0, 0, 1}},
+        {"NOP", {0x0000}, {{}, {}, {}, 1}, {{}, {}, {}, 1}},
+        {"RJMP", {0xC001}, {WI_JUMP | WI_BRANCH, {}, {}, 1}, {{}, {}, {}, 1}},
+        {"RCALL", {0xD001}, {WI_CALL, WI_EXCLUDED, {}, 1}, {{}, {}, {}, 1}},
+        {"BRNE", {0xF409}, {WI_BRANCH, {}, {}, 1}, {{}, {}, {}, 1}},
+        {"CPSE", {0x1012}, {{}, {}, WI_SKIP, 1}, {{}, {}, WI_AFTER_SKIP, 1}},
+        {"SBRC", {0xFD07}, {{}, {}, WI_SKIP, 1}, {{}, {}, WI_AFTER_SKIP, 1}},
+        {"SBRS", {0xFF07}, {{}, {}, WI_SKIP, 1}, {{}, {}, WI_AFTER_SKIP, 1}},
+        {"SBRC with bit 3 set", {0xFD0F}, {{}, {}, {}, 1}, {{}, {}, {}, 1}},
+        {"SBIC", {0x99B3}, {{}, {}, WI_SKIP, 1}, {{}, {}, WI_AFTER_SKIP, 1}},
+        {"SBIS", {0x9BB3}, {{}, {}, WI_SKIP, 1}, {{}, {}, WI_AFTER_SKIP, 1}},
+        {"PUSH", {0x93EF}, {{}, WI_PUSH, {}, 1}, {{}, {}, {}, 1}},
+        {"POP", {0x91EF}, {{}, WI_POP, {}, 1}, {{}, {}, {}, 1}},
+        {"LDS", {0x91E0, 0x0000}, {{}, WI_TWO_WORD, {}, 2}, {{}, WI_SECOND_WORD, {}, 0}},
+        {"STS", {0x9210, 0x0000}, {{}, WI_TWO_WORD, {}, 2}, {{}, WI_SECOND_WORD, {}, 0}},
+        {"CALL", {0x940E, 0x0102}, {WI_CALL, WI_TWO_WORD, {}, 2}, {{}, WI_SECOND_WORD, {}, 0}},
+        {"JMP", {0x940C, 0x0102}, {WI_JUMP, WI_TWO_WORD, {}, 2}, {{}, WI_SECOND_WORD, {}, 0}},
+        {"IJMP", {0x9409}, {{}, WI_EXCLUDED, {}, 1}, {{}, {}, {}, 1}},
+        {"EIJMP", {0x9419}, {{}, WI_EXCLUDED, {}, 1}, {{}, {}, {}, 1}},
+        {"ICALL", {0x9509}, {{}, {}, {}, 1}, {{}, {}, {}, 1}},
+        {"RET", {0x9508}, {WI_RETURN, WI_EXCLUDED, {}, 1}, {{}, {}, {}, 1}},
+        {"RETI", {0x9518}, {WI_RETURN, WI_EXCLUDED, {}, 1}, {{}, {}, {}, 1}},
+        {"ADD", {0x0F01}, {{}, {}, {}, 1}, {{}, {}, {}, 1}},
     };
     for (const FlagCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +128,7 @@ TEST_F(Model, RelativeTargets) {
         auto region = region_of(0x100, {}, 0x900);
         region->set_word(c.pc - 0x100, c.w);
         char text[DISASSEMBLY_TEXT_SIZE];
-        disassemble(c.pc, *region, text);
+        disassemble(model, c.pc, *region, text);
         EXPECT_EQ(region->targets[c.pc - 0x100] + 0x100, c.target) << std::hex << c.w;
         if (c.target < 0x100 + 0x900) {
             EXPECT_TRUE(region->records[c.target - 0x100].flags1 & WI_TARGET);
@@ -170,17 +172,17 @@ TEST_F(Model, CallSizeChoice) {
     for (const auto& c : cases) {
         settings.wrap_size = c.wrap;
         auto vectors = region_of(0, {c.first, 0x0000});
-        choose_call_size(*vectors);
-        EXPECT_EQ(avr_model.call_size, c.size) << std::hex << c.first << " wrap " << c.wrap;
+        choose_call_size(model, *vectors);
+        EXPECT_EQ(model.call_size, c.size) << std::hex << c.first << " wrap " << c.wrap;
     }
     settings.wrap_size = 0;
     auto none = region_new(0, 0, nullptr, true);
-    choose_call_size(*none);
-    EXPECT_EQ(avr_model.call_size, 1);
+    choose_call_size(model, *none);
+    EXPECT_EQ(model.call_size, 1);
     // The table is sorted for the searches of the pass.
     far_targets.append(0x200, 7);
     far_targets.append(0x100, 5);
-    choose_call_size(*none);
+    choose_call_size(model, *none);
     EXPECT_EQ(far_targets.find(0x100), 5);
     EXPECT_EQ(far_targets.find(0x200), 7);
 }
@@ -191,7 +193,7 @@ TEST_F(Model, PlaceholdersBecomeOneWordWhateverTheCallSize) {
   for (int call_size : {1, 2}) {
     SCOPED_TRACE(call_size);
     far_targets.entries.clear();
-    avr_model.call_size = call_size;
+    model.call_size = call_size;
     // CALL placeholder at 0x100 to 0x120, JMP placeholder at 0x101 to 0x0F0 (backwards).
     far_targets.append(2 * 0x101, 0x0F0);
     far_targets.append(2 * 0x100, 0x120);
@@ -214,7 +216,7 @@ TEST_F(Model, PlaceholdersBecomeOneWordWhateverTheCallSize) {
 }
 
 TEST_F(Model, UnexpectedLongTransferUnderCallSizeOne) {
-    avr_model.call_size = 1;
+    model.call_size = 1;
     far_targets.sort();
     for (uint16_t w : {uint16_t(0x940C), uint16_t(0x940E)}) {
         auto text = region_of(0, {w, 0x0010}, 0x20);
@@ -246,11 +248,11 @@ TEST_F(Model, HighFlashTargetsComeFromTheTable) {
     EXPECT_EQ(text->refs[0x11234 - 0x10], 1);
     // The second disassembly decodes the word as it stands.
     auto again = region_of(0x10, {0x940E, 0x1234}, 0x11300 - 0x10);
-    avr_model.second_disassembly = true;
+    model.second_disassembly = true;
     listing(*again);
     EXPECT_EQ(again->targets[0] + 0x10, 0x1234);
 
-    avr_model.second_disassembly = false;
+    model.second_disassembly = false;
     auto wrong = region_of(0x10, {0x940E, 0x1235}, 0x20);
     testing::internal::CaptureStderr();
     EXPECT_THROW(listing(*wrong), LinkExit);
@@ -339,7 +341,7 @@ TEST_F(Wrap, DisassemblyUsesTheWrappedTarget) {
     // RJMP .-2 at word 0: the destination wraps to the top of the 4K space.
     auto small = region_of(0, {0xCFFE}, 0x1000);
     char text[DISASSEMBLY_TEXT_SIZE];
-    disassemble(0, *small, text);
+    disassemble(model, 0, *small, text);
     EXPECT_STREQ(text, "    RJMP    -0x0002           ; Destination: 0x000FFF");
     EXPECT_TRUE(small->records[0xFFF].flags1 & WI_TARGET);
 }
@@ -353,7 +355,7 @@ TEST_F(Model, VectorMarks) {
     auto text = region_of(0x40, {}, 0x80);
     auto pointers = region_new(0, 0, nullptr, false);
     testing::internal::CaptureStderr();
-    mark_entry_targets(*vectors, *pointers, *text);
+    mark_entry_targets(model, *vectors, *pointers, *text);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Warning - interrupt vector target outside of the text area.\n"
               "  If this is intentional, please ignore this message.\n"
@@ -373,7 +375,7 @@ TEST_F(Model, PointerMarks) {
     pointers->set_word(2, 0x200);  // just past the text: no word to mark
     auto vectors = region_new(0, 0, nullptr, true);
     testing::internal::CaptureStderr();
-    mark_entry_targets(*vectors, *pointers, *text);
+    mark_entry_targets(model, *vectors, *pointers, *text);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(text->refs[0x80], 1);
     EXPECT_TRUE(text->records[0x80].flags1 & WI_TARGET);
@@ -398,19 +400,19 @@ TEST_F(Model, HighPointerMarks) {
     auto pointers = region_new(1, 0x20, nullptr, false);
     pointers->set_word(0, 0x1234);
     auto vectors = region_new(0, 0, nullptr, true);
-    mark_entry_targets(*vectors, *pointers, *text);
+    mark_entry_targets(model, *vectors, *pointers, *text);
     EXPECT_TRUE(pointers->records[0].flags3 & WI_HIGH);
     EXPECT_EQ(text->refs[0x234], 1);
     // Marking again after retargeting: the high entry's new value is used, not the table's.
     pointers->set_word(0, 0x1200);
     auto compressed = region_of(0x11000, {}, 0x400);
-    mark_entry_targets(*vectors, *pointers, *compressed);
+    mark_entry_targets(model, *vectors, *pointers, *compressed);
     EXPECT_EQ(compressed->refs[0x200], 1);
 
     auto other = region_new(1, 0x20, nullptr, false);
     other->set_word(0, 0x1235);
     testing::internal::CaptureStderr();
-    EXPECT_THROW(mark_entry_targets(*vectors, *other, *text), LinkExit);
+    EXPECT_THROW(mark_entry_targets(model, *vectors, *other, *text), LinkExit);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("pc + 0x10000 == newpc"),
               std::string::npos);
 }
@@ -444,12 +446,12 @@ TEST_F(Model, ShortenLongTransfers) {
     EXPECT_EQ(text->word(0), 0xC063);  // d = 99
     EXPECT_EQ(image->data[2 * 0x100], 0x63);  // the image changes with the region
     EXPECT_EQ(text->records[0].flags1, WI_JUMP | WI_BRANCH | WI_TARGET);
-    EXPECT_EQ(text->records[0].flags2, 0);
+    EXPECT_EQ(text->records[0].flags2, FlagByte<WordFlag2>{});
     EXPECT_EQ(text->records[0].flags3, WI_AFTER_SKIP);
     EXPECT_EQ(text->records[0].length, 1);
     EXPECT_EQ(text->word(1), 0x0000);
-    EXPECT_EQ(text->records[1].flags1, WI_NOP | WI_DELETED);
-    EXPECT_EQ(text->records[1].flags2, 0);
+    EXPECT_EQ(text->records[1].flags1, WI_DELETED);
+    EXPECT_EQ(text->records[1].flags2, FlagByte<WordFlag2>{});
     EXPECT_EQ(text->records[1].length, 1);
 
     EXPECT_EQ(text->word(0x10), 0xD000 | (-9 & 0x0FFF));

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "linker/lkmain.h"
+#include "linker/lksettings.h"
+#include "linker/lkimage.h"
 #include "linker/optavr.h"
+#include "tests/unit/testmodel.h"
 #include "linker/optencode.h"
 #include "linker/optimize.h"
 
@@ -17,18 +20,19 @@ class Encoders : public ::testing::Test {
 protected:
     void SetUp() override {
         resetLinkState();
-        avr_model = InstructionModel{};
+        resetModel();
     }
-    void TearDown() override { avr_model = InstructionModel{}; }
+    void TearDown() override { resetModel(); }
 
     // A text of `size` words at start_pc whose instruction at `offset` is `word`, moving
     // from `np` and reaching `target`; the map moves old offsets to new ones.
     std::unique_ptr<CodeRegion> text_with(uint32_t size, uint32_t start_pc, uint32_t offset, uint16_t word,
-                                          int32_t target, uint32_t np, uint8_t flags1, uint8_t flags2 = 0,
-                                          uint8_t flags3 = 0) {
+                                          int32_t target, uint32_t np, FlagByte<WordFlag1> flags1,
+                                          FlagByte<WordFlag2> flags2 = {},
+                                          FlagByte<WordFlag3> flags3 = {}) {
         auto text = region_new(size, start_pc, nullptr, true);
         text->set_word(offset, word);
-        text->records[offset] = WordInfo{flags1, flags2, flags3, uint8_t(flags2 & WI_TWO_WORD ? 2 : 1)};
+        text->records[offset] = WordInfo{flags1, flags2, flags3, uint8_t((flags2 & WI_TWO_WORD) ? 2 : 1)};
         text->targets[offset] = target;
         text->new_positions[offset] = np;
         return text;
@@ -42,15 +46,15 @@ protected:
 
 TEST_F(Encoders, MiniCallBothSizes) {
     uint16_t out[2] = {};
-    avr_model.call_size = 1;
-    EXPECT_EQ(encode_mini_call(out, 0x120, 0x400), 1u);
+    model.call_size = 1;
+    EXPECT_EQ(encode_mini_call(out, 0x120, 0x400, model.call_size), 1u);
     EXPECT_EQ(out[0], 0xD2DF);
-    avr_model.call_size = 2;
-    EXPECT_EQ(encode_mini_call(out, 0x120, 0x400), 2u);
+    model.call_size = 2;
+    EXPECT_EQ(encode_mini_call(out, 0x120, 0x400, model.call_size), 2u);
     EXPECT_EQ(out[0], 0x940E);
     EXPECT_EQ(out[1], 0x0400);
     // Above 64 K words the upper address bits go into the first word.
-    encode_mini_call(out, 0x120, 0x3A400);
+    encode_mini_call(out, 0x120, 0x3A400, model.call_size);
     EXPECT_EQ(out[0], 0x941F);
     EXPECT_EQ(out[1], 0xA400);
 }
@@ -58,7 +62,7 @@ TEST_F(Encoders, MiniCallBothSizes) {
 struct RelativeCase {
     const char* name;
     uint16_t word;
-    uint8_t flags1;
+    FlagByte<WordFlag1> flags1;
     int32_t target;
     uint32_t np;
     uint16_t expected;
@@ -116,14 +120,14 @@ TEST_F(Encoders, AbsoluteForms) {
         const char* name;
         uint16_t word;
         int32_t target;
-        uint8_t flags3;
+        FlagByte<WordFlag3> flags3;
         uint16_t first, second;
         bool warns;
     } cases[] = {
-        {"call moves", 0x940E, 40, 0, 0x940E, 0x011E, false},
-        {"jmp moves", 0x940C, 40, 0, 0x940C, 0x011E, false},
+        {"call moves", 0x940E, 40, {}, 0x940E, 0x011E, false},
+        {"jmp moves", 0x940C, 40, {}, 0x940C, 0x011E, false},
         {"keep target", 0x940E, 40, WI_KEEP_TARGET, 0x940E, 0x0128, false},
-        {"outside: kept", 0x940C, 0x2000, 0, 0x940C, 0x2100, true},
+        {"outside: kept", 0x940C, 0x2000, {}, 0x940C, 0x2100, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +181,7 @@ TEST_F(Encoders, CallInMiniProcedure) {
     auto text = region_new(0x40, 0x100, nullptr, true);
     auto mini = region_new(6, 0, nullptr, true);
     mini->set_word(2, 0x940E);
-    mini->records[2] = WordInfo{WI_CALL, WI_TWO_WORD, 0, 2};
+    mini->records[2] = WordInfo{WI_CALL, WI_TWO_WORD, {}, 2};
     const auto map = map_of({{40, 30}});
     uint16_t out[2] = {};
     mini->targets[2] = 40;
@@ -196,12 +200,12 @@ TEST_F(Encoders, CallInMiniProcedure) {
 }
 
 TEST_F(Encoders, RetargetRjmpVectorsAndPointers) {
-    avr_model.call_size = 1;
+    model.call_size = 1;
     auto vectors = region_new(3, 0, nullptr, true);
     auto pointers = region_new(3, 3, nullptr, false);
     auto compressed = region_new(0x30, 0x10, nullptr, true);
     for (uint32_t i = 0; i < 3; ++i) {
-        vectors->records[i] = WordInfo{WI_JUMP | WI_BRANCH, 0, 0, 1};
+        vectors->records[i] = WordInfo{WI_JUMP | WI_BRANCH, {}, {}, 1};
         vectors->targets[i] = 0x40;
         vectors->set_word(i, uint16_t(0xC000 | ((0x40 - i - 1) & 0xFFF)));
     }
@@ -221,13 +225,13 @@ TEST_F(Encoders, RetargetRjmpVectorsAndPointers) {
 }
 
 TEST_F(Encoders, RetargetJmpVectorsChangesOnlyTheAddress) {
-    avr_model.call_size = 2;
+    model.call_size = 2;
     auto vectors = region_new(4, 0, nullptr, true);
     auto pointers = region_new(1, 4, nullptr, false);
     auto compressed = region_new(0x30, 0x10, nullptr, true);
     for (uint32_t i = 0; i < 4; i += 2) {
-        vectors->records[i] = WordInfo{WI_JUMP, WI_TWO_WORD, 0, 2};
-        vectors->records[i + 1] = WordInfo{0, WI_SECOND_WORD, 0, 0};
+        vectors->records[i] = WordInfo{WI_JUMP, WI_TWO_WORD, {}, 2};
+        vectors->records[i + 1] = WordInfo{{}, WI_SECOND_WORD, {}, 0};
         vectors->set_word(i, 0x940C);
         vectors->set_word(i + 1, 0x40);
         vectors->targets[i] = 0x40;

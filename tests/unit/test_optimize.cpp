@@ -15,7 +15,9 @@
 #include "linker/disavr.h"
 #include "linker/lkmain.h"
 #include "linker/lksubs.h"
+#include "linker/lkimage.h"
 #include "linker/optavr.h"
+#include "tests/unit/testmodel.h"
 #include "linker/optimize.h"
 
 namespace {
@@ -30,18 +32,18 @@ protected:
     void SetUp() override {
         resetLinkState();
         compressor_reset();
-        avr_model = InstructionModel{};
-        avr_model.call_size = 1;
+        resetModel();
+        model.call_size = 1;
     }
     void TearDown() override {
-        avr_model = InstructionModel{};
+        resetModel();
         compressor_reset();
     }
     // A classified text at word 0x100.
     static std::unique_ptr<CodeRegion> text_of(const std::vector<uint16_t>& words) {
         auto text = region_new(uint32_t(words.size()), 0x100, nullptr, true);
         for (uint32_t i = 0; i < words.size(); ++i) text->set_word(i, words[i]);
-        writeListing(*text, nullptr);
+        writeListing(model, *text, nullptr);
         return text;
     }
 };
@@ -94,7 +96,7 @@ TEST_F(Pass, OccurrenceCheck) {
 TEST_F(Pass, OccurrenceCheckRefusesLongJumps) {
     // A JMP is copied into the mini procedure unchanged, so none may be inside, whether it
     // leaves the text (keeping its target) or reaches the occurrence's own first word.
-    avr_model.call_size = 2;
+    model.call_size = 2;
     testing::internal::CaptureStderr();
     auto out = text_of({A, B, C, 0x940C, 0x3000, D});
     auto back = text_of({A, B, C, 0x940C, 0x0100, D});
@@ -108,7 +110,7 @@ TEST_F(Pass, OccurrenceCheckRefusesExcludedAndDeletedWords) {
     auto text = text_of({A, B, C, D, A, B});
     text->records[2].flags2 |= WI_EXCLUDED;
     EXPECT_FALSE(occurrence_fits(*text, 0, 3));
-    text->records[2].flags2 = 0;
+    text->records[2].flags2 = {};
     text->records[5].flags1 |= WI_DELETED;
     EXPECT_TRUE(occurrence_fits(*text, 1, 4));
     EXPECT_FALSE(occurrence_fits(*text, 2, 5));
