@@ -395,7 +395,7 @@ void coffAttach(FILE* stream, const std::string& file_name) {
     coff_run.stream.reset(stream);
 }
 
-void coffOpen(const std::string& base) { coffAttach(openOutput(base, "cof", "wb"), base + ".cof"); }
+void coffOpen(const std::string& base) { coffAttach(openImageOutput(base, "cof", "wb"), base + ".cof"); }
 
 void coffPrepare() {
     coff = CoffState();
@@ -557,7 +557,5 @@ void coffComplete() {
         std::fwrite(length, 1, 4, out);
         std::fwrite(coff.strings.data(), 1, coff.strings.size(), out);
     }
-    bool failed = std::ferror(out) != 0;
-    failed |= std::fclose(coff_run.stream.release()) != 0;
-    if (failed) reportError("cannot %s '%s'", "write", coff_run.file_name.c_str());
+    closeOutput(coff_run.stream, coff_run.file_name);
 }

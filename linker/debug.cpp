@@ -372,12 +372,9 @@ void debugRecord() {
 
 void writeDebugFile() {
     // A consistency stop unwinds through the walk; the stream must not stay open then.
-    std::unique_ptr<FILE, int (*)(FILE*)> out(openOutput(settings.output_base, "dbg", "w"),
-                                             std::fclose);
+    FileHandle out(openOutput(settings.output_base, "dbg", "w"));
     DebugWriter(out.get()).run();
-    bool failed = std::ferror(out.get()) != 0;
-    failed |= std::fclose(out.release()) != 0;
-    if (failed) reportError("cannot %s '%s.dbg'", "write", settings.output_base.c_str());
+    closeOutput(out, settings.output_base + ".dbg");
 }
 
 void resetDebug() { store = DebugStore(); }

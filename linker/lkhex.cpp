@@ -2,6 +2,8 @@
 // every 64 KB block, and the end record.
 #include "linker/lkhex.h"
 
+#include <algorithm>
+
 #include "linker/lkimage.h"
 #include "linker/lksettings.h"
 #include "linker/lksubs.h"
@@ -73,8 +75,13 @@ void writeHexRun(FILE* stream, uint32_t start, const uint8_t* bytes, uint32_t co
 void writeFlashFile(FILE* stream) {
     CodeImage* image = findCodeImage(0);
     if (image) {
-        uint32_t top = settings.flash_top < image->size ? settings.flash_top : image->size;
+        // The flash top is the last usable byte. The fill stops short of it unless it was
+        // written, as the fill of a whole 64 KB flash always has (3276 records of 20 bytes
+        // and one of 15).
+        const uint64_t end = std::min<uint64_t>(uint64_t(settings.flash_top) + 1, image->size);
+        uint32_t top = uint32_t(end);
         if (settings.fill_given) {
+            if (end > settings.flash_top && !image->written[settings.flash_top]) top = settings.flash_top;
             writeHexRun(stream, 0, image->data.data(), top);
         } else {
             for (uint32_t i = 0; i < top;) {

@@ -33,7 +33,7 @@ void storeRecord(uint32_t start, const uint32_t* values, const bool* keep, int c
         std::fprintf(stderr, "addr %#x rtcnt %d MAX %#X\n", start, count + 2, image->size);
         internalCheck("addr+(rtcnt-2) < image->size", __FILE__, __LINE__);
     }
-    const bool checked = start >= settings.flash_base && start < settings.flash_top;
+    const bool checked = start >= settings.flash_base && start <= settings.flash_top;
     uint32_t p = start;
     for (int i = 0; i < count; ++i) {
         if (!keep[i]) continue;

@@ -251,9 +251,9 @@ void classifyInputs() {
     if (diag.error_count == 0 && reserved) {
         appendInput(temporary, INPUT_LIBRARY);
         markNeeded();
-        if (FILE* out = std::fopen(temporary.c_str(), "wb")) {
-            copyOut(out);
-            std::fclose(out);
+        if (FileHandle out{std::fopen(temporary.c_str(), "wb")}) {
+            copyOut(out.get());
+            closeOutput(out, temporary);
         } else {
             reportError("can't open temporary file '%s'", temporary.c_str());
         }

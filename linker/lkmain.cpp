@@ -22,6 +22,8 @@
 #include "linker/lkinput.h"
 #include "linker/lklib.h"
 #include "linker/lkmap.h"
+#include "linker/lkmemuse.h"
+#include "linker/lkversion.h"
 #include "linker/lkread.h"
 #include "linker/lkrloc.h"
 #include "linker/lksettings.h"
@@ -57,9 +59,37 @@ const char* const usage_lines[] = {
     "   S0: Studio 3.x; S1: Stduio 4.0 - 4.05; S2: Studio 4.06+",
 };
 
+// The long options: the one place for what this linker adds to its classic command line.
+const char* const extension_lines[] = {
+    "Extensions:",
+    "  --help                 print this text and exit",
+    "  --version              print the version and exit",
+    "  --print-memory-usage   after the link, the bytes used in flash, RAM and EEPROM",
+};
+
 [[noreturn]] void usage() {
     for (const char* line : usage_lines) std::printf("%s\n", line);
     exitLink(1);
+}
+
+[[noreturn]] void help() {
+    for (const char* line : usage_lines) std::printf("%s\n", line);
+    for (const char* line : extension_lines) std::printf("%s\n", line);
+    exitLink(0);
+}
+
+// A long option; anything else after "--" is unknown, like an unknown letter.
+void longOption(const std::string& arg) {
+    if (arg == "--help") help();
+    if (arg == "--version") {
+        std::printf("bkwlink %s\n", BKW_VERSION);
+        exitLink(0);
+    }
+    if (arg == "--print-memory-usage") {
+        settings.print_memory_usage = true;
+        return;
+    }
+    usage();
 }
 
 // strtol would skip leading white space; a number here starts at once or there is none.
@@ -72,7 +102,7 @@ int attachedDecimal(const std::string& text) { return int(readLong(text, 10)); }
 
 void addInputFile(const std::string& name) {
     appendInput(name, INPUT_USER);
-    if (settings.output_base.empty()) settings.output_base = name.substr(0, name.find('.'));
+    if (settings.output_base.empty()) settings.output_base = stripExtension(name, true);
 }
 
 void selectOutputFormat(const std::string& word) {
@@ -111,11 +141,18 @@ void scanOptions(const std::vector<std::string>& args) {
             addInputFile(arg);
             continue;
         }
+        if (arg.size() > 2 && arg[1] == '-') {
+            longOption(arg);
+            continue;
+        }
         const char letter = arg.size() > 1 ? arg[1] : '\0';
         const std::string attached = arg.size() > 2 ? arg.substr(2) : std::string();
         auto value = [&]() -> std::string {
             if (!attached.empty()) return attached;
-            if (i + 1 >= args.size()) usage();
+            if (i + 1 >= args.size()) {
+                reportError("option '%s' needs a value", arg.c_str());
+                usage();
+            }
             return args[++i];
         };
         switch (letter) {
@@ -134,12 +171,7 @@ void scanOptions(const std::vector<std::string>& args) {
         case 'l': addInputFile("lib" + attached + ".a"); break;
         case 'L': settings.library_dir = value(); break;
         case 'm': break;
-        case 'o': {
-            std::string path = value();
-            size_t dot = path.rfind('.');
-            settings.output_base = dot == std::string::npos ? path : path.substr(0, dot);
-            break;
-        }
+        case 'o': settings.output_base = stripExtension(value(), false); break;
         case 'O': settings.compress = true; break;
         case 'R': ++settings.no_default_files; break;
         case 'S': settings.coff_version = attachedDecimal(attached); break;
@@ -179,7 +211,7 @@ void classifyInputFiles() {
 }
 
 void openOutputs() {
-    if (settings.write_hex) run.hex_stream.reset(openOutput(settings.output_base, "hex", "w"));
+    if (settings.write_hex) run.hex_stream.reset(openImageOutput(settings.output_base, "hex", "w"));
     if (settings.write_coff) coffOpen(settings.output_base);
 }
 
@@ -283,13 +315,15 @@ void runCodeCompressor() {
 void checkSpace() {
     uint32_t text_end = 0xFFFF;
     findSymbolValue("__text_end", text_end);
-    if (text_end > settings.flash_top) {
+    // The flash top is the last usable byte; __text_end is the first byte after the text.
+    if (uint64_t(text_end) > uint64_t(settings.flash_top) + 1) {
         reportError("Not enough space in %s. Total of %d bytes needed.", "FLASH", int(text_end));
         exitLink(1);
     }
     const uint32_t span = settings.flash_top - settings.flash_base;
     const uint32_t percent = span ? (text_end - settings.flash_base) * 100u / span : 100u;
     std::fprintf(stderr, "Device %d%% full.\n", int(percent));
+    if (settings.print_memory_usage) printMemoryUsage(stderr, linkedMemoryUse());
 }
 
 void writeOutputs() {
@@ -298,9 +332,12 @@ void writeOutputs() {
     // The debug file's walk also feeds the COFF symbol tables, between these two steps.
     if (settings.debug_level != 0) writeDebugFile();
     if (settings.write_coff) coffComplete();
-    if (relocation.eeprom_stream) writeEndRecord(relocation.eeprom_stream.get());
+    if (relocation.eeprom_stream) {
+        writeEndRecord(relocation.eeprom_stream.get());
+        closeOutput(relocation.eeprom_stream, settings.output_base + ".eep");
+    }
     if (settings.write_hex) writeFlashFile(run.hex_stream.get());
-    run.hex_stream.reset();
+    closeOutput(run.hex_stream, settings.output_base + ".hex");
 }
 
 int runLink(int argc, char** argv) {

@@ -158,7 +158,8 @@ void writeDefinitions(FILE* map) {
 }  // namespace
 
 void writeMapFile(const char* extension) {
-    FILE* map = openOutput(settings.output_base, extension, "w");
+    FileHandle stream(openOutput(settings.output_base, extension, "w"));
+    FILE* map = stream.get();
     std::fputs("NOTE: AVR Code addresses are word addresses\n"
                "All other addresses (including ones in FLASH) are byte addresses\n",
                map);
@@ -173,5 +174,5 @@ void writeMapFile(const char* extension) {
     writeDefinitions(map);
     std::fputs("\n", map);
     reportUndefined(map);
-    std::fclose(map);
+    closeOutput(stream, settings.output_base + "." + extension);
 }

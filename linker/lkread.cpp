@@ -3,6 +3,7 @@
 #include "linker/lkread.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "linker/lkinput.h"
@@ -27,6 +28,19 @@ constexpr auto makeClassTable() {
 constexpr auto char_class = makeClassTable();
 
 bool hasClass(int c, uint8_t cls) { return c >= 0 && c < 128 && (char_class[c] & cls); }
+
+// A compiler's binary object given where a text module belongs would otherwise read as a
+// module of nothing and link to an empty image.
+void refuseBinary(bool first_piece, size_t n) {
+    if (first_piece && n >= 4 && std::memcmp(reader.line, "\x7F" "ELF", 4) == 0) {
+        reportError("'%s' is an ELF object file, not a text object module", reader.input->name.c_str());
+        exitLink(1);
+    }
+    if (std::memchr(reader.line, '\0', n)) {
+        reportError("'%s' holds a NUL byte: not a text object module", reader.input->name.c_str());
+        exitLink(1);
+    }
+}
 
 }  // namespace
 
@@ -95,12 +109,12 @@ bool nextLine() {
     if (reader.exhausted) return false;
     for (;;) {
         if (reader.stream) {
+            const bool first = reader.source.offset() == 0;
             size_t n = reader.source.readPiece(reader.line, LINE_MAX_CHARS);
             if (n > 0) {
-                if (reader.line[n - 1] == '\n') {
-                    reader.line[--n] = '\0';
-                    ++diag.line_count;
-                }
+                if (reader.line[n - 1] == '\n') ++diag.line_count;
+                refuseBinary(first, n);
+                if (reader.line[n - 1] == '\n') reader.line[--n] = '\0';
                 reader.pos = reader.line;
                 return true;
             }

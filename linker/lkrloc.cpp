@@ -184,7 +184,7 @@ bool fieldInRecord(uint32_t index) {
 void emitRecord(AreaSegment* segment) {
     if (segment->area->name == "eeprom") {
         if (!relocation.eeprom_stream)
-            relocation.eeprom_stream.reset(openOutput(settings.output_base, "eep", "w"));
+            relocation.eeprom_stream.reset(openImageOutput(settings.output_base, "eep", "w"));
         writeEepromRecord(relocation.eeprom_stream.get(), text.start, text.values + 2, text.keep + 2,
                           text.count - 2);
         return;

@@ -22,5 +22,7 @@ struct LinkSettings {
     uint32_t flash_base = 0;
     uint32_t flash_top = 0xFFFF;
     uint32_t image_size = 0;
+    // Extensions, set by long options only.
+    bool print_memory_usage = false;
 };
 extern LinkSettings settings;

@@ -65,11 +65,33 @@ FILE* openOutput(const std::string& base, const char* extension, const char* mod
     return stream;
 }
 
+FILE* openImageOutput(const std::string& base, const char* extension, const char* mode) {
+    FILE* stream = openOutput(base, extension, mode);
+    diag.image_outputs.push_back(base + "." + extension);
+    return stream;
+}
+
+bool closeOutput(FileHandle& stream, const std::string& name) {
+    if (!stream) return true;
+    bool failed = std::ferror(stream.get()) != 0;
+    failed |= std::fclose(stream.release()) != 0;
+    if (failed) {
+        setMessageContext(nullptr);  // about an output, not the input last read
+        reportError("cannot write '%s'", name.c_str());
+    }
+    return !failed;
+}
+
+std::string stripExtension(const std::string& path, bool first_dot) {
+    const size_t slash = path.rfind('/');
+    const size_t from = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = first_dot ? path.find('.', from) : path.rfind('.');
+    return dot == std::string::npos || dot < from ? path : path.substr(0, dot);
+}
+
 const char* changeExtension(const std::string& name, const char* extension) {
     static std::string buffer;
-    buffer = name;
-    size_t dot = buffer.rfind('.');
-    if (dot != std::string::npos) buffer.resize(dot);
+    buffer = stripExtension(name, false);
     buffer += extension;
     return buffer.c_str();
 }
@@ -118,5 +140,8 @@ int finishLink(int status) {
     std::fflush(stdout);
     std::fflush(stderr);
     removeTemporaries();
+    if (status != 0)
+        for (const std::string& path : diag.image_outputs) unlink(path.c_str());
+    diag.image_outputs.clear();
     return status;
 }

@@ -18,6 +18,9 @@ struct Diagnostics {
     // Printed by the internal consistency stop and the compressor's warnings.
     std::string support_contact = "\"bkwlink project\" support@bkwlink.example";
     std::vector<std::string> temporary_files;  // deleted at exit, whatever the status
+    // The image outputs (flash HEX, EEPROM HEX, COFF) this run opened: a failed run removes
+    // them, so that no empty or partial image is taken for a fresh one.
+    std::vector<std::string> image_outputs;
 };
 extern Diagnostics diag;
 
@@ -43,8 +46,17 @@ void* xalloc(size_t size);
 void reportOutOfMemory();  // the message alone, for a stop that is already unwinding
 // Opens base[.ext] with the mode; a failure is reported and ends the run.
 FILE* openOutput(const std::string& base, const char* extension, const char* mode);
-// Name with its last extension replaced; the buffer is shared by all calls.
+// Opens base.ext as an image output of the run (removed again when the run fails).
+FILE* openImageOutput(const std::string& base, const char* extension, const char* mode);
+// Closes an output; a write or the close that failed is reported ("cannot write") and
+// counted. Returns false then.
+bool closeOutput(FileHandle& stream, const std::string& name);
+// Name with its last extension replaced; the buffer is shared by all calls. Only the last
+// path component has an extension: a dot in a directory name is part of the directory.
 const char* changeExtension(const std::string& name, const char* extension);
+// The path without the extension of its last component: from the first dot of that
+// component (first_dot) or from its last one.
+std::string stripExtension(const std::string& path, bool first_dot);
 // ASCII upper case to lower case, for comparisons of file names that ignore case.
 std::string foldCase(std::string_view text);
 // Reserves a fresh temporary file name, deleted at exit.

@@ -193,3 +193,25 @@ TEST(FarTargets, SortedLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the last path component has an extension.
+TEST(OutputNames, ExtensionOfTheLastComponent) {
+    struct Case {
+        const char* path;
+        bool first_dot;
+        const char* base;
+    } cases[] = {
+        {"main.o", true, "main"},          {"a.b.o", true, "a"},
+        {"a.b.o", false, "a.b"},           {"out.d/app", false, "out.d/app"},
+        {"out.d/app.x", false, "out.d/app"}, {"../examples/app/main.o", true, "../examples/app/main"},
+        {"./obj/main.o", true, "./obj/main"}, {"noext", true, "noext"},
+        {"dir/.hidden", true, "dir/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stripExtension(c.path, c.first_dot), c.base) << c.path;
+    EXPECT_STREQ(changeExtension("out.d/app", ".vec"), "out.d/app.vec");
+    EXPECT_STREQ(changeExtension("lib.v2/m.o", ".o"), "lib.v2/m.o");
+}
+
+}  // namespace
