@@ -16,7 +16,7 @@ import subprocess
 import sys
 import tempfile
 
-TIMEOUT = 60
+TIMEOUT = int(os.environ.get("BKW_E2E_TIMEOUT", "60"))  # seconds per linker run or check
 # Files of a case that describe the run instead of being inputs to it.
 CONTROL = {"args", "env", "stdin", "status", "stdout", "stderr",
            "stdout.lines", "stderr.lines", "expect", "absent", "check"}
