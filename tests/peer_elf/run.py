@@ -39,6 +39,9 @@ def programs(have_csmith):
                       libs=["-lm"], sim=True))
     progs.append(dict(name="cprog-noindex", sources=cfiles, archive=["other.c", "uart.c"],
                       noindex=True, libs=["-lm"], sim=True))
+    cm = os.path.join(HERE, "programs", "commons")
+    progs.append(dict(name="commons", sources=[os.path.join(cm, f) for f in ("main.c", "a.c", "b.c")]
+                      + [os.path.join(c, "uart.c")], libs=[], sim=True))
     progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                       libs=[], sim=True))
     if have_csmith:
