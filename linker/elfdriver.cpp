@@ -61,7 +61,12 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         else if (arg == "-m") continue;  // the map is always written
         else if (arg.rfind("-o", 0) == 0) request.output_base = outputBase(value(2));
         else if (arg.rfind("-L", 0) == 0) request.library_dirs.push_back(value(2));
-        else if (arg.rfind("-l", 0) == 0 && arg.size() > 2) request.inputs.push_back({ElfLinkInput::LIBRARY, arg.substr(2)});
+        else if (arg.rfind("-l", 0) == 0 && arg.size() > 2) {
+            ElfLinkInput library;
+            library.kind = ElfLinkInput::LIBRARY;
+            library.name.assign(arg, 2);
+            request.inputs.push_back(std::move(library));
+        }
         else if (!arg.empty() && arg[0] != '-') {
             request.inputs.push_back({ElfLinkInput::FILE_NAME, arg});
             if (request.output_base.empty()) request.output_base = outputBase(arg);

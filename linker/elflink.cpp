@@ -1331,8 +1331,11 @@ int Linker::run() {
             const InputSection& in = obj.sections[size_t(i)];
             const elf::Section& s = obj.elf.sections[size_t(i)];
             if (s.type == SHT_NOBITS) continue;
-            if (in.merged) std::memcpy(contents[os].data() + in.offset, in.merged_data.data(), in.size);
-            else if (s.size) std::memcpy(contents[os].data() + in.offset, s.data, s.size);
+            if (in.merged) {
+                if (in.size) std::memcpy(contents[os].data() + in.offset, in.merged_data.data(), in.size);
+            } else if (s.size) {
+                std::memcpy(contents[os].data() + in.offset, s.data, s.size);
+            }
         }
     }
     // Undefined symbols are reported once each, at their first reference.

@@ -39,6 +39,9 @@ def programs(have_csmith):
                       libs=["-lm"], sim=True))
     progs.append(dict(name="cprog-noindex", sources=cfiles, archive=["other.c", "uart.c"],
                       noindex=True, libs=["-lm"], sim=True))
+    ex = os.path.join(HERE, "..", "..", "examples", "c")
+    progs.append(dict(name="example-c", sources=[os.path.join(ex, f) for f in ("main.c", "calc.c")],
+                      libs=[], sim=True, mcus=["atmega328p"]))
     cm = os.path.join(HERE, "programs", "commons")
     progs.append(dict(name="commons", sources=[os.path.join(cm, f) for f in ("main.c", "a.c", "b.c")]
                       + [os.path.join(c, "uart.c")], libs=[], sim=True))
@@ -154,7 +157,7 @@ def main():
         sim = None
         print("peer_elf: no simulator front end (scripts/build-sim); images are compared, not run")
     work = tempfile.mkdtemp(prefix="peer_elf")
-    cases = [(p, m, g) for p in programs(have_csmith) for m in MCUS for g in (False, True)]
+    cases = [(p, m, g) for p in programs(have_csmith) for m in p.get("mcus", MCUS) for g in (False, True)]
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(one_case, os.path.abspath(args.linker), sim, p, m, g, work) for p, m, g in cases]
