@@ -83,6 +83,7 @@ struct MergePiece {
 
 struct InputSection {
     int out = -1;           // output section index, -1 when not placed
+    int statement = -1;     // the statement of that output section that places it
     uint32_t offset = 0;    // within the output section
     uint32_t size = 0;      // after merging
     bool discarded = false; // COMDAT copy dropped
@@ -96,6 +97,7 @@ struct InputSection {
 };
 
 struct InputObject {
+    int number = 0;  // position in the load order
     elf::Object elf;
     std::vector<InputSection> sections;
     std::vector<int> globals;  // symbol index -> global number (for i >= first_global), -1 else
@@ -286,7 +288,7 @@ uint32_t alignUp(uint32_t value, uint32_t align) {
 
 struct ArchiveState {
     Archive archive;
-    std::vector<bool> loaded;     // by member
+    std::set<uint32_t> loaded;    // header offsets of the members already loaded
     std::vector<bool> defined;    // by index entry
     std::vector<bool> included;   // by index entry
 };
@@ -338,7 +340,7 @@ private:
     }
 
     int lookup(const std::string& name, bool create);
-    bool addFile(const std::string& path, bool from_command_line);
+    bool addFile(const std::string& path);
     void loadObject(elf::Object&& object);
     void searchArchive(ArchiveState& state);
     bool memberDefines(ArchiveState& state, uint32_t member, const std::string& name);
@@ -353,10 +355,11 @@ private:
     void defineRegionSymbol(const char* name, uint32_t value);
     uint32_t sectionAddress(int object, int section) const;
     bool symbolAddress(const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
-                       bool& undefined_weak, std::string& name);
+                       bool& undefined_weak);
     uint32_t mergedOffset(int object, int section, uint32_t offset, int& new_object, int& new_section) const;
     void applyRelocation(InputObject& obj, int section_index, const Rela& rel, uint8_t* field,
-                         uint32_t place, uint32_t value, const std::string& symbol_name);
+                         uint32_t place, uint32_t value);
+    std::string symbolName(const InputObject& obj, uint32_t index) const;
     void writeMap();
     void reportMemory();
 };
@@ -377,6 +380,7 @@ void Linker::loadObject(elf::Object&& object) {
     if ((object.flags & 0x7F) == 0 && false) return;
     const int number = int(objects_.size());
     InputObject& obj = objects_.emplace_back();
+    obj.number = number;
     obj.elf = std::move(object);
     obj.sections.assign(obj.elf.sections.size(), InputSection{});
     obj.globals.assign(obj.elf.symbols.size(), -1);
@@ -446,9 +450,10 @@ void Linker::loadObject(elf::Object&& object) {
 }
 
 bool Linker::memberDefines(ArchiveState& state, uint32_t member, const std::string& name) {
-    const ArchiveMember& m = state.archive.members[member];
+    ArchiveMember m;
     elf::Object object;
     std::string why;
+    if (!archiveMember(state.archive, member, m, why)) return false;
     if (!readObject(state.archive.buffer, m.data_offset, m.size, object, why)) return false;
     for (uint32_t i = object.first_global; i < object.symbols.size(); ++i) {
         const elf::Symbol& s = object.symbols[i];
@@ -467,7 +472,7 @@ void Linker::searchArchive(ArchiveState& state) {
         for (size_t i = 0; i < archive.index.size(); ++i) {
             if (state.defined[i] || state.included[i]) continue;
             const uint32_t member = archive.index[i].second;
-            if (member == last || state.loaded[member]) {
+            if (member == last || state.loaded.count(member)) {
                 state.included[i] = true;
                 continue;
             }
@@ -480,18 +485,21 @@ void Linker::searchArchive(ArchiveState& state) {
                 if (g.state != UNDEFINED_WEAK) state.defined[i] = true;
                 continue;
             }
-            const ArchiveMember& m = archive.members[member];
+            ArchiveMember m;
             elf::Object object;
             std::string why;
-            object.name = archive.path + "(" + m.name + ")";
-            object.archive = archive.path;
-            if (!readObject(archive.buffer, m.data_offset, m.size, object, why)) {
-                error(object.name + ": " + why);
+            if (!archiveMember(archive, member, m, why)) {
+                error(archive.path + ": " + why);
                 exitLink(1);
             }
-            object.name = archive.path + "(" + m.name + ")";
+            const std::string name = archive.path + "(" + m.name + ")";
+            if (!readObject(archive.buffer, m.data_offset, m.size, object, why)) {
+                error(name + ": " + why);
+                exitLink(1);
+            }
+            object.name = name;
             object.archive = archive.path;
-            state.loaded[member] = true;
+            state.loaded.insert(member);
             loadObject(std::move(object));
             loop = true;
             last = member;
@@ -500,11 +508,11 @@ void Linker::searchArchive(ArchiveState& state) {
     } while (loop);
 }
 
-bool Linker::addFile(const std::string& path, bool from_command_line) {
-    auto buffer = std::make_shared<std::vector<uint8_t>>();
+bool Linker::addFile(const std::string& path) {
     std::string why;
-    if (!readFile(path, *buffer, why)) {
-        error(std::string(from_command_line ? "" : "") + why + " '" + path + "'");
+    std::shared_ptr<const Bytes> buffer = Bytes::map(path, why);
+    if (!buffer) {
+        error(why + " '" + path + "'");
         return false;
     }
     if (isArchive(*buffer)) {
@@ -526,11 +534,10 @@ bool Linker::addFile(const std::string& path, bool from_command_line) {
                 for (uint32_t i = object.first_global; i < object.symbols.size(); ++i) {
                     const elf::Symbol& s = object.symbols[i];
                     if (s.shndx != SHN_UNDEF && !s.name.empty() && (s.bind() == STB_GLOBAL || s.bind() == STB_WEAK))
-                        state.archive.index.emplace_back(s.name, m);
+                        state.archive.index.emplace_back(s.name, uint32_t(member.header_offset));
                 }
             }
         }
-        state.loaded.assign(state.archive.members.size(), false);
         state.defined.assign(state.archive.index.size(), false);
         state.included.assign(state.archive.index.size(), false);
         return true;
@@ -578,31 +585,53 @@ void Linker::assignSections() {
         outs_.push_back(out);
     }
     // Every input section goes to the first statement that matches it; KEEP marks it
-    // wherever it matches.
+    // wherever it matches. Matching depends on the name and, for the statements with a file
+    // pattern, on the archive: the answers are cached by both.
+    struct Match {
+        int out, statement;
+        bool keep;
+    };
+    std::unordered_map<std::string, Match> cache;
     for (size_t o = 0; o < objects_.size(); ++o) {
         InputObject& obj = objects_[o];
+        std::string file_key;  // which file patterns the object's archive matches
+        for (const ScriptSection& ss : script_)
+            for (const Statement& st : ss.statements)
+                if (st.kind == Statement::WILD && st.file)
+                    file_key += !obj.elf.archive.empty() && globMatch(st.file, obj.elf.archive.c_str()) ? '1' : '0';
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             InputSection& in = obj.sections[i];
             if (!(s.flags & SHF_ALLOC) || in.discarded) continue;
             if (s.type != SHT_PROGBITS && s.type != SHT_NOBITS && s.type != SHT_NOTE) continue;
-            bool placed = false;
-            for (size_t os = 0; os < script_.size(); ++os) {
-                for (const Statement& st : script_[os].statements) {
-                    if (st.kind != Statement::WILD) continue;
-                    if (st.file && (obj.elf.archive.empty() || !globMatch(st.file, obj.elf.archive.c_str()))) continue;
-                    bool match = false;
-                    for (const char* p : st.patterns)
-                        if (globMatch(p, s.name.c_str())) match = true;
-                    if (!match) continue;
-                    if (st.keep) in.keep = true;
-                    if (!placed) {
-                        in.out = int(os);
-                        placed = true;
+            const std::string key = s.name + '\0' + file_key;
+            auto it = cache.find(key);
+            if (it == cache.end()) {
+                Match m{-1, -1, false};
+                for (size_t os = 0; os < script_.size(); ++os) {
+                    const auto& statements = script_[os].statements;
+                    for (size_t k = 0; k < statements.size(); ++k) {
+                        const Statement& st = statements[k];
+                        if (st.kind != Statement::WILD) continue;
+                        if (st.file && (obj.elf.archive.empty() || !globMatch(st.file, obj.elf.archive.c_str()))) continue;
+                        bool match = false;
+                        for (const char* p : st.patterns)
+                            if (globMatch(p, s.name.c_str())) match = true;
+                        if (!match) continue;
+                        if (st.keep) m.keep = true;
+                        if (m.out < 0) {
+                            m.out = int(os);
+                            m.statement = int(k);
+                        }
                     }
                 }
+                it = cache.emplace(key, m).first;
             }
-            if (!placed) {
+            const Match& m = it->second;
+            in.out = m.out;
+            in.statement = m.statement;
+            in.keep = m.keep;
+            if (m.out < 0) {
                 error(obj.elf.name + ": section " + s.name +
                       " is not placed by the default script (orphan sections are not supported)");
             }
@@ -858,9 +887,20 @@ void Linker::layout() {
         else start = 0x850000;
         // The section's alignment is the largest of its inputs'.
         uint32_t align = 1;
-        std::vector<std::pair<int, int>> members;  // in placement order
         std::vector<std::pair<size_t, std::pair<int, int>>> placed;  // statement, member
         const auto& statements = script_[os].statements;
+        // The inputs of each statement in file order, then section order.
+        std::vector<std::vector<std::pair<int, int>>> by_statement(statements.size());
+        for (size_t o = 0; o < objects_.size(); ++o) {
+            InputObject& obj = objects_[o];
+            for (size_t i = 1; i < obj.sections.size(); ++i) {
+                const InputSection& in = obj.sections[i];
+                if (in.out != int(os) || !in.live || in.discarded) continue;
+                by_statement[size_t(in.statement)].emplace_back(int(o), int(i));
+                const elf::Section& s = obj.elf.sections[i];
+                align = std::max(align, s.addralign ? s.addralign : 1);
+            }
+        }
         for (size_t k = 0; k < statements.size(); ++k) {
             const Statement& st = statements[k];
             if (st.kind == Statement::COMMON_SYMBOLS) {
@@ -871,23 +911,7 @@ void Linker::layout() {
                     }
                 continue;
             }
-            if (st.kind != Statement::WILD) continue;
-            for (size_t o = 0; o < objects_.size(); ++o) {
-                InputObject& obj = objects_[o];
-                for (size_t i = 1; i < obj.sections.size(); ++i) {
-                    InputSection& in = obj.sections[i];
-                    if (in.out != int(os) || !in.live || in.discarded || in.offset == UINT32_MAX) continue;
-                    const elf::Section& s = obj.elf.sections[i];
-                    if (st.file && (obj.elf.archive.empty() || !globMatch(st.file, obj.elf.archive.c_str()))) continue;
-                    bool match = false;
-                    for (const char* p : st.patterns)
-                        if (globMatch(p, s.name.c_str())) match = true;
-                    if (!match) continue;
-                    in.offset = UINT32_MAX;  // taken by this statement
-                    placed.push_back({k, {int(o), int(i)}});
-                    align = std::max(align, s.addralign ? s.addralign : 1);
-                }
-            }
+            for (const auto& member : by_statement[k]) placed.push_back({k, member});
         }
         if (os == OUT_TEXT || os == OUT_EEPROM) start = alignUp(start, align);
         if (os == OUT_DATA && !(device_ && device_->data_start_given)) start = alignUp(start, align);
@@ -982,12 +1006,9 @@ uint32_t Linker::mergedOffset(int object, int section, uint32_t offset, int& new
 }
 
 bool Linker::symbolAddress(const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
-                           bool& undefined_weak, std::string& name) {
+                           bool& undefined_weak) {
     undefined_weak = false;
     const elf::Symbol& s = obj.elf.symbols[index];
-    name = s.name;
-    const int self = int(&obj - &objects_[0]);
-    (void)self;
     if (index < obj.elf.first_global || obj.globals[index] < 0) {
         if (s.shndx == SHN_ABS) {
             value = s.value + uint32_t(addend);
@@ -997,13 +1018,10 @@ bool Linker::symbolAddress(const InputObject& obj, uint32_t index, int32_t adden
             value = uint32_t(addend);
             return index == 0;
         }
-        int object = -1;
-        for (size_t o = 0; o < objects_.size(); ++o)
-            if (&objects_[o] == &obj) object = int(o);
+        const int object = obj.number;
         const InputSection& in = obj.sections[s.shndx];
         if (in.discarded || !in.live || in.out < 0) {
             value = 0;
-            name = s.name.empty() ? obj.elf.sections[s.shndx].name : s.name;
             return false;
         }
         int no, ns;
@@ -1017,7 +1035,6 @@ bool Linker::symbolAddress(const InputObject& obj, uint32_t index, int32_t adden
         return true;
     }
     const Global& g = globals_[size_t(obj.globals[index])];
-    name = g.name;
     if (g.state == UNDEFINED_WEAK || (g.state == UNDEFINED && false)) {
         undefined_weak = true;
         value = uint32_t(addend);
@@ -1031,8 +1048,15 @@ bool Linker::symbolAddress(const InputObject& obj, uint32_t index, int32_t adden
     return true;
 }
 
+std::string Linker::symbolName(const InputObject& obj, uint32_t index) const {
+    const elf::Symbol& s = obj.elf.symbols[index];
+    if (index >= obj.elf.first_global && obj.globals[index] >= 0) return globals_[size_t(obj.globals[index])].name;
+    if (s.name.empty() && s.shndx > 0 && s.shndx < obj.elf.sections.size()) return obj.elf.sections[s.shndx].name;
+    return s.name;
+}
+
 void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& rel, uint8_t* p,
-                             uint32_t place, uint32_t value, const std::string& symbol_name) {
+                             uint32_t place, uint32_t value) {
     const uint32_t type = rel.type;
     const int64_t v = int32_t(value);  // relocation + addend, as ld's signed vma on a 32-bit value
     int64_t srel = int64_t(int32_t(value));
@@ -1041,11 +1065,15 @@ void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& re
         q[0] = uint8_t(x);
         q[1] = uint8_t(x >> 8);
     };
-    char where[512];
-    std::snprintf(where, sizeof where, "%s: section %s+0x%x: relocation %s against `%s' (target 0x%x)",
-                  obj.elf.name.c_str(), obj.elf.sections[size_t(section_index)].name.c_str(), rel.offset,
-                  type < R_AVR_MAX ? reloc_names[type] : "?", symbol_name.c_str(), unsigned(value));
-    auto overflow = [&](const char* what) { error(std::string(where) + ": " + what); };
+    auto describe = [&]() {
+        char where[512];
+        std::snprintf(where, sizeof where, "%s: section %s+0x%x: relocation %s against `%s' (target 0x%x)",
+                      obj.elf.name.c_str(), obj.elf.sections[size_t(section_index)].name.c_str(), rel.offset,
+                      type < R_AVR_MAX ? reloc_names[type] : "?", symbolName(obj, rel.symbol).c_str(),
+                      unsigned(value));
+        return std::string(where);
+    };
+    auto overflow = [&](const char* what) { error(describe() + ": " + what); };
     auto ldi = [&](int64_t x) {
         uint32_t w = get16(p);
         w = (w & 0xf0f0) | (uint32_t(x) & 0xf) | ((uint32_t(x) << 4) & 0xf00);
@@ -1190,40 +1218,80 @@ void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& re
     case R_AVR_8_LO8: p[0] = uint8_t(srel); break;
     case R_AVR_8_HI8: p[0] = uint8_t(srel >> 8); break;
     case R_AVR_8_HLO8: p[0] = uint8_t(srel >> 16); break;
-    default: error(std::string(where) + ": unsupported relocation type " + std::to_string(type)); break;
+    default: error(describe() + ": unsupported relocation type " + std::to_string(type)); break;
     }
 }
 
 
 // ---- outputs ----
 
+namespace {
+// Appends "0x" and eight hex digits.
+void appendHex(std::string& out, uint32_t value) {
+    static const char digits[] = "0123456789abcdef";
+    char text[10] = {'0', 'x'};
+    for (int i = 0; i < 8; ++i) text[2 + i] = digits[(value >> (28 - 4 * i)) & 0xF];
+    out.append(text, 10);
+}
+void appendPadded(std::string& out, const std::string& text, size_t width) {
+    out += text;
+    if (text.size() < width) out.append(width - text.size(), ' ');
+}
+}  // namespace
+
 void Linker::writeMap() {
-    FILE* map = openOutput(request_.output_base, "map", "w");
-    std::fprintf(map, "bkwlink ELF link for %s (%s)\n\n", device_ ? device_->name : "(no device)", arch_.c_str());
-    std::fprintf(map, "Output sections\n");
+    // Formatted by hand into one buffer: a printf per line dominated large links.
+    std::string text = "bkwlink ELF link for ";
+    text += device_ ? device_->name : "(no device)";
+    text += " (" + arch_ + ")\n\nOutput sections: name, address, size, load address; input sections\n";
     for (const OutputSection& out : outs_) {
         if (out.size == 0 && out.inputs.empty()) continue;
-        std::fprintf(map, "%-18s 0x%08x 0x%6x load 0x%08x\n", out.name.c_str(), out.vma, out.size, out.lma);
+        appendPadded(text, out.name, 18);
+        text += ' ';
+        appendHex(text, out.vma);
+        text += ' ';
+        appendHex(text, out.size);
+        text += " load ";
+        appendHex(text, out.lma);
+        text += '\n';
         for (auto [o, i] : out.inputs) {
             const InputObject& obj = objects_[size_t(o)];
+            text += "  ";
             if (i < 0) {
-                std::fprintf(map, "  %-24s 0x%08x 0x%6x %s\n", "COMMON", out.vma + obj.common_offset, obj.common_size, obj.elf.name.c_str());
-                continue;
+                appendPadded(text, "COMMON", 24);
+                text += ' ';
+                appendHex(text, out.vma + obj.common_offset);
+                text += ' ';
+                appendHex(text, obj.common_size);
+            } else {
+                const InputSection& in = obj.sections[size_t(i)];
+                appendPadded(text, obj.elf.sections[size_t(i)].name, 24);
+                text += ' ';
+                appendHex(text, out.vma + in.offset);
+                text += ' ';
+                appendHex(text, in.size);
             }
-            const InputSection& in = obj.sections[size_t(i)];
-            std::fprintf(map, "  %-24s 0x%08x 0x%6x %s\n", obj.elf.sections[size_t(i)].name.c_str(),
-                         out.vma + in.offset, in.size, obj.elf.name.c_str());
+            text += ' ';
+            text += obj.elf.name;
+            text += '\n';
         }
     }
-    std::fprintf(map, "\nSymbols\n");
+    text += "\nSymbols\n";
     std::vector<const Global*> list;
     for (const Global& g : globals_)
         if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) list.push_back(&g);
     std::sort(list.begin(), list.end(), [](const Global* a, const Global* b) {
         return a->address != b->address ? a->address < b->address : a->name < b->name;
     });
-    for (const Global* g : list) std::fprintf(map, "0x%08x %s\n", g->address, g->name.c_str());
-    if (std::fclose(map) != 0) error("cannot write '" + request_.output_base + ".map'");
+    for (const Global* g : list) {
+        appendHex(text, g->address);
+        text += ' ';
+        text += g->name;
+        text += '\n';
+    }
+    FILE* map = openOutput(request_.output_base, "map", "w");
+    const bool written = std::fwrite(text.data(), 1, text.size(), map) == text.size();
+    if (!written | (std::fclose(map) != 0)) error("cannot write '" + request_.output_base + ".map'");
 }
 
 void Linker::reportMemory() {
@@ -1271,7 +1339,7 @@ int Linker::run() {
             error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
             return 1;
         }
-        addFile(path, false);
+        addFile(path);
     }
     for (const ElfLinkInput& input : request_.inputs) {
         std::string path = input.name;
@@ -1283,10 +1351,11 @@ int Linker::run() {
             }
         }
         const size_t archives_before = archives_.size();
-        if (!addFile(path, true)) continue;
+        if (!addFile(path)) continue;
         // An archive is searched where it stands.
         if (archives_.size() > archives_before) searchArchive(archives_.back());
     }
+   
     if (failed_) return 1;
     if (device_ && !request_.no_default_libs) {
         std::vector<ArchiveState*> group;
@@ -1296,17 +1365,19 @@ int Linker::run() {
                 error(std::string("cannot find -l") + name);
                 continue;
             }
-            if (addFile(path, false)) group.push_back(&archives_.back());
+            if (addFile(path)) group.push_back(&archives_.back());
         }
         const std::string device_lib = findLibrary(device_->name);
-        if (!device_lib.empty() && addFile(device_lib, false)) group.push_back(&archives_.back());
+        if (!device_lib.empty() && addFile(device_lib)) group.push_back(&archives_.back());
         if (failed_) return 1;
+       
         uint64_t before;
         do {
             before = new_undefined_;
             for (ArchiveState* state : group) searchArchive(*state);
         } while (before != new_undefined_);
     }
+   
     if (objects_.empty()) {
         error("no input objects");
         return 1;
@@ -1364,8 +1435,7 @@ int Linker::run() {
                 }
                 uint32_t value;
                 bool weak;
-                std::string name;
-                if (!symbolAddress(obj, rel.symbol, rel.addend, value, weak, name)) {
+                if (!symbolAddress(obj, rel.symbol, rel.addend, value, weak)) {
                     const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
                     if (rel.symbol < obj.elf.first_global && sym.shndx != SHN_UNDEF) {
                         // Against a discarded section: ld zeroes the field.
@@ -1376,16 +1446,17 @@ int Linker::run() {
                     if (gi < 0 || reported.insert(gi).second) {
                         char text[64];
                         std::snprintf(text, sizeof text, "+0x%x", rel.offset);
-                        error(obj.elf.name + ": section " + s.name + text + ": undefined reference to `" + name + "'");
+                        error(obj.elf.name + ": section " + s.name + text + ": undefined reference to `" +
+                              symbolName(obj, rel.symbol) + "'");
                     }
                     continue;
                 }
                 applyRelocation(obj, int(i), rel, contents[size_t(in.out)].data() + in.offset + rel.offset,
-                                out.vma + in.offset + rel.offset, value, name);
+                                out.vma + in.offset + rel.offset, value);
             }
         }
     }
-    reportMemory();
+   reportMemory();
     if (failed_) return 1;
 
     // Flash: .text at 0, .data at its load address (what avr-objcopy -O ihex -R .eeprom
@@ -1404,7 +1475,7 @@ int Linker::run() {
         writeEndRecord(eep);
         if (std::ferror(eep) | (std::fclose(eep) != 0)) error("cannot write '" + request_.output_base + ".eep'");
     }
-    writeMap();
+   writeMap();
     if (request_.write_elf) {
         ElfImage image;
         image.flags = objects_.front().elf.flags;

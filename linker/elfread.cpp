@@ -4,6 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace elf {
 
@@ -31,34 +35,56 @@ bool tableString(const Section& table, uint32_t offset, std::string& out) {
 
 }  // namespace
 
-bool isElf(const std::vector<uint8_t>& data) {
-    return data.size() >= 4 && data[0] == 0x7F && data[1] == 'E' && data[2] == 'L' && data[3] == 'F';
+std::shared_ptr<const Bytes> Bytes::copy(const std::vector<uint8_t>& bytes) {
+    std::shared_ptr<Bytes> result(new Bytes);
+    result->owned_ = bytes;
+    result->data_ = result->owned_.data();
+    result->size_ = result->owned_.size();
+    return result;
 }
 
-bool isArchive(const std::vector<uint8_t>& data) {
+std::shared_ptr<const Bytes> Bytes::map(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        error = "cannot open";
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        error = "cannot read (not a regular file)";
+        return nullptr;
+    }
+    std::shared_ptr<Bytes> result(new Bytes);
+    if (info.st_size > 0) {
+        void* mapped = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) {
+            close(fd);
+            error = "cannot read";
+            return nullptr;
+        }
+        result->mapped_ = mapped;
+        result->data_ = static_cast<const uint8_t*>(mapped);
+        result->size_ = size_t(info.st_size);
+    }
+    close(fd);
+    return result;
+}
+
+Bytes::~Bytes() {
+    if (mapped_) munmap(mapped_, size_);
+}
+
+bool isElf(const Bytes& data) {
+    return data.size() >= 4 && data.data()[0] == 0x7F && data.data()[1] == 'E' && data.data()[2] == 'L' &&
+           data.data()[3] == 'F';
+}
+
+bool isArchive(const Bytes& data) {
     return data.size() >= 8 && std::memcmp(data.data(), "!<arch>\n", 8) == 0;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& data, std::string& error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        error = "cannot open";
-        return false;
-    }
-    data.clear();
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.insert(data.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        error = "cannot read";
-        return false;
-    }
-    return true;
-}
-
-bool readObject(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offset, size_t size,
+bool readObject(std::shared_ptr<const Bytes> buffer, size_t offset, size_t size,
                 Object& object, std::string& error) {
     object.buffer = buffer;
     if (offset > buffer->size() || size > buffer->size() - offset) {
@@ -115,9 +141,7 @@ bool readObject(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offse
         return false;
     }
     object.sections.assign(shnum, Section{});
-    uint32_t name_offsets_storage = 0;
     std::vector<uint32_t> name_offsets(shnum);
-    (void)name_offsets_storage;
     for (uint32_t i = 0; i < shnum; ++i) {
         const uint8_t* h = base + shoff + size_t(i) * 40;
         Section& s = object.sections[i];
@@ -205,7 +229,6 @@ bool readObject(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offse
                 return false;
             }
             if (sym.shndx != SHN_UNDEF && sym.shndx < SHN_LORESERVE && sym.shndx >= shnum) {
-                error = format("symbol %lu ('%s'): section index %lu out of range", i, 0, sym.shndx);
                 error = "symbol " + std::to_string(i) + " ('" + sym.name + "'): section index " +
                         std::to_string(sym.shndx) + " out of range";
                 return false;
@@ -294,122 +317,147 @@ bool readObject(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offse
     return true;
 }
 
-bool readArchive(std::shared_ptr<const std::vector<uint8_t>> buffer, Archive& archive, std::string& error) {
+namespace {
+
+// The header at `pos`: name (long names resolved), contents and size, all checked.
+bool memberAt(const Bytes& data, const std::string& long_names, size_t pos, ArchiveMember& m,
+              std::string& raw_name, std::string& error) {
+    if (pos < 8 || pos >= data.size() || data.size() - pos < 60) {
+        error = format("truncated member header at %#lx", pos);
+        return false;
+    }
+    const uint8_t* h = data.data() + pos;
+    if (h[58] != '`' || h[59] != '\n') {
+        error = format("bad member header at %#lx", pos);
+        return false;
+    }
+    std::string name(reinterpret_cast<const char*>(h), 16);
+    size_t member_size = 0;
+    bool digits = false;
+    for (int i = 0; i < 10; ++i) {
+        const char c = char(h[48 + i]);
+        if (c == ' ') break;
+        if (c < '0' || c > '9') {
+            error = format("bad member size at %#lx", pos);
+            return false;
+        }
+        member_size = member_size * 10 + size_t(c - '0');
+        digits = true;
+    }
+    if (!digits) {
+        error = format("bad member size at %#lx", pos);
+        return false;
+    }
+    const size_t start = pos + 60;
+    if (member_size > data.size() - start) {
+        error = format("member at %#lx (size %lu) extends past the end of the archive", pos, member_size);
+        return false;
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    raw_name = name;
+    if (name.size() > 1 && name[0] == '/' && name[1] >= '0' && name[1] <= '9') {
+        const size_t at = std::strtoul(name.c_str() + 1, nullptr, 10);
+        if (at >= long_names.size()) {
+            error = format("member at %#lx: long name offset %lu out of range", pos, at);
+            return false;
+        }
+        size_t end = long_names.find("/\n", at);
+        if (end == std::string::npos) end = long_names.find('\n', at);
+        if (end == std::string::npos) end = long_names.size();
+        name = long_names.substr(at, end - at);
+    } else if (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    m.name = name;
+    m.data_offset = start;
+    m.size = member_size;
+    m.header_offset = pos;
+    return true;
+}
+
+size_t nextMember(const ArchiveMember& m) { return m.data_offset + m.size + ((m.data_offset + m.size) & 1); }
+
+}  // namespace
+
+bool archiveMember(const Archive& archive, size_t header_offset, ArchiveMember& member, std::string& error) {
+    std::string raw;
+    if (!memberAt(*archive.buffer, archive.long_names, header_offset, member, raw, error)) return false;
+    if (raw == "/" || raw == "//" || raw == "/SYM64/") {
+        error = format("the index points at the special member at %#lx", header_offset);
+        return false;
+    }
+    return true;
+}
+
+bool readArchive(std::shared_ptr<const Bytes> buffer, Archive& archive, std::string& error) {
     archive.buffer = buffer;
-    const std::vector<uint8_t>& data = *buffer;
+    const Bytes& data = *buffer;
     if (!isArchive(data)) {
         error = "not an ar archive";
         return false;
     }
-    std::string long_names;
+    size_t pos = 8;
+    ArchiveMember m;
+    std::string raw;
     const uint8_t* index_data = nullptr;
     size_t index_size = 0;
-    std::vector<size_t> member_at_offset_keys;
-    size_t pos = 8;
+    // The special members come first: the index "/", then the long names "//".
     while (pos < data.size()) {
-        if (data.size() - pos < 60) {
-            error = format("truncated member header at %#lx", pos);
-            return false;
-        }
-        const uint8_t* h = data.data() + pos;
-        if (h[58] != '`' || h[59] != '\n') {
-            error = format("bad member header at %#lx", pos);
-            return false;
-        }
-        std::string name(reinterpret_cast<const char*>(h), 16);
-        std::string size_text(reinterpret_cast<const char*>(h + 48), 10);
-        size_t member_size = 0;
-        bool digits = false;
-        for (char c : size_text) {
-            if (c == ' ') break;
-            if (c < '0' || c > '9') {
-                error = format("bad member size at %#lx", pos);
-                return false;
-            }
-            member_size = member_size * 10 + size_t(c - '0');
-            digits = true;
-        }
-        if (!digits) {
-            error = format("bad member size at %#lx", pos);
-            return false;
-        }
-        const size_t start = pos + 60;
-        if (member_size > data.size() - start) {
-            error = format("member at %#lx (size %lu) extends past the end of the archive", pos, member_size);
-            return false;
-        }
-        while (!name.empty() && name.back() == ' ') name.pop_back();
-        if (name == "/") {
-            index_data = data.data() + start;
-            index_size = member_size;
+        if (!memberAt(data, archive.long_names, pos, m, raw, error)) return false;
+        if (raw == "/") {
+            index_data = data.data() + m.data_offset;
+            index_size = m.size;
             archive.has_index = true;
-        } else if (name == "//") {
-            long_names.assign(reinterpret_cast<const char*>(data.data() + start), member_size);
-        } else if (name == "/SYM64/") {
+        } else if (raw == "//") {
+            archive.long_names.assign(reinterpret_cast<const char*>(data.data() + m.data_offset), m.size);
+        } else if (raw == "/SYM64/") {
             error = "64-bit symbol index is not supported";
             return false;
         } else {
-            if (name.size() > 1 && name[0] == '/' && name[1] >= '0' && name[1] <= '9') {
-                size_t at = std::strtoul(name.c_str() + 1, nullptr, 10);
-                if (at >= long_names.size()) {
-                    error = format("member at %#lx: long name offset %lu out of range", pos, at);
-                    return false;
-                }
-                size_t end = long_names.find("/\n", at);
-                if (end == std::string::npos) end = long_names.find('\n', at);
-                if (end == std::string::npos) end = long_names.size();
-                name = long_names.substr(at, end - at);
-            } else if (!name.empty() && name.back() == '/') {
-                name.pop_back();
-            }
-            ArchiveMember m;
-            m.name = name;
-            m.data_offset = start;
-            m.size = member_size;
-            m.header_offset = pos;
-            archive.members.push_back(m);
+            break;
         }
-        pos = start + member_size;
-        if (pos & 1) ++pos;
+        pos = nextMember(m);
     }
-    if (index_data) {
-        if (index_size < 4) {
-            error = "truncated symbol index";
-            return false;
-        }
-        const uint32_t count = getBE32(index_data);
-        if (count > (index_size - 4) / 4) {
-            error = format("symbol index claims %lu entries, more than its size allows", count);
-            return false;
-        }
-        const uint8_t* names = index_data + 4 + size_t(count) * 4;
-        const size_t names_size = index_size - 4 - size_t(count) * 4;
-        size_t name_pos = 0;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t header = getBE32(index_data + 4 + size_t(i) * 4);
-            const void* end = name_pos < names_size ? std::memchr(names + name_pos, 0, names_size - name_pos) : nullptr;
-            if (!end) {
-                error = format("symbol index: name %lu runs past the end", i);
+    if (!archive.has_index) {
+        while (pos < data.size()) {
+            if (!memberAt(data, archive.long_names, pos, m, raw, error)) return false;
+            if (raw == "/" || raw == "//") {
+                error = "special member '" + raw + "' out of place";
                 return false;
             }
-            std::string sym(reinterpret_cast<const char*>(names + name_pos),
-                            size_t(static_cast<const uint8_t*>(end) - (names + name_pos)));
-            name_pos += sym.size() + 1;
-            uint32_t member = UINT32_MAX;
-            // Members are in offset order: binary search for the header offset.
-            size_t lo = 0, hi = archive.members.size();
-            while (lo < hi) {
-                size_t mid = (lo + hi) / 2;
-                if (archive.members[mid].header_offset < header) lo = mid + 1;
-                else hi = mid;
-            }
-            if (lo < archive.members.size() && archive.members[lo].header_offset == header) member = uint32_t(lo);
-            if (member == UINT32_MAX) {
-                error = "symbol index: '" + sym + "' names no member (offset " + std::to_string(header) + ")";
-                return false;
-            }
-            archive.index.emplace_back(std::move(sym), member);
+            archive.members.push_back(m);
+            pos = nextMember(m);
         }
+        return true;
+    }
+    if (index_size < 4) {
+        error = "truncated symbol index";
+        return false;
+    }
+    const uint32_t count = getBE32(index_data);
+    if (count > (index_size - 4) / 4) {
+        error = format("symbol index claims %lu entries, more than its size allows", count);
+        return false;
+    }
+    const uint8_t* names = index_data + 4 + size_t(count) * 4;
+    const size_t names_size = index_size - 4 - size_t(count) * 4;
+    size_t name_pos = 0;
+    archive.index.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t header = getBE32(index_data + 4 + size_t(i) * 4);
+        const void* end = name_pos < names_size ? std::memchr(names + name_pos, 0, names_size - name_pos) : nullptr;
+        if (!end) {
+            error = format("symbol index: name %lu runs past the end", i);
+            return false;
+        }
+        const size_t length = size_t(static_cast<const uint8_t*>(end) - (names + name_pos));
+        std::string sym(reinterpret_cast<const char*>(names + name_pos), length);
+        name_pos += length + 1;
+        if (header < pos || header >= data.size()) {
+            error = "symbol index: '" + sym + "' names no member (offset " + std::to_string(header) + ")";
+            return false;
+        }
+        archive.index.emplace_back(std::move(sym), header);
     }
     return true;
 }

@@ -24,6 +24,26 @@ constexpr uint8_t STB_LOCAL = 0, STB_GLOBAL = 1, STB_WEAK = 2;
 constexpr uint8_t STT_NOTYPE = 0, STT_OBJECT = 1, STT_FUNC = 2, STT_SECTION = 3, STT_FILE = 4;
 constexpr uint32_t GRP_COMDAT = 1;
 
+// The bytes of one input file: mapped from the file (read only what is used) or a copy.
+class Bytes {
+public:
+    static std::shared_ptr<const Bytes> copy(const std::vector<uint8_t>& bytes);
+    // Maps the file; null with `error` set when it cannot be opened or read.
+    static std::shared_ptr<const Bytes> map(const std::string& path, std::string& error);
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+    ~Bytes();
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    Bytes() = default;
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    std::vector<uint8_t> owned_;
+    void* mapped_ = nullptr;
+};
+
 struct Section {
     std::string name;
     uint32_t type = 0, flags = 0, addr = 0, offset = 0, size = 0, link = 0, info = 0;
@@ -59,7 +79,7 @@ struct Group {
 struct Object {
     std::string name;  // "dir/main.o" or "dir/libc.a(printf.o)"
     std::string archive;  // the archive's path for a member, empty otherwise
-    std::shared_ptr<const std::vector<uint8_t>> buffer;
+    std::shared_ptr<const Bytes> buffer;
     uint32_t flags = 0;  // e_flags: the AVR architecture number in the low 7 bits
     std::vector<Section> sections;
     std::vector<Symbol> symbols;   // index 0 is the null symbol
@@ -69,7 +89,7 @@ struct Object {
 };
 
 // Parses `size` bytes at `offset` of `buffer` as an object. Returns false with `error` set.
-bool readObject(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offset, size_t size,
+bool readObject(std::shared_ptr<const Bytes> buffer, size_t offset, size_t size,
                 Object& object, std::string& error);
 
 struct ArchiveMember {
@@ -81,23 +101,25 @@ struct ArchiveMember {
 
 struct Archive {
     std::string path;
-    std::shared_ptr<const std::vector<uint8_t>> buffer;
-    std::vector<ArchiveMember> members;
+    std::shared_ptr<const Bytes> buffer;
     bool has_index = false;
-    // The symbol index in its file order: name and member number. Built from the members'
-    // symbol tables (in member order, as ranlib writes it) when the archive has none.
+    // The symbol index in its file order: name and the offset of the member's header. The
+    // caller builds it from the members' symbol tables (in member order, as ranlib writes it)
+    // when the archive has none.
     std::vector<std::pair<std::string, uint32_t>> index;
+    // Every member, in file order: filled only when the archive has no index (with an index,
+    // members are read one by one, where the index points).
+    std::vector<ArchiveMember> members;
+    std::string long_names;  // the "//" member
 };
 
-// Splits an archive into members and reads its symbol index ("/" member). Returns false with
-// `error` set. Does not build a missing index (see buildArchiveIndex).
-bool readArchive(std::shared_ptr<const std::vector<uint8_t>> buffer, Archive& archive,
-                 std::string& error);
+// Reads an archive's symbol index ("/" member) and long names ("//"); without an index, splits
+// the whole archive into members. Returns false with `error` set.
+bool readArchive(std::shared_ptr<const Bytes> buffer, Archive& archive, std::string& error);
+// The member whose header is at `header_offset`; false with `error` set when there is none.
+bool archiveMember(const Archive& archive, size_t header_offset, ArchiveMember& member, std::string& error);
 
-bool isElf(const std::vector<uint8_t>& data);
-bool isArchive(const std::vector<uint8_t>& data);
-
-// Reads a whole file; false with `error` set when it cannot be read.
-bool readFile(const std::string& path, std::vector<uint8_t>& data, std::string& error);
+bool isElf(const Bytes& data);
+bool isArchive(const Bytes& data);
 
 }  // namespace elf

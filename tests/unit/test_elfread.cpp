@@ -132,7 +132,7 @@ Built goodObject() {
 }
 
 std::string readError(const std::vector<uint8_t>& bytes) {
-    auto buffer = std::make_shared<std::vector<uint8_t>>(bytes);
+    auto buffer = elf::Bytes::copy(bytes);
     elf::Object object;
     std::string error;
     if (elf::readObject(buffer, 0, buffer->size(), object, error)) return "";
@@ -141,7 +141,7 @@ std::string readError(const std::vector<uint8_t>& bytes) {
 
 TEST(ElfReadTest, TheGoodObjectReads) {
     Built b = goodObject();
-    auto buffer = std::make_shared<std::vector<uint8_t>>(b.bytes);
+    auto buffer = elf::Bytes::copy(b.bytes);
     elf::Object object;
     std::string error;
     ASSERT_TRUE(elf::readObject(buffer, 0, buffer->size(), object, error)) << error;
@@ -223,7 +223,7 @@ std::vector<uint8_t> archiveOf(const std::vector<std::pair<std::string, std::vec
 }
 
 std::string archiveError(const std::vector<uint8_t>& bytes) {
-    auto buffer = std::make_shared<std::vector<uint8_t>>(bytes);
+    auto buffer = elf::Bytes::copy(bytes);
     elf::Archive archive;
     std::string error;
     if (elf::readArchive(buffer, archive, error)) return "";
@@ -233,7 +233,7 @@ std::string archiveError(const std::vector<uint8_t>& bytes) {
 TEST(ElfReadTest, ArchivesWithAndWithoutIndex) {
     Built b = goodObject();
     std::vector<uint8_t> plain = archiveOf({{"a.o", b.bytes}, {"b.o", b.bytes}});
-    auto buffer = std::make_shared<std::vector<uint8_t>>(plain);
+    auto buffer = elf::Bytes::copy(plain);
     elf::Archive archive;
     std::string error;
     ASSERT_TRUE(elf::readArchive(buffer, archive, error)) << error;
@@ -252,13 +252,18 @@ TEST(ElfReadTest, ArchivesWithAndWithoutIndex) {
     withIndex[8 + 60 + 5] = uint8_t(shifted >> 16);
     withIndex[8 + 60 + 6] = uint8_t(shifted >> 8);
     withIndex[8 + 60 + 7] = uint8_t(shifted);
-    buffer = std::make_shared<std::vector<uint8_t>>(withIndex);
+    buffer = elf::Bytes::copy(withIndex);
     elf::Archive indexed;
     ASSERT_TRUE(elf::readArchive(buffer, indexed, error)) << error;
     EXPECT_TRUE(indexed.has_index);
     ASSERT_EQ(indexed.index.size(), 1u);
     EXPECT_EQ(indexed.index[0].first, "main");
-    EXPECT_EQ(indexed.index[0].second, 1u);
+    EXPECT_EQ(indexed.index[0].second, shifted);
+    elf::ArchiveMember member;
+    ASSERT_TRUE(elf::archiveMember(indexed, shifted, member, error)) << error;
+    EXPECT_EQ(member.name, "b.o");
+    EXPECT_FALSE(elf::archiveMember(indexed, 8, member, error));  // the index itself
+    EXPECT_FALSE(elf::archiveMember(indexed, shifted + 3, member, error));
 
     // Broken archives.
     std::vector<uint8_t> cut = plain;
@@ -271,7 +276,7 @@ TEST(ElfReadTest, ArchivesWithAndWithoutIndex) {
     std::memcpy(longSize.data() + 8 + 48, "99999999  ", 10);
     EXPECT_NE(archiveError(longSize).find("past the end"), std::string::npos);
     std::vector<uint8_t> badIndex = withIndex;
-    badIndex[8 + 60 + 7] ^= 1;
+    badIndex[8 + 60 + 4] = 0x7F;  // an offset past the end
     EXPECT_NE(archiveError(badIndex).find("names no member"), std::string::npos);
     std::vector<uint8_t> bigIndex = withIndex;
     bigIndex[8 + 60 + 0] = 0x10;
