@@ -54,6 +54,7 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         };
         if (arg.rfind("--mcu=", 0) == 0) request.mcu = arg.substr(6);
         else if (arg == "--gc-sections") request.gc_sections = true;
+        else if (arg.rfind("--undefined=", 0) == 0) request.undefined.push_back(arg.substr(12));
         else if (arg == "--no-startfiles") request.no_startfiles = true;
         else if (arg == "--no-default-libs") request.no_default_libs = true;
         else if (arg == "--elf") request.write_elf = true;

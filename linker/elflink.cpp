@@ -667,6 +667,10 @@ void Linker::collectGarbage() {
             if (obj.sections[i].keep || !(s.flags & SHF_ALLOC) || s.type == SHT_NOTE) mark(int(o), int(i));
         }
     }
+    for (const std::string& name : request_.undefined) {
+        const Global& g = globals_[size_t(lookup(name, true))];
+        if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
+    }
     while (!work.empty()) {
         auto [o, s] = work.back();
         work.pop_back();
@@ -1332,6 +1336,12 @@ int Linker::run() {
     if (device_)
         for (const std::string& dir : elfLibraryDirectories(arch_)) search_dirs_.push_back(dir);
 
+    // ld's -u: the symbols are undefined before any input is read, and roots for --gc-sections.
+    for (const std::string& name : request_.undefined) {
+        Global& g = globals_[size_t(lookup(name, true))];
+        g.referenced = true;
+        ++new_undefined_;
+    }
     if (device_ && !request_.no_startfiles) {
         const std::string crt = "crt" + std::string(device_->name) + ".o";
         const std::string path = findStartup(crt);

@@ -19,6 +19,7 @@ struct ElfLinkRequest {
     bool gc_sections = false;
     bool no_startfiles = false;
     bool no_default_libs = false;
+    std::vector<std::string> undefined;   // --undefined=<symbol>: start undefined (ld's -u)
     bool write_elf = false;
     bool print_memory_usage = false;
 };

@@ -29,8 +29,17 @@ def run(cmd, cwd, check=True):
     return p
 
 
-def programs(have_csmith):
+def programs(have_csmith, work):
     progs = []
+    # Many objects: the benchmark's generated program (bench/elfbench.py), small enough for
+    # an ATmega328P, and a larger one for an ATmega1284P (avr51, 128 KB).
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
+    import elfbench
+    for name, count, mcu in (("generated", 24, "atmega328p"), ("generated-large", 100, "atmega1284p")):
+        gen = os.path.join(work, "src-" + name)
+        os.makedirs(gen)
+        progs.append(dict(name=name, sources=elfbench.generate(gen, count, 1), libs=["-lm"], sim=False,
+                          mcus=[mcu]))
     c = os.path.join(HERE, "programs", "cprog")
     cxx = os.path.join(HERE, "programs", "cxx")
     cfiles = [os.path.join(c, f) for f in ("main.c", "other.c", "uart.c")]
@@ -39,6 +48,10 @@ def programs(have_csmith):
                       libs=["-lm"], sim=True))
     progs.append(dict(name="cprog-noindex", sources=cfiles, archive=["other.c", "uart.c"],
                       noindex=True, libs=["-lm"], sim=True))
+    fl = os.path.join(HERE, "programs", "cfloat")
+    progs.append(dict(name="cfloat", sources=[os.path.join(fl, "main.c"), os.path.join(c, "uart.c")],
+                      libs=["-Wl,-u,vfprintf", "-lprintf_flt", "-lm"],
+                      ours_libs=["--undefined=vfprintf", "-lprintf_flt", "-lm"], sim=True))
     ex = os.path.join(HERE, "..", "..", "examples", "c")
     progs.append(dict(name="example-c", sources=[os.path.join(ex, f) for f in ("main.c", "calc.c")],
                       libs=[], sim=True, mcus=["atmega328p"]))
@@ -101,7 +114,7 @@ def one_case(linker, sim, prog, mcu, gc, work):
         else:
             ours_inputs += ["-L.", "-lpeer"]
     inputs += prog["libs"]
-    ours_inputs += prog["libs"]
+    ours_inputs += prog.get("ours_libs", prog["libs"])
     ldflags = ["-Wl,--gc-sections"] if gc else []
     run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-o", "ref.elf"] + inputs, d)
     ours = [linker, "--mcu=" + mcu, "--elf", "-o", "out"] + (["--gc-sections"] if gc else []) + ours_inputs
@@ -157,7 +170,7 @@ def main():
         sim = None
         print("peer_elf: no simulator front end (scripts/build-sim); images are compared, not run")
     work = tempfile.mkdtemp(prefix="peer_elf")
-    cases = [(p, m, g) for p in programs(have_csmith) for m in p.get("mcus", MCUS) for g in (False, True)]
+    cases = [(p, m, g) for p in programs(have_csmith, work) for m in p.get("mcus", MCUS) for g in (False, True)]
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(one_case, os.path.abspath(args.linker), sim, p, m, g, work) for p, m, g in cases]
