@@ -121,6 +121,7 @@ struct Global {
     uint64_t seq = 0;        // order of creation in the symbol table
     uint32_t address = 0;    // final value
     bool referenced = false;
+    bool absolute = false;   // an absolute symbol (SHN_ABS, or a script region size)
     int first_ref_object = -1;
 };
 
@@ -840,6 +841,7 @@ void Linker::defineRegionSymbol(const char* name, uint32_t value) {
         if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) return;
     }
     defineScriptSymbol(name, value, false);
+    globals_[size_t(lookup(name, false))].absolute = true;
 }
 
 void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide) {
@@ -1512,7 +1514,7 @@ int Linker::run() {
             s.weak = g.weak;
             // The output section holding the address.
             s.section = -1;
-            if (g.state != SCRIPT || true) {
+            if (!g.absolute && !(g.state == DEFINED && g.shndx == SHN_ABS)) {
                 for (size_t k = 0; k < image.sections.size(); ++k) {
                     const auto& sec = image.sections[k];
                     if (g.address >= sec.vma && g.address < sec.vma + sec.size) s.section = int(k);

@@ -128,6 +128,9 @@ def one_case(linker, sim, prog, mcu, gc, work):
     if ref_flash != out_flash:
         first = next((i for i in range(min(len(ref_flash), len(out_flash))) if ref_flash[i] != out_flash[i]), None)
         problems.append("flash differs (%d vs %d bytes, first difference at %s)" % (len(ref_flash), len(out_flash), first))
+    # The --elf executable must give the same image to avr-objcopy.
+    if to_binary(["-O", "binary"] + strip + ["out.elf"], d, "outelf.bin") != ref_flash:
+        problems.append("avr-objcopy of out.elf gives another flash image")
     ref_eep = to_binary(["-O", "binary", "-j", ".eeprom", "--change-section-lma", ".eeprom=0", "ref.elf"], d, "ref.eepbin")
     has_eep = os.path.exists(os.path.join(d, "out.eep"))
     out_eep = to_binary(["-I", "ihex", "-O", "binary", "out.eep"], d, "out.eepbin") if has_eep else b""
