@@ -664,8 +664,12 @@ void Linker::collectGarbage() {
         InputObject& obj = objects_[o];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
-            // Kept: KEEP sections, and (as ld) sections that are not allocated or are notes.
-            if (obj.sections[i].keep || !(s.flags & SHF_ALLOC) || s.type == SHT_NOTE) mark(int(o), int(i));
+            // Roots, as ld: KEEP sections and notes outside groups. Sections that are not
+            // allocated (debug information) are kept without following their relocations.
+            bool grouped = false;
+            for (const Group& g : obj.elf.groups)
+                if (std::find(g.members.begin(), g.members.end(), uint32_t(i)) != g.members.end()) grouped = true;
+            if (obj.sections[i].keep || (s.type == SHT_NOTE && !grouped)) mark(int(o), int(i));
         }
     }
     for (const std::string& name : request_.undefined) {

@@ -44,6 +44,7 @@ def programs(have_csmith, work):
     cxx = os.path.join(HERE, "programs", "cxx")
     cfiles = [os.path.join(c, f) for f in ("main.c", "other.c", "uart.c")]
     progs.append(dict(name="cprog", sources=cfiles, libs=["-lm"], sim=True))
+    progs.append(dict(name="cprog-debug", sources=cfiles, libs=["-lm"], sim=False, cflags=["-g"]))
     progs.append(dict(name="cprog-archive", sources=cfiles, archive=["other.c", "uart.c"],
                       libs=["-lm"], sim=True))
     progs.append(dict(name="cprog-noindex", sources=cfiles, archive=["other.c", "uart.c"],

@@ -21,3 +21,10 @@ int table_pick(int k)
     default: return -1;
     }
 }
+
+/* Reached from nowhere: --gc-sections drops it (also when debug information refers to it). */
+int unused_helper(int x)
+{
+    static const char text[] = "never printed";
+    return x * 3 + text[x & 7];
+}
