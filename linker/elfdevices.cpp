@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <dirent.h>
 
 namespace {
@@ -72,6 +73,41 @@ const ElfDevice* findElfDevice(const std::string& name) {
     for (const ElfDevice& device : devices)
         if (wanted == device.name) return &device;
     return nullptr;
+}
+
+bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::string& name, std::string& arch) {
+    name = lower(wanted);
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;  // no paths
+    FILE* file = std::fopen((gccDirectory() + "/device-specs/specs-" + name).c_str(), "r");
+    if (!file) return false;
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    std::fclose(file);
+    // "*asm_arch:\n\t-mmcu=avr5" and "*link_data_start:\n\t-Tdata 0x800100" (or nothing).
+    auto valueAfter = [&](const std::string& key) -> std::string {
+        size_t at = text.find("\n" + key + ":\n");
+        if (at == std::string::npos) return {};
+        at += key.size() + 3;
+        size_t end = text.find('\n', at);
+        return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const std::string asm_arch = valueAfter("*asm_arch");
+    const size_t mmcu = asm_arch.find("-mmcu=");
+    if (mmcu == std::string::npos) return false;
+    arch = asm_arch.substr(mmcu + 6);
+    while (!arch.empty() && std::isspace(static_cast<unsigned char>(arch.back()))) arch.pop_back();
+    static const char* const classic[] = {"avr2", "avr25", "avr3", "avr31", "avr35", "avr4", "avr5", "avr51"};
+    bool known = false;
+    for (const char* core : classic) known = known || arch == core;
+    if (!known) return false;
+    const std::string data_start = valueAfter("*link_data_start");
+    const size_t tdata = data_start.find("-Tdata");
+    device = ElfDevice{name.c_str(), arch.c_str(), 0, 0, 0, 0, tdata != std::string::npos};
+    if (tdata != std::string::npos) device.ram_start = uint32_t(std::strtoul(data_start.c_str() + tdata + 6, nullptr, 0)) & 0xFFFF;
+    return true;
 }
 
 std::string knownElfDevices() {

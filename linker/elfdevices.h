@@ -18,6 +18,11 @@ struct ElfDevice {
 
 // The device named (case-insensitive), or null.
 const ElfDevice* findElfDevice(const std::string& name);
+// A device not in the table, from avr-gcc's device spec (<gcc>/device-specs/specs-<name>):
+// its architecture and data start. The sizes stay 0: the link takes them from the start-up
+// object's region symbols. The name and architecture texts live in `name` and `arch`.
+// False when there is no spec or its core is not one of the classic cores the layout knows.
+bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::string& name, std::string& arch);
 // All known devices, for messages.
 std::string knownElfDevices();
 

@@ -282,6 +282,30 @@ uint32_t textRegionLength(const std::string& arch) {
     return 8 * 1024;
 }
 
+// e_flags' architecture number (EF_AVR_MACH) of an architecture name, and its place in the
+// order in which the classic cores include each other (avr2 code runs on an avr5).
+uint32_t archNumber(const std::string& arch) {
+    if (arch.rfind("avrxmega", 0) == 0) return 100 + uint32_t(std::atoi(arch.c_str() + 8));
+    if (arch == "avrtiny") return 100;
+    return uint32_t(std::atoi(arch.c_str() + 3));
+}
+std::string archName(uint32_t number) {
+    if (number == 100) return "avrtiny";
+    if (number > 100) return "avrxmega" + std::to_string(number - 100);
+    return "avr" + std::to_string(number);
+}
+int archRank(uint32_t number) {
+    static const uint32_t order[] = {1, 2, 25, 3, 31, 35, 4, 5, 51};
+    for (int i = 0; i < 9; ++i)
+        if (order[i] == number) return i;
+    return -1;  // avr6, tiny and xmega go only with themselves
+}
+bool archCompatible(uint32_t object, uint32_t output) {
+    if (object == output || object == 0) return true;
+    const int a = archRank(object), b = archRank(output);
+    return a >= 0 && b >= 0 && a <= b;
+}
+
 uint32_t alignUp(uint32_t value, uint32_t align) {
     if (align <= 1) return value;
     return (value + align - 1) & ~(align - 1);
@@ -302,6 +326,8 @@ public:
 private:
     const ElfLinkRequest& request_;
     const ElfDevice* device_ = nullptr;
+    ElfDevice spec_device_{};              // a device known from avr-gcc's device specs
+    std::string spec_name_, spec_arch_;
     std::string arch_;
     uint32_t data_origin_ = 0x800060;
     std::vector<std::string> search_dirs_;
@@ -380,6 +406,9 @@ int Linker::lookup(const std::string& name, bool create) {
 void Linker::loadObject(elf::Object&& object) {
     if ((object.flags & 0x7F) == 0 && false) return;
     const int number = int(objects_.size());
+    if (device_ && !archCompatible(object.flags & 0x7F, archNumber(arch_)))
+        error(object.name + ": architecture " + archName(object.flags & 0x7F) + " is incompatible with the " + arch_ +
+              " output for " + device_->name);
     InputObject& obj = objects_.emplace_back();
     obj.number = number;
     obj.elf = std::move(object);
@@ -552,6 +581,12 @@ bool Linker::addFile(const std::string& path) {
         error(path + ": " + why);
         return false;
     }
+    for (const elf::Symbol& sym : object.symbols)
+        if (sym.name == "__gnu_lto_slim") {
+            error(path + ": an LTO object (-flto) holds no code for a linker without the LTO plugin; "
+                         "compile without -flto, or with -ffat-lto-objects");
+            return false;
+        }
     object.name = path;
     loadObject(std::move(object));
     return true;
@@ -1308,28 +1343,40 @@ void Linker::reportMemory() {
     const uint32_t flash_used = outs_[OUT_TEXT].size + outs_[OUT_DATA].size;
     const uint32_t ram_used = outs_[OUT_DATA].size + outs_[OUT_BSS].size + outs_[OUT_NOINIT].size;
     const uint32_t eeprom_used = outs_[OUT_EEPROM].size;
-    if (device_) {
-        std::fprintf(stderr, "Device %d%% full.\n", int(uint64_t(flash_used) * 100 / device_->flash_size));
-        if (request_.print_memory_usage) {
-            std::fprintf(stderr, "Memory  %8s  %-17s %8s  %s\n", "Used", "Range", "Size", "Use");
-            std::fprintf(stderr, "FLASH   %8u  0x%06x-0x%06x %8u  %.2f%%\n", flash_used, 0u, device_->flash_size - 1, device_->flash_size, flash_used * 100.0 / device_->flash_size);
-            std::fprintf(stderr, "RAM     %8u  0x%06x-0x%06x %8u  %.2f%%\n", ram_used, device_->ram_start, device_->ram_start + device_->ram_size - 1, device_->ram_size, ram_used * 100.0 / device_->ram_size);
-            std::fprintf(stderr, "EEPROM  %8u  0x%06x-0x%06x %8u  %.2f%%\n", eeprom_used, 0u, device_->eeprom_size - 1, device_->eeprom_size, eeprom_used * 100.0 / device_->eeprom_size);
-        }
-        if (flash_used > device_->flash_size)
-            error("Not enough space in FLASH. Total of " + std::to_string(flash_used) + " bytes needed, " + device_->name + " has " + std::to_string(device_->flash_size) + ".");
-        if (ram_used > device_->ram_size)
-            error("Not enough space in RAM. Total of " + std::to_string(ram_used) + " bytes of static data, " + device_->name + " has " + std::to_string(device_->ram_size) + ".");
-        if (eeprom_used > device_->eeprom_size)
-            error("Not enough space in EEPROM. Total of " + std::to_string(eeprom_used) + " bytes needed, " + device_->name + " has " + std::to_string(device_->eeprom_size) + ".");
+    if (!device_) return;
+    const ElfDevice& d = *device_;
+    if (d.flash_size) std::fprintf(stderr, "Device %d%% full.\n", int(uint64_t(flash_used) * 100 / d.flash_size));
+    if (request_.print_memory_usage) {
+        std::fprintf(stderr, "Memory  %8s  %-17s %8s  %s\n", "Used", "Range", "Size", "Use");
+        auto line = [](const char* memory, uint32_t used, uint32_t start, uint32_t size) {
+            if (size) std::fprintf(stderr, "%-7s %8u  0x%06x-0x%06x %8u  %.2f%%\n", memory, used, start, start + size - 1, size, used * 100.0 / size);
+            else std::fprintf(stderr, "%-7s %8u\n", memory, used);
+        };
+        line("FLASH", flash_used, 0, d.flash_size);
+        line("RAM", ram_used, d.ram_start, d.ram_size);
+        line("EEPROM", eeprom_used, 0, d.eeprom_size);
     }
+    auto check = [&](const char* memory, uint32_t used, uint32_t size, const char* what) {
+        if (size && used > size)
+            error(std::string("Not enough space in ") + memory + ". Total of " + std::to_string(used) + " bytes " + what +
+                  ", " + d.name + " has " + std::to_string(size) + ".");
+    };
+    check("FLASH", flash_used, d.flash_size, "needed");
+    check("RAM", ram_used, d.ram_size, "of static data");
+    check("EEPROM", eeprom_used, d.eeprom_size, "needed");
 }
 
 int Linker::run() {
     if (!request_.mcu.empty()) {
         device_ = findElfDevice(request_.mcu);
+        if (!device_ && elfDeviceFromSpecs(request_.mcu, spec_device_, spec_name_, spec_arch_)) {
+            spec_device_.name = spec_name_.c_str();
+            spec_device_.arch = spec_arch_.c_str();
+            device_ = &spec_device_;
+        }
         if (!device_) {
-            error("unknown device '" + request_.mcu + "' for --mcu; known: " + knownElfDevices());
+            error("unknown device '" + request_.mcu + "' for --mcu (not in the table, and no avr-gcc device spec " +
+                  "for a classic core); known: " + knownElfDevices());
             return 1;
         }
         arch_ = device_->arch;
@@ -1397,6 +1444,21 @@ int Linker::run() {
     if (objects_.empty()) {
         error("no input objects");
         return 1;
+    }
+    if (device_ == &spec_device_) {
+        // The sizes of a device from its spec: the start-up object's region symbols.
+        auto region = [&](const char* name, uint32_t& field) {
+            const int gi = lookup(name, false);
+            if (gi >= 0 && globals_[size_t(gi)].state == DEFINED && globals_[size_t(gi)].shndx == SHN_ABS)
+                field = globals_[size_t(gi)].value;
+        };
+        region("__TEXT_REGION_LENGTH__", spec_device_.flash_size);
+        region("__DATA_REGION_LENGTH__", spec_device_.ram_size);
+        region("__EEPROM_REGION_LENGTH__", spec_device_.eeprom_size);
+        uint32_t origin = 0;
+        region("__DATA_REGION_ORIGIN__", origin);
+        if (origin) spec_device_.ram_start = origin & 0xFFFF;
+        if (spec_device_.data_start_given) data_origin_ = 0x800000 + spec_device_.ram_start;
     }
 
     assignSections();
@@ -1472,7 +1534,8 @@ int Linker::run() {
             }
         }
     }
-   reportMemory();
+    if (failed_) return 1;
+    reportMemory();
     if (failed_) return 1;
 
     // Flash: .text at 0, .data at its load address (what avr-objcopy -O ihex -R .eeprom
@@ -1494,7 +1557,7 @@ int Linker::run() {
    writeMap();
     if (request_.write_elf) {
         ElfImage image;
-        image.flags = objects_.front().elf.flags;
+        image.flags = device_ ? archNumber(arch_) : objects_.front().elf.flags & 0x7F;
         for (size_t os = 0; os < outs_.size(); ++os) {
             const OutputSection& out = outs_[os];
             if (out.size == 0) continue;

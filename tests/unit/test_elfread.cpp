@@ -378,6 +378,34 @@ TEST_F(ElfLinkTest, AnUnknownDeviceIsRefused) {
     EXPECT_NE(err.find("unknown device 'atmega9999'"), std::string::npos) << err;
 }
 
+TEST_F(ElfLinkTest, AnObjectForALargerCoreIsRefused) {
+    write("m.o", goodObject().bytes);  // avr5
+    std::string err;
+    EXPECT_EQ(link({"--mcu=atmega8", "--no-startfiles", "--no-default-libs", "-o", "app", "m.o"}, err), 1);
+    EXPECT_NE(err.find("m.o: architecture avr5 is incompatible with the avr4 output for atmega8"), std::string::npos) << err;
+}
+
+TEST_F(ElfLinkTest, TheDeviceSizesGiveTheFullnessAndTheMemoryLines) {
+    write("m.o", goodObject().bytes);
+    std::string err;
+    ASSERT_EQ(link({"--mcu=atmega328p", "--no-startfiles", "--no-default-libs", "--print-memory-usage", "-o", "app", "m.o"}, err), 0) << err;
+    EXPECT_NE(err.find("Device 0% full."), std::string::npos) << err;
+    EXPECT_NE(err.find("FLASH          8  0x000000-0x007fff    32768  0.02%"), std::string::npos) << err;
+    EXPECT_NE(err.find("RAM            0  0x000100-0x0008ff     2048  0.00%"), std::string::npos) << err;
+    EXPECT_NE(err.find("EEPROM         0  0x000000-0x0003ff     1024  0.00%"), std::string::npos) << err;
+}
+
+TEST_F(ElfLinkTest, CodeBeyondTheFlashIsRefused) {
+    std::vector<uint8_t> text(8200, 0);
+    Built b = buildObject(text, {{"main", 0, 0x12, 1}}, {}, 0);
+    put32(b.bytes, 36, 4);  // avr4
+    write("m.o", b.bytes);
+    std::string err;
+    EXPECT_EQ(link({"--mcu=atmega8", "--no-startfiles", "--no-default-libs", "-o", "app", "m.o"}, err), 1);
+    EXPECT_NE(err.find("Not enough space in FLASH. Total of 8200 bytes needed, atmega8 has 8192."), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "app.hex"));
+}
+
 TEST(ElfHashTest, MatchesBfdHash) {
     // bfd_hash_hash of "main" on a 64-bit host, worked by hand from the definition.
     uint64_t h = 0;
