@@ -77,7 +77,7 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         }
     }
     if (bad) return true;
-    if (request.output_base.empty()) request.output_base = "a";
+    if (request.output_base.empty()) request.output_base.assign(1, 'a');  // as ld's a.out
     if (request.mcu.empty()) {
         // ELF input without a device: only what the command line names.
         request.no_startfiles = true;

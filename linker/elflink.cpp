@@ -335,7 +335,7 @@ private:
     std::deque<InputObject> objects_;
     std::deque<ArchiveState> archives_;
     std::vector<Global> globals_;
-    std::unordered_map<std::string, int> symbol_index_;
+    std::unordered_map<std::string, int> symbol_index_{4096};
     uint64_t next_seq_ = 0;
     uint64_t new_undefined_ = 0;  // count of symbols that became undefined (ld's undefs list)
     std::set<std::string> comdat_kept_;
@@ -623,51 +623,63 @@ void Linker::assignSections() {
     // Every input section goes to the first statement that matches it; KEEP marks it
     // wherever it matches. Matching depends on the name and, for the statements with a file
     // pattern, on the archive: the answers are cached by both.
-    struct Match {
-        int out, statement;
+    // The patterns in script order, bucketed by the character after the leading dot: a name
+    // is tried only against the patterns that can match it. All patterns of the script are a
+    // literal or a literal followed by one '*'.
+    struct Pattern {
+        std::string literal;
+        bool prefix;
+        int out, statement, file;  // file: index of the statement's file pattern, or -1
         bool keep;
     };
-    std::unordered_map<std::string, Match> cache;
+    std::vector<Pattern> patterns;
+    std::vector<const char*> files;
+    for (size_t os = 0; os < script_.size(); ++os) {
+        const auto& statements = script_[os].statements;
+        for (size_t k = 0; k < statements.size(); ++k) {
+            const Statement& st = statements[k];
+            if (st.kind != Statement::WILD) continue;
+            int file = -1;
+            if (st.file) {
+                files.push_back(st.file);
+                file = int(files.size() - 1);
+            }
+            for (const char* p : st.patterns) {
+                std::string literal = p;
+                const bool prefix = !literal.empty() && literal.back() == '*';
+                if (prefix) literal.pop_back();
+                patterns.push_back(Pattern{literal, prefix, int(os), int(k), file, st.keep});
+            }
+        }
+    }
+    std::vector<std::vector<const Pattern*>> buckets(256);
+    for (const Pattern& p : patterns) buckets[p.literal.size() > 1 ? uint8_t(p.literal[1]) : 0].push_back(&p);
+    std::vector<bool> file_match(files.size());
     for (size_t o = 0; o < objects_.size(); ++o) {
         InputObject& obj = objects_[o];
-        std::string file_key;  // which file patterns the object's archive matches
-        for (const ScriptSection& ss : script_)
-            for (const Statement& st : ss.statements)
-                if (st.kind == Statement::WILD && st.file)
-                    file_key += !obj.elf.archive.empty() && globMatch(st.file, obj.elf.archive.c_str()) ? '1' : '0';
+        for (size_t f = 0; f < files.size(); ++f)
+            file_match[f] = !obj.elf.archive.empty() && globMatch(files[f], obj.elf.archive.c_str());
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             InputSection& in = obj.sections[i];
             if (!(s.flags & SHF_ALLOC) || in.discarded) continue;
             if (s.type != SHT_PROGBITS && s.type != SHT_NOBITS && s.type != SHT_NOTE) continue;
-            const std::string key = s.name + '\0' + file_key;
-            auto it = cache.find(key);
-            if (it == cache.end()) {
-                Match m{-1, -1, false};
-                for (size_t os = 0; os < script_.size(); ++os) {
-                    const auto& statements = script_[os].statements;
-                    for (size_t k = 0; k < statements.size(); ++k) {
-                        const Statement& st = statements[k];
-                        if (st.kind != Statement::WILD) continue;
-                        if (st.file && (obj.elf.archive.empty() || !globMatch(st.file, obj.elf.archive.c_str()))) continue;
-                        bool match = false;
-                        for (const char* p : st.patterns)
-                            if (globMatch(p, s.name.c_str())) match = true;
-                        if (!match) continue;
-                        if (st.keep) m.keep = true;
-                        if (m.out < 0) {
-                            m.out = int(os);
-                            m.statement = int(k);
-                        }
+            in.out = -1;
+            in.keep = false;
+            if (s.name.size() > 1) {
+                for (const Pattern* p : buckets[uint8_t(s.name[1])]) {
+                    if (p->file >= 0 && !file_match[size_t(p->file)]) continue;
+                    const bool match = p->prefix ? s.name.compare(0, p->literal.size(), p->literal) == 0
+                                                 : s.name == p->literal;
+                    if (!match) continue;
+                    if (p->keep) in.keep = true;
+                    if (in.out < 0) {
+                        in.out = p->out;
+                        in.statement = p->statement;
                     }
                 }
-                it = cache.emplace(key, m).first;
             }
-            const Match& m = it->second;
-            in.out = m.out;
-            in.statement = m.statement;
-            in.keep = m.keep;
-            if (m.out < 0) {
+            if (in.out < 0) {
                 error(obj.elf.name + ": section " + s.name +
                       " is not placed by the default script (orphan sections are not supported)");
             }
