@@ -4,7 +4,7 @@ plus avr-libc, libm and libgcc) linked by bkwlink --mcu and by GNU ld with the a
 avr-gcc gives it (the ld command itself, without the gcc driver and the LTO plugin).
 
 bench/elfbench.py [--linker PATH] [--objects N] [--runs N] [--mcu DEV]
-Prints one row: objects, code words, best wall time and peak memory of each, the ratio, and
+Prints one row: objects, code words, median wall time and peak memory of each, the ratio, and
 whether the flash images are identical. Needs gcc-avr and avr-libc.
 """
 import argparse
@@ -63,21 +63,22 @@ def timed(cmd, cwd, runs):
 
 
 def wall(cmd, cwd, runs):
+    """The median wall time of `runs` runs (the minimum hides ld's slow file writes)."""
     import time
-    best = None
+    times = []
     for _ in range(runs):
         t = time.perf_counter()
         subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        e = time.perf_counter() - t
-        best = e if best is None else min(best, e)
-    return best
+        times.append(time.perf_counter() - t)
+    times.sort()
+    return times[len(times) // 2]
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--linker", default=os.path.join(ROOT, "build", "bkwlink"))
     ap.add_argument("--objects", type=int, default=60)
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=21)
     ap.add_argument("--mcu", default="atmega1284p")
     args = ap.parse_args()
     d = tempfile.mkdtemp(prefix="elfbench")
@@ -117,6 +118,10 @@ def main():
           % (len(objs), text // 2, bkw_s, bkw_kb, ld_s, ld_kb, bkw_s / ld_s, "yes" if same else "NO"))
     if os.environ.get("ELFBENCH_KEEP"):
         print("kept", d)
+        with open(os.path.join(d, "ld.sh"), "w") as f:
+            f.write(" ".join(ld) + "\n")
+        with open(os.path.join(d, "bkw.sh"), "w") as f:
+            f.write(" ".join(ours) + "\n")
     else:
         subprocess.run(["rm", "-rf", d])
     return 0 if same else 1

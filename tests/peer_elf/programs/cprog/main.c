@@ -2,6 +2,7 @@
  * libm and libgcc, 32-bit division, EEPROM data, program-memory strings, merged string
  * literals across objects, common and weak symbols, a jump table. */
 #include <avr/eeprom.h>
+#include <avr/interrupt.h>
 #include <avr/pgmspace.h>
 #include <math.h>
 #include <stdio.h>
@@ -31,6 +32,12 @@ static int by_text(const void *a, const void *b)
 }
 
 int numbers[] = {42, 7, 19, -3, 88, 0, 15, 61};
+
+/* A strong interrupt handler: its vector replaces the weak default of the start-up object. */
+volatile uint8_t ticks;
+uint16_t boot_count __attribute__((section(".noinit")));  /* survives a reset: not cleared */
+ISR(TIMER0_OVF_vect) { ticks++; }
+ISR(INT0_vect, ISR_NAKED) { reti(); }
 const char *words[] = {"pear", "apple", "fig", "kiwi", "shared"};
 
 int main(void)
@@ -58,6 +65,7 @@ int main(void)
     uart_lines++;
     printf("name %s hook %d pick %d %d\n", shared_name(), weak_hook ? weak_hook(1) : -1, table_pick(2), table_pick(5));
     uart_lines++;
+    boot_count++;
     printf("eeprom %u\n", (unsigned)sizeof config + (unsigned)sizeof serial);
     uart_lines++;
     uart_done();
