@@ -983,17 +983,27 @@ void Linker::layout() {
             while (next < placed.size() && placed[next].first == k) {
                 auto [o, i] = placed[next].second;
                 InputObject& obj = objects_[size_t(o)];
+                // No AVR memory is larger than 8 MB: a bigger section is an error, not a
+                // wrapped address or a huge allocation.
+                constexpr uint32_t LIMIT = 0x800000;
+                auto grow = [&](uint32_t size, const std::string& what) {
+                    if (size > LIMIT || dot - start > LIMIT - size) {
+                        error(what + ": " + out.name + " would grow beyond 8 MB (no AVR memory is that large)");
+                        size = 0;
+                    }
+                    dot += size;
+                };
                 if (i < 0) {
                     dot = alignUp(dot, obj.common_align);
                     obj.common_offset = dot - start;
-                    dot += obj.common_size;
+                    grow(obj.common_size, obj.elf.name + ": common symbols");
                     nobits = true;
                 } else {
                     InputSection& in = obj.sections[size_t(i)];
                     const elf::Section& s = obj.elf.sections[size_t(i)];
                     dot = alignUp(dot, s.addralign ? s.addralign : 1);
                     in.offset = dot - start;
-                    dot += in.size;
+                    grow(in.size, obj.elf.name + ": section " + s.name);
                     if (s.type == SHT_NOBITS) nobits = true;
                     else progbits = true;
                 }
@@ -1479,6 +1489,7 @@ int Linker::run() {
     mergeSections();
     allotCommons();
     layout();
+    if (failed_) return 1;
 
     // The image: each output section's bytes, relocated in place.
     std::vector<std::vector<uint8_t>> contents(outs_.size());

@@ -406,6 +406,17 @@ TEST_F(ElfLinkTest, CodeBeyondTheFlashIsRefused) {
     EXPECT_FALSE(fs::exists(dir / "app.hex"));
 }
 
+TEST_F(ElfLinkTest, AHugeSectionIsAnErrorNotAnAllocation) {
+    Built b = goodObject();
+    put32(b.bytes, b.shoff + 40 + 4, elf::SHT_NOBITS);  // .text without contents...
+    put32(b.bytes, b.shoff + 40 + 20, 0xFFFFFFF0);      // ...of nearly 4 GB
+    put32(b.bytes, b.shoff + 2 * 40 + 20, 0);           // and no relocations
+    write("m.o", b.bytes);
+    std::string err;
+    EXPECT_EQ(link({"-o", "app", "m.o"}, err), 1);
+    EXPECT_NE(err.find("m.o: section .text: .text would grow beyond 8 MB"), std::string::npos) << err;
+}
+
 TEST(ElfHashTest, MatchesBfdHash) {
     // bfd_hash_hash of "main" on a 64-bit host, worked by hand from the definition.
     uint64_t h = 0;
