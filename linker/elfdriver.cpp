@@ -33,10 +33,10 @@ std::string outputBase(const std::string& path) {
 
 bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
     bool wanted = false;
-    for (size_t i = 1; i < args.size(); ++i) {
+    for (size_t i = 1; i < args.size() && !wanted; ++i) wanted = args[i].rfind("--mcu=", 0) == 0;
+    for (size_t i = 1; i < args.size() && !wanted; ++i) {
         const std::string& arg = args[i];
-        if (arg.rfind("--mcu=", 0) == 0) wanted = true;
-        else if (!arg.empty() && arg[0] != '-' && looksLikeElfInput(arg)) wanted = true;
+        wanted = !arg.empty() && arg[0] != '-' && looksLikeElfInput(arg);
     }
     if (!wanted) return false;
 

@@ -24,11 +24,12 @@ constexpr uint8_t STB_LOCAL = 0, STB_GLOBAL = 1, STB_WEAK = 2;
 constexpr uint8_t STT_NOTYPE = 0, STT_OBJECT = 1, STT_FUNC = 2, STT_SECTION = 3, STT_FILE = 4;
 constexpr uint32_t GRP_COMDAT = 1;
 
-// The bytes of one input file: mapped from the file (read only what is used) or a copy.
+// The bytes of one input file: a large file (an archive) is mapped, so that only the members
+// used are read; a small one is read at once; or a copy of bytes in memory.
 class Bytes {
 public:
     static std::shared_ptr<const Bytes> copy(const std::vector<uint8_t>& bytes);
-    // Maps the file; null with `error` set when it cannot be opened or read.
+    // The file's bytes; null with `error` set when it cannot be opened or read.
     static std::shared_ptr<const Bytes> map(const std::string& path, std::string& error);
     Bytes(const Bytes&) = delete;
     Bytes& operator=(const Bytes&) = delete;
