@@ -122,7 +122,6 @@ struct Global {
     uint32_t address = 0;    // final value
     bool referenced = false;
     bool absolute = false;   // an absolute symbol (SHN_ABS, or a script region size)
-    int first_ref_object = -1;
 };
 
 struct OutputSection {
@@ -342,7 +341,6 @@ private:
     std::vector<OutputSection> outs_;
     std::vector<ScriptSection> script_;
     std::map<std::string, uint32_t> script_symbols_;  // defined by the script: name -> value
-    uint32_t data_load_start_ = 0;
     bool failed_ = false;
 
     // merge groups
@@ -404,7 +402,6 @@ int Linker::lookup(const std::string& name, bool create) {
 }
 
 void Linker::loadObject(elf::Object&& object) {
-    if ((object.flags & 0x7F) == 0 && false) return;
     const int number = int(objects_.size());
     if (device_ && !archCompatible(object.flags & 0x7F, archNumber(arch_)))
         error(object.name + ": architecture " + archName(object.flags & 0x7F) + " is incompatible with the " + arch_ +
@@ -431,7 +428,6 @@ void Linker::loadObject(elf::Object&& object) {
         if (!undefined && s.shndx < SHN_LORESERVE && obj.sections[s.shndx].discarded) undefined = true;
         const bool created = g.state == UNDEFINED && g.object == -1 && !g.referenced;
         if (undefined) {
-            if (g.first_ref_object < 0) g.first_ref_object = number;
             if (created) {
                 g.state = weak ? UNDEFINED_WEAK : UNDEFINED;
                 g.referenced = true;
@@ -1024,7 +1020,6 @@ void Linker::layout() {
         if (os == OUT_TEXT) text_end = dot;
         if (os == OUT_DATA) {
             out.lma = text_end;
-            data_load_start_ = text_end;
             defineScriptSymbol("__data_load_start", out.lma, false);
             defineScriptSymbol("__data_load_end", out.lma + out.size, false);
         }
@@ -1102,7 +1097,7 @@ bool Linker::symbolAddress(const InputObject& obj, uint32_t index, int32_t adden
         return true;
     }
     const Global& g = globals_[size_t(obj.globals[index])];
-    if (g.state == UNDEFINED_WEAK || (g.state == UNDEFINED && false)) {
+    if (g.state == UNDEFINED_WEAK) {
         undefined_weak = true;
         value = uint32_t(addend);
         return true;
@@ -1289,7 +1284,6 @@ void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& re
     }
 }
 
-
 // ---- outputs ----
 
 namespace {
@@ -1440,7 +1434,7 @@ int Linker::run() {
         // An archive is searched where it stands.
         if (archives_.size() > archives_before) searchArchive(archives_.back());
     }
-   
+
     if (failed_) return 1;
     if (device_ && !request_.no_default_libs) {
         std::vector<ArchiveState*> group;
@@ -1455,14 +1449,14 @@ int Linker::run() {
         const std::string device_lib = findLibrary(device_->name);
         if (!device_lib.empty() && addFile(device_lib)) group.push_back(&archives_.back());
         if (failed_) return 1;
-       
+
         uint64_t before;
         do {
             before = new_undefined_;
             for (ArchiveState* state : group) searchArchive(*state);
         } while (before != new_undefined_);
     }
-   
+
     if (objects_.empty()) {
         error("no input objects");
         return 1;
