@@ -33,7 +33,11 @@ def code_bytes(module):
 
 def main():
     out = pathlib.Path(sys.argv[1])
-    seeds = {t: [] for t in ("object", "archive", "definitions", "arguments", "compress")}
+    seeds = {t: [] for t in ("object", "archive", "definitions", "arguments", "compress", "elf")}
+    # ELF link: objects and an archive made by avr-gcc from fuzz/elf-seeds/*.c.
+    elf = ROOT / "fuzz/elf-seeds"
+    a, b, lib = (elf / "a.o").read_bytes(), (elf / "b.o").read_bytes(), (elf / "libb.a").read_bytes()
+    seeds["elf"] += [b"\x00" + join([a, b]), b"\x0b" + join([a, b]), b"\x06" + join([lib, a])]
     app = [ROOT / "examples/lib/crtAVR.o", ROOT / "examples/app/main.o", ROOT / "examples/app/calc.o"]
     library = (ROOT / "examples/lib/libcAVR.a").read_bytes()
 

@@ -14,6 +14,7 @@
 
 #include "linker/coff.h"
 #include "linker/debug.h"
+#include "linker/elfdriver.h"
 #include "linker/lkarea.h"
 #include "linker/lkargs.h"
 #include "linker/lkeval.h"
@@ -342,7 +343,9 @@ void writeOutputs() {
 
 int runLink(int argc, char** argv) {
     prepareProcess();
-    scanOptions(gatherArguments(argc, argv));
+    const std::vector<std::string> args = gatherArguments(argc, argv);
+    if (int status = 0; runElfLinkIfWanted(args, status)) return status;  // avr-gcc ELF input
+    scanOptions(args);
     completeInputList();
     classifyInputFiles();
     openOutputs();

@@ -1,0 +1,33 @@
+// The ELF link: reader, archive pulling, resolution, layout, relocation and the outputs.
+// Input: one option byte (bits: --gc-sections, --elf, first part is an archive, 
+// --print-memory-usage), then ELF objects (or an ar archive first) separated by "\n%%\n"
+// lines; linked without a device, so only the given files take part.
+#include "fuzz/harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const uint8_t options = data[0];
+    std::vector<std::string_view> parts = fuzz::splitParts(data + 1, size - 1);
+    if (parts.size() > 8) return 0;
+
+    fuzz::Sandbox sandbox;
+    std::vector<std::string> args{"-o", "out"};
+    if (options & 0x01) args.push_back("--gc-sections");
+    if (options & 0x02) args.push_back("--elf");
+    if (options & 0x08) args.push_back("--print-memory-usage");
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string name = (i == 0 && (options & 0x04)) ? "lib0.a" : "m" + std::to_string(i) + ".o";
+        fuzz::writeFile(name, parts[i]);
+        args.push_back(name);
+    }
+    // An archive is searched where it stands: put it last so the objects' references reach it.
+    if (options & 0x04) {
+        args.push_back(args[args.size() - parts.size()]);
+        args.erase(args.end() - long(parts.size()) - 1);
+    }
+    if (fuzz::link(args) == 0) {
+        fuzz::checkHexFile("out.hex");
+        fuzz::checkHexFile("out.eep", false);
+    }
+    return 0;
+}

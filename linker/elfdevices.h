@@ -1,0 +1,36 @@
+// The devices an ELF link knows by name (--mcu=): core architecture, memory sizes and the
+// data start that avr-gcc's device specs pass to ld, and the directories where avr-gcc keeps
+// the start-up objects and libraries for an architecture.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ElfDevice {
+    const char* name;
+    const char* arch;        // "avr5": the multilib directory and the ldscript's name
+    uint32_t flash_size;     // bytes
+    uint32_t ram_start;      // data address of the first SRAM byte (0x60, 0x100, 0x200)
+    uint32_t ram_size;       // bytes of SRAM
+    uint32_t eeprom_size;    // bytes
+    bool data_start_given;   // the device spec passes -Tdata (else the script's default)
+};
+
+// The device named (case-insensitive), or null.
+const ElfDevice* findElfDevice(const std::string& name);
+// A device not in the table, from avr-gcc's device spec (<gcc>/device-specs/specs-<name>):
+// its architecture and data start. The sizes stay 0: the link takes them from the start-up
+// object's region symbols. The name and architecture texts live in `name` and `arch`.
+// False when there is no spec or its core is not one of the classic cores the layout knows.
+bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::string& name, std::string& arch);
+// All known devices, for messages.
+std::string knownElfDevices();
+
+// avr-gcc's library directories for an architecture, in its search order:
+// <gcc>/<arch>, <avr-libc>/<arch>, <gcc>, <avr-libc>. <gcc> is /usr/lib/gcc/avr/<version>
+// (the highest version present), <avr-libc> is /usr/lib/avr/lib. BKW_AVR_GCC_DIR and
+// BKW_AVR_LIBC_DIR replace the two roots.
+std::vector<std::string> elfLibraryDirectories(const std::string& arch);
+
+// The script's default data origin for an architecture (0x800060 on the classic cores).
+uint32_t defaultDataOrigin(const std::string& arch);

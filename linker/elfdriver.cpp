@@ -1,0 +1,88 @@
+// Option scan of the ELF link (see elfdriver.h). The long options are the extension
+// namespace; -o, -l, -L and -m keep their meaning from the design.
+#include "linker/elfdriver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "linker/elflink.h"
+#include "linker/lksubs.h"
+
+namespace {
+
+// Input kinds by their first bytes: ELF ("\x7fELF") or GNU ar ("!<arch>\n").
+bool looksLikeElfInput(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    char head[8] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return true;
+    return got == 8 && std::memcmp(head, "!<arch>\n", 8) == 0;
+}
+
+// The base name for outputs: the extension is cut only inside the last path component.
+std::string outputBase(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return path;
+    return path.substr(0, dot);
+}
+
+}  // namespace
+
+bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
+    bool wanted = false;
+    for (size_t i = 1; i < args.size() && !wanted; ++i) wanted = args[i].rfind("--mcu=", 0) == 0;
+    for (size_t i = 1; i < args.size() && !wanted; ++i) {
+        const std::string& arg = args[i];
+        wanted = !arg.empty() && arg[0] != '-' && looksLikeElfInput(arg);
+    }
+    if (!wanted) return false;
+
+    ElfLinkRequest request;
+    status = 1;
+    bool bad = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](size_t prefix) -> std::string {
+            if (arg.size() > prefix) return arg.substr(prefix);
+            if (i + 1 < args.size()) return args[++i];
+            reportError("option %s needs a value", arg.c_str());
+            bad = true;
+            return {};
+        };
+        if (arg.rfind("--mcu=", 0) == 0) request.mcu = arg.substr(6);
+        else if (arg == "--gc-sections") request.gc_sections = true;
+        else if (arg.rfind("--undefined=", 0) == 0) request.undefined.push_back(arg.substr(12));
+        else if (arg == "--no-startfiles") request.no_startfiles = true;
+        else if (arg == "--no-default-libs") request.no_default_libs = true;
+        else if (arg == "--elf") request.write_elf = true;
+        else if (arg == "--print-memory-usage") request.print_memory_usage = true;
+        else if (arg == "-m") continue;  // the map is always written
+        else if (arg.rfind("-o", 0) == 0) request.output_base = outputBase(value(2));
+        else if (arg.rfind("-L", 0) == 0) request.library_dirs.push_back(value(2));
+        else if (arg.rfind("-l", 0) == 0 && arg.size() > 2) {
+            ElfLinkInput library;
+            library.kind = ElfLinkInput::LIBRARY;
+            library.name.assign(arg, 2);
+            request.inputs.push_back(std::move(library));
+        }
+        else if (!arg.empty() && arg[0] != '-') {
+            request.inputs.push_back({ElfLinkInput::FILE_NAME, arg});
+            if (request.output_base.empty()) request.output_base = outputBase(arg);
+        } else {
+            reportError("option '%s' is not available in an ELF link (--mcu or ELF input)", arg.c_str());
+            bad = true;
+        }
+    }
+    if (bad) return true;
+    if (request.output_base.empty()) request.output_base.assign(1, 'a');  // as ld's a.out
+    if (request.mcu.empty()) {
+        // ELF input without a device: only what the command line names.
+        request.no_startfiles = true;
+        request.no_default_libs = true;
+    }
+    status = runElfLink(request);
+    return true;
+}

@@ -1,0 +1,1624 @@
+// The ELF link (see elflink.h): inputs and archive member pulling, symbol resolution with
+// weak, common and COMDAT rules, section layout after GNU ld's default avr script, garbage
+// collection, string merging, relocation with range checks, and the output files.
+//
+// Archive rule: as GNU ld. An archive on the command line is searched where it stands: its
+// symbol index is walked again and again, pulling every member that defines a symbol still
+// undefined, until a walk pulls nothing. The default libraries (-lgcc -lm -lc -l<mcu>, as
+// avr-gcc passes them) form one group, searched in turn until no new undefined symbol appears.
+#include "linker/elflink.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+#include <unordered_map>
+
+#include "linker/elfdevices.h"
+#include "linker/elfread.h"
+#include "linker/elfwrite.h"
+#include "linker/lkhex.h"
+#include "linker/lksubs.h"
+
+uint64_t bfdHash(const std::string& name) {
+    uint64_t hash = 0;
+    for (unsigned char c : name) {
+        hash += c + (uint64_t(c) << 17);
+        hash ^= hash >> 2;
+    }
+    const uint64_t len = name.size();
+    hash += len + (len << 17);
+    hash ^= hash >> 2;
+    return hash;
+}
+
+namespace {
+
+using namespace elf;
+
+enum RelocType : uint32_t {
+    R_AVR_NONE = 0, R_AVR_32 = 1, R_AVR_7_PCREL = 2, R_AVR_13_PCREL = 3, R_AVR_16 = 4,
+    R_AVR_16_PM = 5, R_AVR_LO8_LDI = 6, R_AVR_HI8_LDI = 7, R_AVR_HH8_LDI = 8,
+    R_AVR_LO8_LDI_NEG = 9, R_AVR_HI8_LDI_NEG = 10, R_AVR_HH8_LDI_NEG = 11,
+    R_AVR_LO8_LDI_PM = 12, R_AVR_HI8_LDI_PM = 13, R_AVR_HH8_LDI_PM = 14,
+    R_AVR_LO8_LDI_PM_NEG = 15, R_AVR_HI8_LDI_PM_NEG = 16, R_AVR_HH8_LDI_PM_NEG = 17,
+    R_AVR_CALL = 18, R_AVR_LDI = 19, R_AVR_6 = 20, R_AVR_6_ADIW = 21, R_AVR_MS8_LDI = 22,
+    R_AVR_MS8_LDI_NEG = 23, R_AVR_LO8_LDI_GS = 24, R_AVR_HI8_LDI_GS = 25, R_AVR_8 = 26,
+    R_AVR_8_LO8 = 27, R_AVR_8_HI8 = 28, R_AVR_8_HLO8 = 29, R_AVR_DIFF8 = 30, R_AVR_DIFF16 = 31,
+    R_AVR_DIFF32 = 32, R_AVR_LDS_STS_16 = 33, R_AVR_PORT6 = 34, R_AVR_PORT5 = 35,
+    R_AVR_32_PCREL = 36, R_AVR_MAX
+};
+
+const char* const reloc_names[] = {
+    "R_AVR_NONE", "R_AVR_32", "R_AVR_7_PCREL", "R_AVR_13_PCREL", "R_AVR_16", "R_AVR_16_PM",
+    "R_AVR_LO8_LDI", "R_AVR_HI8_LDI", "R_AVR_HH8_LDI", "R_AVR_LO8_LDI_NEG", "R_AVR_HI8_LDI_NEG",
+    "R_AVR_HH8_LDI_NEG", "R_AVR_LO8_LDI_PM", "R_AVR_HI8_LDI_PM", "R_AVR_HH8_LDI_PM",
+    "R_AVR_LO8_LDI_PM_NEG", "R_AVR_HI8_LDI_PM_NEG", "R_AVR_HH8_LDI_PM_NEG", "R_AVR_CALL",
+    "R_AVR_LDI", "R_AVR_6", "R_AVR_6_ADIW", "R_AVR_MS8_LDI", "R_AVR_MS8_LDI_NEG",
+    "R_AVR_LO8_LDI_GS", "R_AVR_HI8_LDI_GS", "R_AVR_8", "R_AVR_8_LO8", "R_AVR_8_HI8",
+    "R_AVR_8_HLO8", "R_AVR_DIFF8", "R_AVR_DIFF16", "R_AVR_DIFF32", "R_AVR_LDS_STS_16",
+    "R_AVR_PORT6", "R_AVR_PORT5", "R_AVR_32_PCREL",
+};
+
+// Width in bytes of the field each relocation type patches.
+uint32_t relocWidth(uint32_t type) {
+    switch (type) {
+    case R_AVR_NONE: return 0;
+    case R_AVR_32: case R_AVR_CALL: case R_AVR_DIFF32: case R_AVR_32_PCREL: return 4;
+    case R_AVR_8: case R_AVR_8_LO8: case R_AVR_8_HI8: case R_AVR_8_HLO8: case R_AVR_DIFF8: return 1;
+    default: return 2;
+    }
+}
+
+// ---- input state ----
+
+struct MergePiece {
+    uint32_t offset;  // in the input section
+    uint32_t length;  // with the terminator
+    int entry;        // index into the merge group's entries
+};
+
+struct InputSection {
+    int out = -1;           // output section index, -1 when not placed
+    int statement = -1;     // the statement of that output section that places it
+    uint32_t offset = 0;    // within the output section
+    uint32_t size = 0;      // after merging
+    bool discarded = false; // COMDAT copy dropped
+    bool live = true;       // after --gc-sections
+    bool keep = false;      // KEEP in the script
+    bool merged = false;
+    std::vector<uint8_t> merged_data;
+    std::vector<MergePiece> pieces;
+    int merge_group = -1;
+    // The COMMON pseudo-section of this object: symbols in ld's hash order.
+};
+
+struct InputObject {
+    int number = 0;  // position in the load order
+    elf::Object elf;
+    std::vector<InputSection> sections;
+    std::vector<int> globals;  // symbol index -> global number (for i >= first_global), -1 else
+    // The COMMON input section of this object (ld makes one per object).
+    std::vector<int> commons;  // globals allotted here, in ld's traversal order
+    uint32_t common_size = 0, common_align = 1, common_offset = 0;
+};
+
+enum SymState { UNDEFINED, UNDEFINED_WEAK, DEFINED, COMMON, SCRIPT };
+
+struct Global {
+    std::string name;
+    SymState state = UNDEFINED;
+    bool weak = false;       // a weak definition
+    int object = -1;         // defining (or common-owning) object
+    uint32_t shndx = 0;      // section in that object, or SHN_ABS
+    uint32_t value = 0;      // section-relative, or absolute for SHN_ABS/SCRIPT
+    uint32_t size = 0;
+    uint32_t common_align = 1;
+    uint8_t type = 0;
+    uint64_t seq = 0;        // order of creation in the symbol table
+    uint32_t address = 0;    // final value
+    bool referenced = false;
+    bool absolute = false;   // an absolute symbol (SHN_ABS, or a script region size)
+};
+
+struct OutputSection {
+    std::string name;
+    uint32_t vma = 0, lma = 0, size = 0, align = 1;
+    uint32_t type = SHT_PROGBITS, flags = SHF_ALLOC;
+    std::vector<std::pair<int, int>> inputs;  // (object, section); section -1 = COMMON
+};
+
+// One placement statement of the script.
+struct Statement {
+    enum Kind { WILD, ALIGN2, SYMBOL, PROVIDE, COMMON_SYMBOLS } kind;
+    std::vector<const char*> patterns;
+    const char* file = nullptr;  // "*libc.a" etc.
+    bool keep = false;
+    const char* symbol = nullptr;
+};
+
+struct ScriptSection {
+    const char* name;
+    std::vector<Statement> statements;
+};
+
+Statement wild(std::vector<const char*> p, bool keep = false, const char* file = nullptr) {
+    Statement s{Statement::WILD, std::move(p), file, keep, nullptr};
+    return s;
+}
+Statement sym(const char* name) { return Statement{Statement::SYMBOL, {}, nullptr, false, name}; }
+Statement provide(const char* name) { return Statement{Statement::PROVIDE, {}, nullptr, false, name}; }
+Statement align2() { return Statement{Statement::ALIGN2, {}, nullptr, false, nullptr}; }
+
+// The output sections of ldscripts/avr*.x (the classic cores share one layout).
+std::vector<ScriptSection> defaultScript() {
+    std::vector<ScriptSection> script;
+    ScriptSection text{".text", {}};
+    auto& t = text.statements;
+    t.push_back(wild({".vectors"}));
+    t.push_back(wild({".vectors"}, true));
+    t.push_back(wild({".progmem.gcc*"}));
+    t.push_back(align2());
+    t.push_back(sym("__trampolines_start"));
+    t.push_back(wild({".trampolines"}));
+    t.push_back(wild({".trampolines*"}));
+    t.push_back(sym("__trampolines_end"));
+    t.push_back(wild({".progmem.data"}, false, "*libprintf_flt.a"));
+    t.push_back(wild({".progmem.data"}, false, "*libc.a"));
+    t.push_back(wild({".progmem*"}));
+    t.push_back(align2());
+    t.push_back(wild({".jumptables"}));
+    t.push_back(wild({".jumptables*"}));
+    t.push_back(wild({".lowtext"}));
+    t.push_back(wild({".lowtext*"}));
+    t.push_back(sym("__ctors_start"));
+    t.push_back(wild({".ctors"}));
+    t.push_back(sym("__ctors_end"));
+    t.push_back(sym("__dtors_start"));
+    t.push_back(wild({".dtors"}));
+    t.push_back(sym("__dtors_end"));
+    t.push_back(wild({".ctors"}, true));
+    t.push_back(wild({".dtors"}, true));
+    static const char* const init[] = {".init0", ".init1", ".init2", ".init3", ".init4",
+                                       ".init5", ".init6", ".init7", ".init8", ".init9"};
+    for (const char* name : init) {
+        t.push_back(wild({name}));
+        t.push_back(wild({name}, true));
+    }
+    t.push_back(wild({".text"}));
+    t.push_back(align2());
+    t.push_back(wild({".text.*"}));
+    t.push_back(align2());
+    static const char* const fini[] = {".fini9", ".fini8", ".fini7", ".fini6", ".fini5",
+                                       ".fini4", ".fini3", ".fini2", ".fini1", ".fini0"};
+    for (const char* name : fini) {
+        t.push_back(wild({name}));
+        t.push_back(wild({name}, true));
+    }
+    t.push_back(sym("_etext"));
+    script.push_back(std::move(text));
+
+    ScriptSection data{".data", {}};
+    auto& d = data.statements;
+    d.push_back(provide("__data_start"));
+    d.push_back(wild({".data"}));
+    d.push_back(wild({".data*"}));
+    d.push_back(wild({".gnu.linkonce.d*"}));
+    d.push_back(wild({".rodata"}));
+    d.push_back(wild({".rodata*"}));
+    d.push_back(wild({".gnu.linkonce.r*"}));
+    d.push_back(align2());
+    d.push_back(sym("_edata"));
+    d.push_back(provide("__data_end"));
+    script.push_back(std::move(data));
+
+    ScriptSection bss{".bss", {}};
+    bss.statements.push_back(provide("__bss_start"));
+    bss.statements.push_back(wild({".bss"}));
+    bss.statements.push_back(wild({".bss*"}));
+    bss.statements.push_back(Statement{Statement::COMMON_SYMBOLS, {}, nullptr, false, nullptr});
+    bss.statements.push_back(provide("__bss_end"));
+    script.push_back(std::move(bss));
+
+    ScriptSection noinit{".noinit", {}};
+    noinit.statements.push_back(provide("__noinit_start"));
+    noinit.statements.push_back(wild({".noinit*"}));
+    noinit.statements.push_back(provide("__noinit_end"));
+    noinit.statements.push_back(sym("_end"));
+    noinit.statements.push_back(provide("__heap_start"));
+    script.push_back(std::move(noinit));
+
+    ScriptSection eeprom{".eeprom", {}};
+    eeprom.statements.push_back(wild({".eeprom*"}, true));
+    eeprom.statements.push_back(sym("__eeprom_end"));
+    script.push_back(std::move(eeprom));
+
+    ScriptSection fuse{".fuse", {}};
+    fuse.statements.push_back(wild({".fuse"}, true));
+    fuse.statements.push_back(wild({".lfuse"}, true));
+    fuse.statements.push_back(wild({".hfuse"}, true));
+    fuse.statements.push_back(wild({".efuse"}, true));
+    script.push_back(std::move(fuse));
+    ScriptSection lock{".lock", {}};
+    lock.statements.push_back(wild({".lock*"}, true));
+    script.push_back(std::move(lock));
+    ScriptSection signature{".signature", {}};
+    signature.statements.push_back(wild({".signature*"}, true));
+    script.push_back(std::move(signature));
+    ScriptSection user{".user_signatures", {}};
+    user.statements.push_back(wild({".user_signatures*"}, true));
+    script.push_back(std::move(user));
+    return script;
+}
+
+enum { OUT_TEXT, OUT_DATA, OUT_BSS, OUT_NOINIT, OUT_EEPROM, OUT_FUSE, OUT_LOCK, OUT_SIGNATURE, OUT_USER_SIGNATURES };
+
+// fnmatch for the patterns of the script: '*' and literal characters.
+bool globMatch(const char* pattern, const char* text) {
+    while (*pattern) {
+        if (*pattern == '*') {
+            ++pattern;
+            if (!*pattern) return true;
+            for (const char* t = text; *t; ++t)
+                if (globMatch(pattern, t)) return true;
+            return globMatch(pattern, text + std::strlen(text));
+        }
+        if (*pattern != *text) return false;
+        ++pattern;
+        ++text;
+    }
+    return *text == 0;
+}
+
+uint32_t textRegionLength(const std::string& arch) {
+    if (arch == "avr3" || arch == "avr31" || arch == "avr5" || arch == "avr51") return 128 * 1024;
+    if (arch == "avr35") return 64 * 1024;
+    if (arch == "avr6" || arch.rfind("avrxmega", 0) == 0) return 1024 * 1024;
+    if (arch == "avrtiny") return 4 * 1024;
+    return 8 * 1024;
+}
+
+// e_flags' architecture number (EF_AVR_MACH) of an architecture name, and its place in the
+// order in which the classic cores include each other (avr2 code runs on an avr5).
+uint32_t archNumber(const std::string& arch) {
+    if (arch.rfind("avrxmega", 0) == 0) return 100 + uint32_t(std::atoi(arch.c_str() + 8));
+    if (arch == "avrtiny") return 100;
+    return uint32_t(std::atoi(arch.c_str() + 3));
+}
+std::string archName(uint32_t number) {
+    if (number == 100) return "avrtiny";
+    if (number > 100) return "avrxmega" + std::to_string(number - 100);
+    return "avr" + std::to_string(number);
+}
+int archRank(uint32_t number) {
+    static const uint32_t order[] = {1, 2, 25, 3, 31, 35, 4, 5, 51};
+    for (int i = 0; i < 9; ++i)
+        if (order[i] == number) return i;
+    return -1;  // avr6, tiny and xmega go only with themselves
+}
+bool archCompatible(uint32_t object, uint32_t output) {
+    if (object == output || object == 0) return true;
+    const int a = archRank(object), b = archRank(output);
+    return a >= 0 && b >= 0 && a <= b;
+}
+
+uint32_t alignUp(uint32_t value, uint32_t align) {
+    if (align <= 1) return value;
+    return (value + align - 1) & ~(align - 1);
+}
+
+struct ArchiveState {
+    Archive archive;
+    std::set<uint32_t> loaded;    // header offsets of the members already loaded
+    std::vector<bool> defined;    // by index entry
+    std::vector<bool> included;   // by index entry
+};
+
+class Linker {
+public:
+    explicit Linker(const ElfLinkRequest& request) : request_(request) {}
+    int run();
+
+private:
+    const ElfLinkRequest& request_;
+    const ElfDevice* device_ = nullptr;
+    ElfDevice spec_device_{};              // a device known from avr-gcc's device specs
+    std::string spec_name_, spec_arch_;
+    std::string arch_;
+    uint32_t data_origin_ = 0x800060;
+    std::vector<std::string> search_dirs_;
+
+    std::deque<InputObject> objects_;
+    std::deque<ArchiveState> archives_;
+    std::vector<Global> globals_;
+    std::unordered_map<std::string, int> symbol_index_{4096};
+    uint64_t next_seq_ = 0;
+    uint64_t new_undefined_ = 0;  // count of symbols that became undefined (ld's undefs list)
+    std::set<std::string> comdat_kept_;
+    std::vector<OutputSection> outs_;
+    std::vector<ScriptSection> script_;
+    std::map<std::string, uint32_t> script_symbols_;  // defined by the script: name -> value
+    bool failed_ = false;
+
+    // merge groups
+    struct MergeEntry {
+        std::string text;  // bytes with the terminator
+        int owner_object, owner_section;
+        uint32_t index = 0;
+        int suffix = -1;
+        bool kept = true;
+    };
+    struct MergeGroup {
+        uint32_t flags, entsize, align;
+        int out;
+        std::vector<MergeEntry> entries;
+        std::unordered_map<std::string, int> lookup;
+    };
+    std::vector<MergeGroup> merge_groups_;
+
+    void error(const std::string& text) {
+        reportError("%s", text.c_str());
+        failed_ = true;
+    }
+
+    int lookup(const std::string& name, bool create);
+    bool addFile(const std::string& path);
+    void loadObject(elf::Object&& object);
+    void searchArchive(ArchiveState& state);
+    bool memberDefines(ArchiveState& state, uint32_t member, const std::string& name);
+    std::string findLibrary(const std::string& name);
+    std::string findStartup(const std::string& name);
+    void assignSections();
+    void collectGarbage();
+    void mergeSections();
+    void allotCommons();
+    void layout();
+    void defineScriptSymbol(const char* name, uint32_t value, bool provide);
+    void defineRegionSymbol(const char* name, uint32_t value);
+    uint32_t sectionAddress(int object, int section) const;
+    bool symbolAddress(const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
+                       bool& undefined_weak);
+    uint32_t mergedOffset(int object, int section, uint32_t offset, int& new_object, int& new_section) const;
+    void applyRelocation(InputObject& obj, int section_index, const Rela& rel, uint8_t* field,
+                         uint32_t place, uint32_t value);
+    std::string symbolName(const InputObject& obj, uint32_t index) const;
+    void writeMap();
+    void reportMemory();
+};
+
+int Linker::lookup(const std::string& name, bool create) {
+    auto it = symbol_index_.find(name);
+    if (it != symbol_index_.end()) return it->second;
+    if (!create) return -1;
+    Global g;
+    g.name = name;
+    g.seq = next_seq_++;
+    globals_.push_back(std::move(g));
+    symbol_index_.emplace(name, int(globals_.size() - 1));
+    return int(globals_.size() - 1);
+}
+
+void Linker::loadObject(elf::Object&& object) {
+    const int number = int(objects_.size());
+    if (device_ && !archCompatible(object.flags & 0x7F, archNumber(arch_)))
+        error(object.name + ": architecture " + archName(object.flags & 0x7F) + " is incompatible with the " + arch_ +
+              " output for " + device_->name);
+    InputObject& obj = objects_.emplace_back();
+    obj.number = number;
+    obj.elf = std::move(object);
+    obj.sections.assign(obj.elf.sections.size(), InputSection{});
+    obj.globals.assign(obj.elf.symbols.size(), -1);
+    // COMDAT groups: the first object with a signature keeps its sections.
+    for (const Group& group : obj.elf.groups) {
+        if (!group.comdat) continue;
+        if (!comdat_kept_.insert(group.signature).second)
+            for (uint32_t member : group.members) obj.sections[member].discarded = true;
+    }
+    for (uint32_t i = obj.elf.first_global; i < obj.elf.symbols.size(); ++i) {
+        const elf::Symbol& s = obj.elf.symbols[i];
+        if (s.name.empty()) continue;
+        const int gi = lookup(s.name, true);
+        obj.globals[i] = gi;
+        Global& g = globals_[size_t(gi)];
+        const bool weak = s.bind() == STB_WEAK;
+        bool undefined = s.shndx == SHN_UNDEF;
+        if (!undefined && s.shndx < SHN_LORESERVE && obj.sections[s.shndx].discarded) undefined = true;
+        const bool created = g.state == UNDEFINED && g.object == -1 && !g.referenced;
+        if (undefined) {
+            if (created) {
+                g.state = weak ? UNDEFINED_WEAK : UNDEFINED;
+                g.referenced = true;
+                ++new_undefined_;
+            } else if (g.state == UNDEFINED_WEAK && !weak) {
+                g.state = UNDEFINED;
+            }
+            g.referenced = true;
+            continue;
+        }
+        if (s.shndx == SHN_COMMON) {
+            if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK ||
+                (g.state == DEFINED && g.weak)) {
+                g.state = COMMON;
+                g.object = number;
+                g.size = s.size;
+                g.common_align = s.value ? s.value : 1;
+                g.type = s.type();
+                g.weak = false;
+            } else if (g.state == COMMON) {
+                if (s.size > g.size) {
+                    g.size = s.size;
+                    g.object = number;
+                }
+                if (s.value > g.common_align) g.common_align = s.value;
+            }
+            g.referenced = true;
+            continue;
+        }
+        // A definition.
+        if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK || g.state == COMMON ||
+            (g.state == DEFINED && g.weak && !weak)) {
+            g.state = DEFINED;
+            g.weak = weak;
+            g.object = number;
+            g.shndx = s.shndx;
+            g.value = s.value;
+            g.size = s.size;
+            g.type = s.type();
+        } else if (g.state == DEFINED && !g.weak && !weak) {
+            error(obj.elf.name + ": multiple definition of `" + s.name + "'; first defined in " +
+                  objects_[size_t(g.object)].elf.name);
+        }
+        g.referenced = true;
+    }
+}
+
+bool Linker::memberDefines(ArchiveState& state, uint32_t member, const std::string& name) {
+    ArchiveMember m;
+    elf::Object object;
+    std::string why;
+    if (!archiveMember(state.archive, member, m, why)) return false;
+    if (!readObject(state.archive.buffer, m.data_offset, m.size, object, why)) return false;
+    for (uint32_t i = object.first_global; i < object.symbols.size(); ++i) {
+        const elf::Symbol& s = object.symbols[i];
+        if (s.name == name) return s.shndx != SHN_UNDEF && s.shndx != SHN_COMMON;
+    }
+    return false;
+}
+
+void Linker::searchArchive(ArchiveState& state) {
+    Archive& archive = state.archive;
+    if (archive.index.empty()) return;
+    bool loop;
+    do {
+        loop = false;
+        uint32_t last = UINT32_MAX;
+        for (size_t i = 0; i < archive.index.size(); ++i) {
+            if (state.defined[i] || state.included[i]) continue;
+            const uint32_t member = archive.index[i].second;
+            if (member == last || state.loaded.count(member)) {
+                state.included[i] = true;
+                continue;
+            }
+            const int gi = lookup(archive.index[i].first, false);
+            if (gi < 0) continue;
+            const Global& g = globals_[size_t(gi)];
+            if (g.state == COMMON) {
+                if (!memberDefines(state, member, g.name)) continue;
+            } else if (g.state != UNDEFINED) {
+                if (g.state != UNDEFINED_WEAK) state.defined[i] = true;
+                continue;
+            }
+            ArchiveMember m;
+            elf::Object object;
+            std::string why;
+            if (!archiveMember(archive, member, m, why)) {
+                error(archive.path + ": " + why);
+                exitLink(1);
+            }
+            const std::string name = archive.path + "(" + m.name + ")";
+            if (!readObject(archive.buffer, m.data_offset, m.size, object, why)) {
+                error(name + ": " + why);
+                exitLink(1);
+            }
+            object.name = name;
+            object.archive = archive.path;
+            state.loaded.insert(member);
+            loadObject(std::move(object));
+            loop = true;
+            last = member;
+            state.included[i] = true;
+        }
+    } while (loop);
+}
+
+bool Linker::addFile(const std::string& path) {
+    std::string why;
+    std::shared_ptr<const Bytes> buffer = Bytes::map(path, why);
+    if (!buffer) {
+        error(why + " '" + path + "'");
+        return false;
+    }
+    if (isArchive(*buffer)) {
+        ArchiveState& state = archives_.emplace_back();
+        state.archive.path = path;
+        if (!readArchive(buffer, state.archive, why)) {
+            error(path + ": " + why);
+            return false;
+        }
+        if (!state.archive.has_index) {
+            // No symbol index: build the one ranlib would write, members in order.
+            for (uint32_t m = 0; m < state.archive.members.size(); ++m) {
+                const ArchiveMember& member = state.archive.members[m];
+                elf::Object object;
+                if (!readObject(buffer, member.data_offset, member.size, object, why)) {
+                    error(path + "(" + member.name + "): " + why);
+                    return false;
+                }
+                for (uint32_t i = object.first_global; i < object.symbols.size(); ++i) {
+                    const elf::Symbol& s = object.symbols[i];
+                    if (s.shndx != SHN_UNDEF && !s.name.empty() && (s.bind() == STB_GLOBAL || s.bind() == STB_WEAK))
+                        state.archive.index.emplace_back(s.name, uint32_t(member.header_offset));
+                }
+            }
+        }
+        state.defined.assign(state.archive.index.size(), false);
+        state.included.assign(state.archive.index.size(), false);
+        return true;
+    }
+    if (!isElf(*buffer)) {
+        error(path + ": not an ELF object or archive (text object modules cannot be linked with ELF objects)");
+        return false;
+    }
+    elf::Object object;
+    if (!readObject(buffer, 0, buffer->size(), object, why)) {
+        error(path + ": " + why);
+        return false;
+    }
+    for (const elf::Symbol& sym : object.symbols)
+        if (sym.name == "__gnu_lto_slim") {
+            error(path + ": an LTO object (-flto) holds no code for a linker without the LTO plugin; "
+                         "compile without -flto, or with -ffat-lto-objects");
+            return false;
+        }
+    object.name = path;
+    loadObject(std::move(object));
+    return true;
+}
+
+std::string Linker::findLibrary(const std::string& name) {
+    struct stat info{};
+    for (const std::string& dir : search_dirs_) {
+        std::string path = dir + "/lib" + name + ".a";
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
+    }
+    return {};
+}
+
+std::string Linker::findStartup(const std::string& name) {
+    struct stat info{};
+    for (const std::string& dir : search_dirs_) {
+        std::string path = dir + "/" + name;
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
+    }
+    return {};
+}
+
+// ---- layout ----
+
+void Linker::assignSections() {
+    script_ = defaultScript();
+    outs_.clear();
+    for (const ScriptSection& s : script_) {
+        OutputSection out;
+        out.name = s.name;
+        outs_.push_back(out);
+    }
+    // Every input section goes to the first statement that matches it; KEEP marks it
+    // wherever it matches. Matching depends on the name and, for the statements with a file
+    // pattern, on the archive: the answers are cached by both.
+    // The patterns in script order, bucketed by the character after the leading dot: a name
+    // is tried only against the patterns that can match it. All patterns of the script are a
+    // literal or a literal followed by one '*'.
+    struct Pattern {
+        std::string literal;
+        bool prefix;
+        int out, statement, file;  // file: index of the statement's file pattern, or -1
+        bool keep;
+    };
+    std::vector<Pattern> patterns;
+    std::vector<const char*> files;
+    for (size_t os = 0; os < script_.size(); ++os) {
+        const auto& statements = script_[os].statements;
+        for (size_t k = 0; k < statements.size(); ++k) {
+            const Statement& st = statements[k];
+            if (st.kind != Statement::WILD) continue;
+            int file = -1;
+            if (st.file) {
+                files.push_back(st.file);
+                file = int(files.size() - 1);
+            }
+            for (const char* p : st.patterns) {
+                std::string literal = p;
+                const bool prefix = !literal.empty() && literal.back() == '*';
+                if (prefix) literal.pop_back();
+                patterns.push_back(Pattern{literal, prefix, int(os), int(k), file, st.keep});
+            }
+        }
+    }
+    std::vector<std::vector<const Pattern*>> buckets(256);
+    for (const Pattern& p : patterns) buckets[p.literal.size() > 1 ? uint8_t(p.literal[1]) : 0].push_back(&p);
+    std::vector<bool> file_match(files.size());
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        InputObject& obj = objects_[o];
+        for (size_t f = 0; f < files.size(); ++f)
+            file_match[f] = !obj.elf.archive.empty() && globMatch(files[f], obj.elf.archive.c_str());
+        for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+            const elf::Section& s = obj.elf.sections[i];
+            InputSection& in = obj.sections[i];
+            if (!(s.flags & SHF_ALLOC) || in.discarded) continue;
+            if (s.type != SHT_PROGBITS && s.type != SHT_NOBITS && s.type != SHT_NOTE) continue;
+            in.out = -1;
+            in.keep = false;
+            if (s.name.size() > 1) {
+                for (const Pattern* p : buckets[uint8_t(s.name[1])]) {
+                    if (p->file >= 0 && !file_match[size_t(p->file)]) continue;
+                    const bool match = p->prefix ? s.name.compare(0, p->literal.size(), p->literal) == 0
+                                                 : s.name == p->literal;
+                    if (!match) continue;
+                    if (p->keep) in.keep = true;
+                    if (in.out < 0) {
+                        in.out = p->out;
+                        in.statement = p->statement;
+                    }
+                }
+            }
+            if (in.out < 0) {
+                error(obj.elf.name + ": section " + s.name +
+                      " is not placed by the default script (orphan sections are not supported)");
+            }
+        }
+    }
+}
+
+void Linker::collectGarbage() {
+    for (InputObject& obj : objects_)
+        for (size_t i = 1; i < obj.sections.size(); ++i) obj.sections[i].live = false;
+    std::vector<std::pair<int, int>> work;
+    auto mark = [&](int o, int s) {
+        InputObject& obj = objects_[size_t(o)];
+        if (s <= 0 || size_t(s) >= obj.sections.size()) return;
+        InputSection& in = obj.sections[size_t(s)];
+        if (in.live || in.discarded) return;
+        in.live = true;
+        work.emplace_back(o, s);
+        // A member of a group keeps the whole group.
+        for (const Group& g : obj.elf.groups)
+            if (std::find(g.members.begin(), g.members.end(), uint32_t(s)) != g.members.end())
+                for (uint32_t m : g.members)
+                    if (!obj.sections[m].live && !obj.sections[m].discarded) {
+                        obj.sections[m].live = true;
+                        work.emplace_back(o, int(m));
+                    }
+    };
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        InputObject& obj = objects_[o];
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const elf::Section& s = obj.elf.sections[i];
+            // Roots, as ld: KEEP sections and notes outside groups. Sections that are not
+            // allocated (debug information) are kept without following their relocations.
+            bool grouped = false;
+            for (const Group& g : obj.elf.groups)
+                if (std::find(g.members.begin(), g.members.end(), uint32_t(i)) != g.members.end()) grouped = true;
+            if (obj.sections[i].keep || (s.type == SHT_NOTE && !grouped)) mark(int(o), int(i));
+        }
+    }
+    for (const std::string& name : request_.undefined) {
+        const Global& g = globals_[size_t(lookup(name, true))];
+        if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
+    }
+    while (!work.empty()) {
+        auto [o, s] = work.back();
+        work.pop_back();
+        InputObject& obj = objects_[size_t(o)];
+        for (const Rela& r : obj.elf.relocations[size_t(s)]) {
+            if (r.symbol == 0) continue;
+            if (r.symbol < obj.elf.first_global) {
+                const elf::Symbol& sym = obj.elf.symbols[r.symbol];
+                if (sym.shndx != SHN_UNDEF && sym.shndx < SHN_LORESERVE) mark(o, sym.shndx);
+                continue;
+            }
+            const int gi = obj.globals[r.symbol];
+            if (gi < 0) continue;
+            const Global& g = globals_[size_t(gi)];
+            if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
+        }
+    }
+}
+
+void Linker::mergeSections() {
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        InputObject& obj = objects_[o];
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const elf::Section& s = obj.elf.sections[i];
+            InputSection& in = obj.sections[i];
+            in.size = s.size;
+            if (in.out < 0 || !in.live || in.discarded || !(s.flags & SHF_MERGE) || s.type != SHT_PROGBITS) continue;
+            if (s.entsize == 0 || s.size == 0 || s.size % s.entsize != 0) continue;
+            const bool strings = (s.flags & SHF_STRINGS) != 0;
+            if (strings && (s.entsize != 1 || s.data[s.size - 1] != 0)) continue;
+            if (s.addralign > s.entsize) continue;
+            int group = -1;
+            for (size_t g = 0; g < merge_groups_.size(); ++g) {
+                const MergeGroup& mg = merge_groups_[g];
+                if (mg.flags == (s.flags & (SHF_MERGE | SHF_STRINGS)) && mg.entsize == s.entsize &&
+                    mg.align == s.addralign && mg.out == in.out) {
+                    group = int(g);
+                    break;
+                }
+            }
+            if (group < 0) {
+                merge_groups_.push_back(MergeGroup{s.flags & (SHF_MERGE | SHF_STRINGS), s.entsize, s.addralign, in.out, {}, {}});
+                group = int(merge_groups_.size() - 1);
+            }
+            MergeGroup& mg = merge_groups_[size_t(group)];
+            in.merged = true;
+            in.merge_group = group;
+            uint32_t pos = 0;
+            while (pos < s.size) {
+                uint32_t len = s.entsize;
+                if (strings) {
+                    const void* nul = std::memchr(s.data + pos, 0, s.size - pos);
+                    len = uint32_t(static_cast<const uint8_t*>(nul) - (s.data + pos)) + 1;
+                }
+                std::string text(reinterpret_cast<const char*>(s.data + pos), len);
+                auto it = mg.lookup.find(text);
+                int entry;
+                if (it == mg.lookup.end()) {
+                    mg.entries.push_back(MergeEntry{text, int(o), int(i)});
+                    entry = int(mg.entries.size() - 1);
+                    mg.lookup.emplace(std::move(text), entry);
+                } else {
+                    entry = it->second;
+                }
+                in.pieces.push_back(MergePiece{pos, len, entry});
+                pos += len;
+            }
+        }
+    }
+    for (MergeGroup& mg : merge_groups_) {
+        if (mg.flags & SHF_STRINGS) {
+            // Suffix merging as ld's merge_strings: sort by reversed text, fold each string
+            // into the next longer one that ends with it.
+            std::vector<int> order(mg.entries.size());
+            for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+            auto body = [&](int e) -> const std::string& { return mg.entries[size_t(e)].text; };
+            std::sort(order.begin(), order.end(), [&](int a, int b) {
+                const std::string& A = body(a);
+                const std::string& B = body(b);
+                size_t la = A.size() - 1, lb = B.size() - 1;  // without the terminator
+                size_t l = std::min(la, lb);
+                for (size_t k = 1; k <= l; ++k) {
+                    unsigned char ca = A[la - k], cb = B[lb - k];
+                    if (ca != cb) return ca < cb;
+                }
+                return la < lb;
+            });
+            if (!order.empty()) {
+                int e = order.back();
+                for (size_t k = order.size() - 1; k-- > 0;) {
+                    int c = order[k];
+                    const std::string& E = body(e);
+                    const std::string& C = body(c);
+                    if (E.size() > C.size() && E.compare(E.size() - C.size(), C.size(), C) == 0) {
+                        mg.entries[size_t(c)].suffix = e;
+                        mg.entries[size_t(c)].kept = false;
+                    } else {
+                        e = c;
+                    }
+                }
+            }
+        }
+        // Positions of the kept entries within their owners.
+        std::map<std::pair<int, int>, uint32_t> sizes;
+        for (MergeEntry& me : mg.entries) {
+            if (!me.kept) continue;
+            uint32_t& size = sizes[{me.owner_object, me.owner_section}];
+            size = alignUp(size, mg.align);
+            me.index = size;
+            size += uint32_t(me.text.size());
+        }
+        for (MergeEntry& me : mg.entries) {
+            if (me.kept) continue;
+            const MergeEntry& target = mg.entries[size_t(me.suffix)];
+            me.owner_object = target.owner_object;
+            me.owner_section = target.owner_section;
+            me.index = target.index + uint32_t(target.text.size() - me.text.size());
+        }
+        for (size_t o = 0; o < objects_.size(); ++o) {
+            InputObject& obj = objects_[o];
+            for (size_t i = 1; i < obj.sections.size(); ++i) {
+                InputSection& in = obj.sections[i];
+                if (!in.merged || &merge_groups_[size_t(in.merge_group)] != &mg) continue;
+                auto it = sizes.find({int(o), int(i)});
+                in.size = it == sizes.end() ? 0 : it->second;
+                in.merged_data.assign(in.size, 0);
+            }
+        }
+        for (MergeEntry& me : mg.entries) {
+            if (!me.kept) continue;
+            InputSection& in = objects_[size_t(me.owner_object)].sections[size_t(me.owner_section)];
+            std::memcpy(in.merged_data.data() + me.index, me.text.data(), me.text.size());
+        }
+    }
+}
+
+void Linker::allotCommons() {
+    // ld allots commons in the order of its symbol hash table (4051 buckets, newest first
+    // within a bucket), each into the COMMON section of the object that owns it.
+    std::vector<int> commons;
+    for (size_t g = 0; g < globals_.size(); ++g)
+        if (globals_[g].state == COMMON) commons.push_back(int(g));
+    std::sort(commons.begin(), commons.end(), [&](int a, int b) {
+        const Global& A = globals_[size_t(a)];
+        const Global& B = globals_[size_t(b)];
+        uint64_t ba = bfdHash(A.name) % 4051, bb = bfdHash(B.name) % 4051;
+        if (ba != bb) return ba < bb;
+        return A.seq > B.seq;
+    });
+    for (int gi : commons) {
+        Global& g = globals_[size_t(gi)];
+        InputObject& obj = objects_[size_t(g.object)];
+        uint32_t align = 1;
+        while (align < g.common_align && align < 16) align <<= 1;
+        obj.common_size = alignUp(obj.common_size, align);
+        g.value = obj.common_size;
+        obj.common_size += g.size;
+        if (align > obj.common_align) obj.common_align = align;
+        obj.commons.push_back(gi);
+    }
+}
+
+void Linker::defineRegionSymbol(const char* name, uint32_t value) {
+    const int gi = lookup(name, false);
+    if (gi >= 0) {
+        const Global& g = globals_[size_t(gi)];
+        if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) return;
+    }
+    defineScriptSymbol(name, value, false);
+    globals_[size_t(lookup(name, false))].absolute = true;
+}
+
+void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide) {
+    const int gi = lookup(name, false);
+    if (provide) {
+        if (gi < 0) return;
+        Global& g = globals_[size_t(gi)];
+        if (g.state != UNDEFINED && g.state != UNDEFINED_WEAK) return;
+    }
+    const int index = gi >= 0 ? gi : lookup(name, true);
+    Global& g = globals_[size_t(index)];
+    g.state = SCRIPT;
+    g.value = value;
+    g.address = value;
+    g.object = -1;
+    g.shndx = SHN_ABS;
+    script_symbols_[name] = value;
+}
+
+void Linker::layout() {
+    // The script's region symbols, X = DEFINED(X) ? X : default; the start-up objects of
+    // avr-libc define most of them (weak, absolute) for their device.
+    defineRegionSymbol("__TEXT_REGION_ORIGIN__", 0);
+    defineRegionSymbol("__DATA_REGION_ORIGIN__", defaultDataOrigin(arch_));
+    defineRegionSymbol("__TEXT_REGION_LENGTH__", textRegionLength(arch_));
+    defineRegionSymbol("__DATA_REGION_LENGTH__", 0x10000 - (defaultDataOrigin(arch_) & 0xFFFF));
+    defineRegionSymbol("__EEPROM_REGION_LENGTH__", 64 * 1024);
+    defineRegionSymbol("__FUSE_REGION_LENGTH__", 1024);
+    defineRegionSymbol("__LOCK_REGION_LENGTH__", 1024);
+    defineRegionSymbol("__SIGNATURE_REGION_LENGTH__", 1024);
+    defineRegionSymbol("__USER_SIGNATURE_REGION_LENGTH__", 1024);
+    // Without -Tdata from the device spec, .data starts at the data region's origin.
+    if (!(device_ && device_->data_start_given)) {
+        const Global& origin = globals_[size_t(lookup("__DATA_REGION_ORIGIN__", false))];
+        data_origin_ = origin.state == DEFINED && origin.shndx == SHN_ABS ? origin.value : origin.address;
+    }
+    uint32_t text_end = 0;
+    for (size_t os = 0; os < script_.size(); ++os) {
+        OutputSection& out = outs_[os];
+        uint32_t start;
+        if (os == OUT_TEXT) start = 0;
+        else if (os == OUT_DATA) start = data_origin_;
+        else if (os == OUT_BSS) start = outs_[OUT_DATA].vma + outs_[OUT_DATA].size;
+        else if (os == OUT_NOINIT) start = outs_[OUT_BSS].vma + outs_[OUT_BSS].size;
+        else if (os == OUT_EEPROM) start = 0x810000;
+        else if (os == OUT_FUSE) start = 0x820000;
+        else if (os == OUT_LOCK) start = 0x830000;
+        else if (os == OUT_SIGNATURE) start = 0x840000;
+        else start = 0x850000;
+        // The section's alignment is the largest of its inputs'.
+        uint32_t align = 1;
+        std::vector<std::pair<size_t, std::pair<int, int>>> placed;  // statement, member
+        const auto& statements = script_[os].statements;
+        // The inputs of each statement in file order, then section order.
+        std::vector<std::vector<std::pair<int, int>>> by_statement(statements.size());
+        for (size_t o = 0; o < objects_.size(); ++o) {
+            InputObject& obj = objects_[o];
+            for (size_t i = 1; i < obj.sections.size(); ++i) {
+                const InputSection& in = obj.sections[i];
+                if (in.out != int(os) || !in.live || in.discarded) continue;
+                by_statement[size_t(in.statement)].emplace_back(int(o), int(i));
+                const elf::Section& s = obj.elf.sections[i];
+                align = std::max(align, s.addralign ? s.addralign : 1);
+            }
+        }
+        for (size_t k = 0; k < statements.size(); ++k) {
+            const Statement& st = statements[k];
+            if (st.kind == Statement::COMMON_SYMBOLS) {
+                for (size_t o = 0; o < objects_.size(); ++o)
+                    if (!objects_[o].commons.empty()) {
+                        placed.push_back({k, {int(o), -1}});
+                        align = std::max(align, objects_[o].common_align);
+                    }
+                continue;
+            }
+            for (const auto& member : by_statement[k]) placed.push_back({k, member});
+        }
+        if (os == OUT_TEXT || os == OUT_EEPROM) start = alignUp(start, align);
+        if (os == OUT_DATA && !(device_ && device_->data_start_given)) start = alignUp(start, align);
+        out.vma = start;
+        out.align = align;
+        uint32_t dot = start;
+        size_t next = 0;
+        bool progbits = false, nobits = false;
+        for (size_t k = 0; k <= statements.size(); ++k) {
+            // Inputs of statement k go before its own effect for WILD; symbols and ALIGN act
+            // in order.
+            while (next < placed.size() && placed[next].first == k) {
+                auto [o, i] = placed[next].second;
+                InputObject& obj = objects_[size_t(o)];
+                // No AVR memory is larger than 8 MB: a bigger section is an error, not a
+                // wrapped address or a huge allocation.
+                constexpr uint32_t LIMIT = 0x800000;
+                auto grow = [&](uint32_t size, const std::string& what) {
+                    if (size > LIMIT || dot - start > LIMIT - size) {
+                        error(what + ": " + out.name + " would grow beyond 8 MB (no AVR memory is that large)");
+                        size = 0;
+                    }
+                    dot += size;
+                };
+                if (i < 0) {
+                    dot = alignUp(dot, obj.common_align);
+                    obj.common_offset = dot - start;
+                    grow(obj.common_size, obj.elf.name + ": common symbols");
+                    nobits = true;
+                } else {
+                    InputSection& in = obj.sections[size_t(i)];
+                    const elf::Section& s = obj.elf.sections[size_t(i)];
+                    dot = alignUp(dot, s.addralign ? s.addralign : 1);
+                    in.offset = dot - start;
+                    grow(in.size, obj.elf.name + ": section " + s.name);
+                    if (s.type == SHT_NOBITS) nobits = true;
+                    else progbits = true;
+                }
+                out.inputs.push_back(placed[next].second);
+                ++next;
+            }
+            if (k == statements.size()) break;
+            const Statement& st = statements[k];
+            if (st.kind == Statement::ALIGN2) dot = alignUp(dot, 2);
+            else if (st.kind == Statement::SYMBOL) defineScriptSymbol(st.symbol, dot, false);
+            else if (st.kind == Statement::PROVIDE) defineScriptSymbol(st.symbol, dot, true);
+        }
+        out.size = dot - start;
+        out.type = progbits || !nobits ? SHT_PROGBITS : SHT_NOBITS;
+        if (os == OUT_BSS || os == OUT_NOINIT) out.type = SHT_NOBITS;
+        out.flags = SHF_ALLOC | (os == OUT_TEXT ? SHF_EXECINSTR : SHF_WRITE);
+        out.lma = out.vma;
+        if (os == OUT_TEXT) text_end = dot;
+        if (os == OUT_DATA) {
+            out.lma = text_end;
+            defineScriptSymbol("__data_load_start", out.lma, false);
+            defineScriptSymbol("__data_load_end", out.lma + out.size, false);
+        }
+    }
+    // Final values of the global symbols.
+    for (Global& g : globals_) {
+        if (g.state == DEFINED) {
+            if (g.shndx == SHN_ABS) {
+                g.address = g.value;
+            } else {
+                int no = g.object, ns = int(g.shndx);
+                uint32_t off = mergedOffset(g.object, int(g.shndx), g.value, no, ns);
+                g.address = sectionAddress(no, ns) + off;
+            }
+        } else if (g.state == COMMON) {
+            const InputObject& obj = objects_[size_t(g.object)];
+            g.address = outs_[OUT_BSS].vma + obj.common_offset + g.value;
+        }
+    }
+}
+
+uint32_t Linker::sectionAddress(int object, int section) const {
+    const InputSection& in = objects_[size_t(object)].sections[size_t(section)];
+    if (in.out < 0) return 0;
+    return outs_[size_t(in.out)].vma + in.offset;
+}
+
+// Offset in a merged section for an offset of the original section; other sections map to
+// themselves.
+uint32_t Linker::mergedOffset(int object, int section, uint32_t offset, int& new_object, int& new_section) const {
+    new_object = object;
+    new_section = section;
+    const InputSection& in = objects_[size_t(object)].sections[size_t(section)];
+    if (!in.merged) return offset;
+    const MergeGroup& mg = merge_groups_[size_t(in.merge_group)];
+    // Pieces are in offset order.
+    auto it = std::upper_bound(in.pieces.begin(), in.pieces.end(), offset,
+                               [](uint32_t value, const MergePiece& p) { return value < p.offset; });
+    if (it == in.pieces.begin()) return offset;
+    --it;
+    if (offset >= it->offset + it->length) return in.size;  // past the end, as ld
+    const MergeEntry& e = mg.entries[size_t(it->entry)];
+    new_object = e.owner_object;
+    new_section = e.owner_section;
+    return e.index + (offset - it->offset);
+}
+
+bool Linker::symbolAddress(const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
+                           bool& undefined_weak) {
+    undefined_weak = false;
+    const elf::Symbol& s = obj.elf.symbols[index];
+    if (index < obj.elf.first_global || obj.globals[index] < 0) {
+        if (s.shndx == SHN_ABS) {
+            value = s.value + uint32_t(addend);
+            return true;
+        }
+        if (s.shndx == SHN_UNDEF || s.shndx >= SHN_LORESERVE) {
+            value = uint32_t(addend);
+            return index == 0;
+        }
+        const int object = obj.number;
+        const InputSection& in = obj.sections[s.shndx];
+        if (in.discarded || !in.live || in.out < 0) {
+            value = 0;
+            return false;
+        }
+        int no, ns;
+        if (s.type() == STT_SECTION) {
+            const uint32_t off = mergedOffset(object, s.shndx, s.value + uint32_t(addend), no, ns);
+            value = sectionAddress(no, ns) + off;
+        } else {
+            const uint32_t off = mergedOffset(object, s.shndx, s.value, no, ns);
+            value = sectionAddress(no, ns) + off + uint32_t(addend);
+        }
+        return true;
+    }
+    const Global& g = globals_[size_t(obj.globals[index])];
+    if (g.state == UNDEFINED_WEAK) {
+        undefined_weak = true;
+        value = uint32_t(addend);
+        return true;
+    }
+    if (g.state == UNDEFINED) {
+        value = uint32_t(addend);
+        return false;
+    }
+    value = g.address + uint32_t(addend);
+    return true;
+}
+
+std::string Linker::symbolName(const InputObject& obj, uint32_t index) const {
+    const elf::Symbol& s = obj.elf.symbols[index];
+    if (index >= obj.elf.first_global && obj.globals[index] >= 0) return globals_[size_t(obj.globals[index])].name;
+    if (s.name.empty() && s.shndx > 0 && s.shndx < obj.elf.sections.size()) return obj.elf.sections[s.shndx].name;
+    return s.name;
+}
+
+void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& rel, uint8_t* p,
+                             uint32_t place, uint32_t value) {
+    const uint32_t type = rel.type;
+    const int64_t v = int32_t(value);  // relocation + addend, as ld's signed vma on a 32-bit value
+    int64_t srel = int64_t(int32_t(value));
+    auto get16 = [&](const uint8_t* q) { return uint32_t(q[0] | q[1] << 8); };
+    auto put16 = [&](uint8_t* q, uint32_t x) {
+        q[0] = uint8_t(x);
+        q[1] = uint8_t(x >> 8);
+    };
+    auto describe = [&]() {
+        char where[512];
+        std::snprintf(where, sizeof where, "%s: section %s+0x%x: relocation %s against `%s' (target 0x%x)",
+                      obj.elf.name.c_str(), obj.elf.sections[size_t(section_index)].name.c_str(), rel.offset,
+                      type < R_AVR_MAX ? reloc_names[type] : "?", symbolName(obj, rel.symbol).c_str(),
+                      unsigned(value));
+        return std::string(where);
+    };
+    auto overflow = [&](const char* what) { error(describe() + ": " + what); };
+    auto ldi = [&](int64_t x) {
+        uint32_t w = get16(p);
+        w = (w & 0xf0f0) | (uint32_t(x) & 0xf) | ((uint32_t(x) << 4) & 0xf00);
+        put16(p, w);
+    };
+    const bool wrap_ok = arch_ == "avr2" || arch_ == "avr4";
+    switch (type) {
+    case R_AVR_NONE: break;
+    case R_AVR_7_PCREL: {
+        srel = v - int64_t(place) - 2;
+        if (srel & 1) { overflow("odd branch target"); break; }
+        if (srel > 127 || srel < -128) { overflow("relocation truncated to fit (branch out of range +-64 words)"); break; }
+        uint32_t w = get16(p);
+        w = (w & 0xfc07) | (uint32_t((srel >> 1) << 3) & 0x3f8);
+        put16(p, w);
+        break;
+    }
+    case R_AVR_13_PCREL: {
+        srel = v - int64_t(place) - 2;
+        if (srel & 1) { overflow("odd branch target"); break; }
+        srel >>= 1;
+        if ((srel < -2048 || srel > 2047) && !wrap_ok) {
+            overflow("relocation truncated to fit (rjmp/rcall out of range +-2K words)");
+            break;
+        }
+        uint32_t w = get16(p);
+        w = (w & 0xf000) | (uint32_t(srel) & 0xfff);
+        put16(p, w);
+        break;
+    }
+    case R_AVR_LO8_LDI: ldi(srel); break;
+    case R_AVR_LDI:
+        if ((srel > 0 && (srel & 0xffff) > 255) || (srel < 0 && ((-srel) & 0xffff) > 128)) {
+            overflow("relocation truncated to fit (8-bit immediate)");
+            break;
+        }
+        ldi(srel);
+        break;
+    case R_AVR_6:
+        if ((srel & 0xffff) > 63 || srel < 0) { overflow("relocation truncated to fit (6-bit displacement)"); break; }
+        {
+            uint32_t w = get16(p);
+            w = (w & 0xd3f8) | ((uint32_t(srel) & 7) | ((uint32_t(srel) & (3 << 3)) << 7) | ((uint32_t(srel) & (1 << 5)) << 8));
+            put16(p, w);
+        }
+        break;
+    case R_AVR_6_ADIW:
+        if ((srel & 0xffff) > 63 || srel < 0) { overflow("relocation truncated to fit (6-bit immediate)"); break; }
+        {
+            uint32_t w = get16(p);
+            w = (w & 0xff30) | (uint32_t(srel) & 0xf) | ((uint32_t(srel) & 0x30) << 2);
+            put16(p, w);
+        }
+        break;
+    case R_AVR_HI8_LDI: ldi((srel >> 8) & 0xff); break;
+    case R_AVR_HH8_LDI: ldi((srel >> 16) & 0xff); break;
+    case R_AVR_MS8_LDI: ldi((srel >> 24) & 0xff); break;
+    case R_AVR_LO8_LDI_NEG: ldi(-srel); break;
+    case R_AVR_HI8_LDI_NEG: ldi(((-srel) >> 8) & 0xff); break;
+    case R_AVR_HH8_LDI_NEG: ldi(((-srel) >> 16) & 0xff); break;
+    case R_AVR_MS8_LDI_NEG: ldi(((-srel) >> 24) & 0xff); break;
+    case R_AVR_LO8_LDI_GS:
+    case R_AVR_HI8_LDI_GS:
+    case R_AVR_16_PM:
+        if (srel >= 0x20000) {
+            overflow("code address beyond 128 KB needs a linker stub (not supported)");
+            break;
+        }
+        [[fallthrough]];
+    case R_AVR_LO8_LDI_PM:
+    case R_AVR_HI8_LDI_PM:
+    case R_AVR_HH8_LDI_PM:
+        if (srel & 1) { overflow("odd code address"); break; }
+        if (type == R_AVR_16_PM) {
+            put16(p, uint32_t(srel >> 1) & 0xffff);
+        } else if (type == R_AVR_LO8_LDI_PM || type == R_AVR_LO8_LDI_GS) {
+            ldi(srel >> 1);
+        } else if (type == R_AVR_HH8_LDI_PM) {
+            ldi(((srel >> 1) >> 16) & 0xff);
+        } else {
+            ldi(((srel >> 1) >> 8) & 0xff);
+        }
+        break;
+    case R_AVR_LO8_LDI_PM_NEG:
+    case R_AVR_HI8_LDI_PM_NEG:
+    case R_AVR_HH8_LDI_PM_NEG:
+        srel = -srel;
+        if (srel & 1) { overflow("odd code address"); break; }
+        srel >>= 1;
+        if (type == R_AVR_LO8_LDI_PM_NEG) ldi(srel);
+        else if (type == R_AVR_HI8_LDI_PM_NEG) ldi((srel >> 8) & 0xff);
+        else ldi((srel >> 16) & 0xff);
+        break;
+    case R_AVR_CALL: {
+        if (srel & 1) { overflow("odd code address"); break; }
+        if (srel < 0 || srel >= (int64_t(1) << 23)) { overflow("relocation truncated to fit (call/jmp beyond 8 MB)"); break; }
+        srel >>= 1;
+        uint32_t w = get16(p);
+        w |= ((uint32_t(srel) & 0x10000) | ((uint32_t(srel) << 3) & 0x1f00000)) >> 16;
+        put16(p, w);
+        put16(p + 2, uint32_t(srel) & 0xffff);
+        break;
+    }
+    case R_AVR_DIFF8:
+    case R_AVR_DIFF16:
+    case R_AVR_DIFF32:
+        break;  // the contents already hold the difference
+    case R_AVR_LDS_STS_16: {
+        if ((srel & 0xFFFF) < 0x40 || (srel & 0xFFFF) > 0xbf) { overflow("relocation truncated to fit (LDS/STS address 0x40..0xBF)"); break; }
+        const uint32_t x = uint32_t(srel) & 0x7f;
+        put16(p, get16(p) | (x & 0x0f) | ((x & 0x30) << 5) | ((x & 0x40) << 2));
+        break;
+    }
+    case R_AVR_PORT6:
+        if ((srel & 0xffff) > 0x3f) { overflow("relocation truncated to fit (I/O address 0..63)"); break; }
+        put16(p, (get16(p) & 0xf9f0) | ((uint32_t(srel) & 0x30) << 5) | (uint32_t(srel) & 0x0f));
+        break;
+    case R_AVR_PORT5:
+        if ((srel & 0xffff) > 0x1f) { overflow("relocation truncated to fit (I/O address 0..31)"); break; }
+        put16(p, (get16(p) & 0xff07) | ((uint32_t(srel) & 0x1f) << 3));
+        break;
+    case R_AVR_16:
+        put16(p, uint32_t(srel) & 0xffff);
+        break;
+    case R_AVR_32: {
+        const uint32_t x = uint32_t(srel);
+        p[0] = uint8_t(x); p[1] = uint8_t(x >> 8); p[2] = uint8_t(x >> 16); p[3] = uint8_t(x >> 24);
+        break;
+    }
+    case R_AVR_32_PCREL: {
+        const uint32_t x = uint32_t(srel - int64_t(place));
+        p[0] = uint8_t(x); p[1] = uint8_t(x >> 8); p[2] = uint8_t(x >> 16); p[3] = uint8_t(x >> 24);
+        break;
+    }
+    case R_AVR_8: {
+        // complain_overflow_bitfield on 8 bits: the value or its negation fits.
+        const int64_t x = srel;
+        if (x > 0xff || x < -0x100) { overflow("relocation truncated to fit (8 bits)"); break; }
+        p[0] = uint8_t(x);
+        break;
+    }
+    case R_AVR_8_LO8: p[0] = uint8_t(srel); break;
+    case R_AVR_8_HI8: p[0] = uint8_t(srel >> 8); break;
+    case R_AVR_8_HLO8: p[0] = uint8_t(srel >> 16); break;
+    default: error(describe() + ": unsupported relocation type " + std::to_string(type)); break;
+    }
+}
+
+// ---- outputs ----
+
+namespace {
+// Appends "0x" and eight hex digits.
+void appendHex(std::string& out, uint32_t value) {
+    static const char digits[] = "0123456789abcdef";
+    char text[10] = {'0', 'x'};
+    for (int i = 0; i < 8; ++i) text[2 + i] = digits[(value >> (28 - 4 * i)) & 0xF];
+    out.append(text, 10);
+}
+void appendPadded(std::string& out, const std::string& text, size_t width) {
+    out += text;
+    if (text.size() < width) out.append(width - text.size(), ' ');
+}
+}  // namespace
+
+void Linker::writeMap() {
+    // Formatted by hand into one buffer: a printf per line dominated large links.
+    std::string text = "bkwlink ELF link for ";
+    text += device_ ? device_->name : "(no device)";
+    text += " (" + arch_ + ")\n\nOutput sections: name, address, size, load address; input sections\n";
+    for (const OutputSection& out : outs_) {
+        if (out.size == 0 && out.inputs.empty()) continue;
+        appendPadded(text, out.name, 18);
+        text += ' ';
+        appendHex(text, out.vma);
+        text += ' ';
+        appendHex(text, out.size);
+        text += " load ";
+        appendHex(text, out.lma);
+        text += '\n';
+        for (auto [o, i] : out.inputs) {
+            const InputObject& obj = objects_[size_t(o)];
+            text += "  ";
+            if (i < 0) {
+                appendPadded(text, "COMMON", 24);
+                text += ' ';
+                appendHex(text, out.vma + obj.common_offset);
+                text += ' ';
+                appendHex(text, obj.common_size);
+            } else {
+                const InputSection& in = obj.sections[size_t(i)];
+                appendPadded(text, obj.elf.sections[size_t(i)].name, 24);
+                text += ' ';
+                appendHex(text, out.vma + in.offset);
+                text += ' ';
+                appendHex(text, in.size);
+            }
+            text += ' ';
+            text += obj.elf.name;
+            text += '\n';
+        }
+    }
+    text += "\nSymbols\n";
+    std::vector<const Global*> list;
+    for (const Global& g : globals_)
+        if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) list.push_back(&g);
+    std::sort(list.begin(), list.end(), [](const Global* a, const Global* b) {
+        return a->address != b->address ? a->address < b->address : a->name < b->name;
+    });
+    for (const Global* g : list) {
+        appendHex(text, g->address);
+        text += ' ';
+        text += g->name;
+        text += '\n';
+    }
+    FILE* map = openOutput(request_.output_base, "map", "w");
+    const bool written = std::fwrite(text.data(), 1, text.size(), map) == text.size();
+    if (!written | (std::fclose(map) != 0)) error("cannot write '" + request_.output_base + ".map'");
+}
+
+void Linker::reportMemory() {
+    const uint32_t flash_used = outs_[OUT_TEXT].size + outs_[OUT_DATA].size;
+    const uint32_t ram_used = outs_[OUT_DATA].size + outs_[OUT_BSS].size + outs_[OUT_NOINIT].size;
+    const uint32_t eeprom_used = outs_[OUT_EEPROM].size;
+    if (!device_) return;
+    const ElfDevice& d = *device_;
+    if (d.flash_size) std::fprintf(stderr, "Device %d%% full.\n", int(uint64_t(flash_used) * 100 / d.flash_size));
+    if (request_.print_memory_usage) {
+        std::fprintf(stderr, "Memory  %8s  %-17s %8s  %s\n", "Used", "Range", "Size", "Use");
+        auto line = [](const char* memory, uint32_t used, uint32_t start, uint32_t size) {
+            if (size) std::fprintf(stderr, "%-7s %8u  0x%06x-0x%06x %8u  %.2f%%\n", memory, used, start, start + size - 1, size, used * 100.0 / size);
+            else std::fprintf(stderr, "%-7s %8u\n", memory, used);
+        };
+        line("FLASH", flash_used, 0, d.flash_size);
+        line("RAM", ram_used, d.ram_start, d.ram_size);
+        line("EEPROM", eeprom_used, 0, d.eeprom_size);
+    }
+    auto check = [&](const char* memory, uint32_t used, uint32_t size, const char* what) {
+        if (size && used > size)
+            error(std::string("Not enough space in ") + memory + ". Total of " + std::to_string(used) + " bytes " + what +
+                  ", " + d.name + " has " + std::to_string(size) + ".");
+    };
+    check("FLASH", flash_used, d.flash_size, "needed");
+    check("RAM", ram_used, d.ram_size, "of static data");
+    check("EEPROM", eeprom_used, d.eeprom_size, "needed");
+}
+
+int Linker::run() {
+    if (!request_.mcu.empty()) {
+        device_ = findElfDevice(request_.mcu);
+        if (!device_ && elfDeviceFromSpecs(request_.mcu, spec_device_, spec_name_, spec_arch_)) {
+            spec_device_.name = spec_name_.c_str();
+            spec_device_.arch = spec_arch_.c_str();
+            device_ = &spec_device_;
+        }
+        if (!device_) {
+            error("unknown device '" + request_.mcu + "' for --mcu (not in the table, and no avr-gcc device spec " +
+                  "for a classic core); known: " + knownElfDevices());
+            return 1;
+        }
+        arch_ = device_->arch;
+        data_origin_ = device_->data_start_given ? 0x800000 + device_->ram_start : defaultDataOrigin(arch_);
+    } else {
+        arch_ = "avr2";
+        data_origin_ = defaultDataOrigin(arch_);
+    }
+    for (const std::string& dir : request_.library_dirs) search_dirs_.push_back(dir);
+    if (device_)
+        for (const std::string& dir : elfLibraryDirectories(arch_)) search_dirs_.push_back(dir);
+
+    // ld's -u: the symbols are undefined before any input is read, and roots for --gc-sections.
+    for (const std::string& name : request_.undefined) {
+        Global& g = globals_[size_t(lookup(name, true))];
+        g.referenced = true;
+        ++new_undefined_;
+    }
+    if (device_ && !request_.no_startfiles) {
+        const std::string crt = "crt" + std::string(device_->name) + ".o";
+        const std::string path = findStartup(crt);
+        if (path.empty()) {
+            error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
+            return 1;
+        }
+        addFile(path);
+    }
+    for (const ElfLinkInput& input : request_.inputs) {
+        std::string path = input.name;
+        if (input.kind == ElfLinkInput::LIBRARY) {
+            path = findLibrary(input.name);
+            if (path.empty()) {
+                error("cannot find -l" + input.name);
+                continue;
+            }
+        }
+        const size_t archives_before = archives_.size();
+        if (!addFile(path)) continue;
+        // An archive is searched where it stands.
+        if (archives_.size() > archives_before) searchArchive(archives_.back());
+    }
+
+    if (failed_) return 1;
+    if (device_ && !request_.no_default_libs) {
+        std::vector<ArchiveState*> group;
+        for (const char* name : {"gcc", "m", "c"}) {
+            const std::string path = findLibrary(name);
+            if (path.empty()) {
+                error(std::string("cannot find -l") + name);
+                continue;
+            }
+            if (addFile(path)) group.push_back(&archives_.back());
+        }
+        const std::string device_lib = findLibrary(device_->name);
+        if (!device_lib.empty() && addFile(device_lib)) group.push_back(&archives_.back());
+        if (failed_) return 1;
+
+        uint64_t before;
+        do {
+            before = new_undefined_;
+            for (ArchiveState* state : group) searchArchive(*state);
+        } while (before != new_undefined_);
+    }
+
+    if (objects_.empty()) {
+        error("no input objects");
+        return 1;
+    }
+    if (device_ == &spec_device_) {
+        // The sizes of a device from its spec: the start-up object's region symbols.
+        auto region = [&](const char* name, uint32_t& field) {
+            const int gi = lookup(name, false);
+            if (gi >= 0 && globals_[size_t(gi)].state == DEFINED && globals_[size_t(gi)].shndx == SHN_ABS)
+                field = globals_[size_t(gi)].value;
+        };
+        region("__TEXT_REGION_LENGTH__", spec_device_.flash_size);
+        region("__DATA_REGION_LENGTH__", spec_device_.ram_size);
+        region("__EEPROM_REGION_LENGTH__", spec_device_.eeprom_size);
+        uint32_t origin = 0;
+        region("__DATA_REGION_ORIGIN__", origin);
+        if (origin) spec_device_.ram_start = origin & 0xFFFF;
+        if (spec_device_.data_start_given) data_origin_ = 0x800000 + spec_device_.ram_start;
+    }
+
+    assignSections();
+    if (failed_) return 1;
+    if (request_.gc_sections) collectGarbage();
+    mergeSections();
+    allotCommons();
+    layout();
+    if (failed_) return 1;
+
+    // The image: each output section's bytes, relocated in place.
+    std::vector<std::vector<uint8_t>> contents(outs_.size());
+    for (size_t os = 0; os < outs_.size(); ++os) {
+        OutputSection& out = outs_[os];
+        if (out.type == SHT_NOBITS) continue;
+        contents[os].assign(out.size, 0);
+        for (auto [o, i] : out.inputs) {
+            if (i < 0) continue;
+            const InputObject& obj = objects_[size_t(o)];
+            const InputSection& in = obj.sections[size_t(i)];
+            const elf::Section& s = obj.elf.sections[size_t(i)];
+            if (s.type == SHT_NOBITS) continue;
+            if (in.merged) {
+                if (in.size) std::memcpy(contents[os].data() + in.offset, in.merged_data.data(), in.size);
+            } else if (s.size) {
+                std::memcpy(contents[os].data() + in.offset, s.data, s.size);
+            }
+        }
+    }
+    // Undefined symbols are reported once each, at their first reference.
+    std::set<int> reported;
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        InputObject& obj = objects_[o];
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const InputSection& in = obj.sections[i];
+            if (in.out < 0 || !in.live || in.discarded || in.merged) continue;
+            const elf::Section& s = obj.elf.sections[i];
+            if (s.type == SHT_NOBITS && !obj.elf.relocations[i].empty()) {
+                error(obj.elf.name + ": relocations against the NOBITS section " + s.name);
+                continue;
+            }
+            OutputSection& out = outs_[size_t(in.out)];
+            for (const Rela& rel : obj.elf.relocations[i]) {
+                const uint32_t width = relocWidth(rel.type);
+                if (rel.type >= R_AVR_MAX) {
+                    error(obj.elf.name + ": section " + s.name + ": unknown relocation type " + std::to_string(rel.type));
+                    continue;
+                }
+                if (rel.offset > s.size || s.size - rel.offset < width) {
+                    error(obj.elf.name + ": section " + s.name + ": relocation at 0x" +
+                          std::to_string(rel.offset) + " extends past the section's end");
+                    continue;
+                }
+                uint32_t value;
+                bool weak;
+                if (!symbolAddress(obj, rel.symbol, rel.addend, value, weak)) {
+                    const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
+                    if (rel.symbol < obj.elf.first_global && sym.shndx != SHN_UNDEF) {
+                        // Against a discarded section: ld zeroes the field.
+                        std::memset(contents[size_t(in.out)].data() + in.offset + rel.offset, 0, width);
+                        continue;
+                    }
+                    const int gi = obj.globals[rel.symbol];
+                    if (gi < 0 || reported.insert(gi).second) {
+                        char text[64];
+                        std::snprintf(text, sizeof text, "+0x%x", rel.offset);
+                        error(obj.elf.name + ": section " + s.name + text + ": undefined reference to `" +
+                              symbolName(obj, rel.symbol) + "'");
+                    }
+                    continue;
+                }
+                applyRelocation(obj, int(i), rel, contents[size_t(in.out)].data() + in.offset + rel.offset,
+                                out.vma + in.offset + rel.offset, value);
+            }
+        }
+    }
+    if (failed_) return 1;
+    reportMemory();
+    if (failed_) return 1;
+
+    // Flash: .text at 0, .data at its load address (what avr-objcopy -O ihex -R .eeprom
+    // -R .fuse -R .lock -R .signature writes).
+    const uint32_t flash_size = outs_[OUT_TEXT].size + outs_[OUT_DATA].size;
+    std::vector<uint8_t> flash(flash_size, 0);
+    if (outs_[OUT_TEXT].size) std::memcpy(flash.data(), contents[OUT_TEXT].data(), outs_[OUT_TEXT].size);
+    if (outs_[OUT_DATA].size) std::memcpy(flash.data() + outs_[OUT_DATA].lma, contents[OUT_DATA].data(), outs_[OUT_DATA].size);
+    FILE* hex = openOutput(request_.output_base, "hex", "w");
+    if (flash_size) writeHexRun(hex, 0, flash.data(), flash_size);
+    writeEndRecord(hex);
+    if (std::ferror(hex) | (std::fclose(hex) != 0)) error("cannot write '" + request_.output_base + ".hex'");
+    if (outs_[OUT_EEPROM].size) {
+        FILE* eep = openOutput(request_.output_base, "eep", "w");
+        writeHexRun(eep, 0, contents[OUT_EEPROM].data(), outs_[OUT_EEPROM].size);
+        writeEndRecord(eep);
+        if (std::ferror(eep) | (std::fclose(eep) != 0)) error("cannot write '" + request_.output_base + ".eep'");
+    }
+   writeMap();
+    if (request_.write_elf) {
+        ElfImage image;
+        image.flags = device_ ? archNumber(arch_) : objects_.front().elf.flags & 0x7F;
+        for (size_t os = 0; os < outs_.size(); ++os) {
+            const OutputSection& out = outs_[os];
+            if (out.size == 0) continue;
+            ElfImage::Section s;
+            s.name = out.name;
+            s.type = out.type;
+            s.flags = out.flags;
+            s.vma = out.vma;
+            s.lma = out.lma;
+            s.size = out.size;
+            s.data = contents[os];
+            image.sections.push_back(std::move(s));
+        }
+        for (const Global& g : globals_) {
+            if (g.state != DEFINED && g.state != COMMON && g.state != SCRIPT) continue;
+            ElfImage::Symbol s;
+            s.name = g.name;
+            s.value = g.address;
+            s.size = g.size;
+            s.type = g.state == COMMON ? STT_OBJECT : g.type;
+            s.weak = g.weak;
+            // The output section holding the address.
+            s.section = -1;
+            if (!g.absolute && !(g.state == DEFINED && g.shndx == SHN_ABS)) {
+                for (size_t k = 0; k < image.sections.size(); ++k) {
+                    const auto& sec = image.sections[k];
+                    if (g.address >= sec.vma && g.address < sec.vma + sec.size) s.section = int(k);
+                }
+                if (g.state == SCRIPT && s.section < 0) {
+                    for (size_t k = 0; k < image.sections.size(); ++k)
+                        if (g.address == image.sections[k].vma + image.sections[k].size) s.section = int(k);
+                }
+            }
+            image.symbols.push_back(std::move(s));
+        }
+        std::string why;
+        if (!writeElfImage(request_.output_base + ".elf", image, why)) error(why);
+    }
+    return failed_ ? 1 : 0;
+}
+
+}  // namespace
+
+int runElfLink(const ElfLinkRequest& request) {
+    Linker linker(request);
+    return linker.run();
+}

@@ -1,0 +1,33 @@
+// The ELF link: avr-gcc/avr-as objects and archives linked as GNU ld links them with its
+// default script for the device's architecture, written as Intel HEX (flash and EEPROM), a map
+// and, on request, an ELF executable. One entry point, called by the driver.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ElfLinkInput {
+    enum Kind { FILE_NAME, LIBRARY } kind = FILE_NAME;
+    std::string name;  // a path, or for LIBRARY the <name> of -l<name>
+};
+
+struct ElfLinkRequest {
+    std::string mcu;                      // --mcu=<device>; empty: inputs are ELF without a device
+    std::vector<ElfLinkInput> inputs;     // in command-line order
+    std::vector<std::string> library_dirs;  // -L, searched before avr-gcc's directories
+    std::string output_base;              // <base>.hex, <base>.eep, <base>.map, <base>.elf
+    bool gc_sections = false;
+    bool no_startfiles = false;
+    bool no_default_libs = false;
+    std::vector<std::string> undefined;   // --undefined=<symbol>: start undefined (ld's -u)
+    bool write_elf = false;
+    bool print_memory_usage = false;
+};
+
+// Runs the whole link; returns the exit status (0 or 1). Errors are reported through
+// reportError; a stop uses exitLink.
+int runElfLink(const ElfLinkRequest& request);
+
+// The hash ld's symbol table uses (bfd_hash_hash): its bucket order decides where common
+// symbols land, so the link must reproduce it.
+uint64_t bfdHash(const std::string& name);

@@ -1,0 +1,28 @@
+// The ELF executable of an ELF link (--elf): the output sections with one program header each
+// (virtual and load address), the global symbols, and the section names; what avr-objdump,
+// avr-nm, avr-size, avr-objcopy and simavr read.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ElfImage {
+    struct Section {
+        std::string name;
+        uint32_t type = 1, flags = 2, vma = 0, lma = 0, size = 0;
+        std::vector<uint8_t> data;  // empty for NOBITS
+    };
+    struct Symbol {
+        std::string name;
+        uint32_t value = 0, size = 0;
+        uint8_t type = 0;
+        bool weak = false;
+        int section = -1;  // index into sections, -1 absolute
+    };
+    uint32_t flags = 0;  // e_flags (the AVR architecture)
+    std::vector<Section> sections;
+    std::vector<Symbol> symbols;
+};
+
+// Writes the executable; false with `error` set when the file cannot be written.
+bool writeElfImage(const std::string& path, const ElfImage& image, std::string& error);

@@ -1,0 +1,44 @@
+/* Common symbols also declared here, some larger: the larger size wins. */
+char vi1[6];
+char vx2[1];
+char vz4[4];
+char vw5[5];
+char vu7[6];
+char vq8[1];
+char vo10[3];
+char vy11[16];
+char vu13[8];
+char vb14[1];
+char vd16[8];
+char vl17[11];
+char vh19[4];
+char vm20[3];
+char vd22[13];
+char vs23[6];
+char va25[11];
+char vx26[3];
+char vn28[4];
+char vi29[7];
+char vy31[5];
+char vm32[1];
+char vy34[1];
+char vz35[11];
+char ve37[16];
+char vt38[4];
+char vo40[5];
+char ve41[16];
+char va43[6];
+char va44[4];
+char vy46[13];
+char vg47[4];
+char vf49[4];
+char vj50[8];
+char vg52[5];
+char vr53[5];
+char vu55[16];
+char vg56[2];
+char vw58[4];
+char vg59[6];
+const char *text_b(int i) { static const char *const t[] = {"orld", "hello world", "end", "merge me too", "ld"}; return t[i]; }
+int weak_value(void) __attribute__((weak));
+int weak_value(void) { return 1; }

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""ELF peer test: programs compiled with Debian's gcc-avr, linked by bkwlink (--mcu) and by
+avr-gcc (GNU ld with its default script); the flash and EEPROM images and the values of the
+global symbols must be identical, and where the simulator front end is built the images must
+print the same. Exits 77 (skip) without avr-gcc.
+
+Programs: programs/cprog (printf, qsort with function pointers, libm and libgcc floating point,
+EEPROM data, merged strings, common and weak symbols, a jump table), the same linked from a
+user archive with and without a symbol index (-L/-l), programs/cxx (C++ with COMDAT groups,
+vtables and a static constructor), and the fixed csmith programs in csmith/ (generated once
+with the seeds in their names; see csmith/README). Every program is built for an ATmega328P
+and an ATmega8, plain and with -ffunction-sections -fdata-sections / --gc-sections."""
+import argparse
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MCUS = ["atmega328p", "atmega8"]
+
+
+def run(cmd, cwd, check=True):
+    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if check and p.returncode != 0:
+        raise RuntimeError("%s failed (%d):\n%s%s" % (" ".join(cmd), p.returncode, p.stdout, p.stderr))
+    return p
+
+
+def programs(have_csmith, work):
+    progs = []
+    # Many objects: the benchmark's generated program (bench/elfbench.py), small enough for
+    # an ATmega328P, and a larger one for an ATmega1284P (avr51, 128 KB).
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
+    import elfbench
+    for name, count, mcu in (("generated", 24, "atmega328p"), ("generated-large", 100, "atmega1284p")):
+        gen = os.path.join(work, "src-" + name)
+        os.makedirs(gen)
+        progs.append(dict(name=name, sources=elfbench.generate(gen, count, 1), libs=["-lm"], sim=False,
+                          mcus=[mcu]))
+    c = os.path.join(HERE, "programs", "cprog")
+    cxx = os.path.join(HERE, "programs", "cxx")
+    cfiles = [os.path.join(c, f) for f in ("main.c", "other.c", "uart.c")]
+    progs.append(dict(name="cprog", sources=cfiles, libs=["-lm"], sim=True))
+    progs.append(dict(name="cprog-debug", sources=cfiles, libs=["-lm"], sim=False, cflags=["-g"]))
+    progs.append(dict(name="cprog-archive", sources=cfiles, archive=["other.c", "uart.c"],
+                      libs=["-lm"], sim=True))
+    progs.append(dict(name="cprog-noindex", sources=cfiles, archive=["other.c", "uart.c"],
+                      noindex=True, libs=["-lm"], sim=True))
+    fl = os.path.join(HERE, "programs", "cfloat")
+    progs.append(dict(name="cfloat", sources=[os.path.join(fl, "main.c"), os.path.join(c, "uart.c")],
+                      libs=["-Wl,-u,vfprintf", "-lprintf_flt", "-lm"],
+                      ours_libs=["--undefined=vfprintf", "-lprintf_flt", "-lm"], sim=True))
+    ex = os.path.join(HERE, "..", "..", "examples", "c")
+    progs.append(dict(name="example-c", sources=[os.path.join(ex, f) for f in ("main.c", "calc.c")],
+                      libs=[], sim=True, mcus=["atmega328p"]))
+    cm = os.path.join(HERE, "programs", "commons")
+    progs.append(dict(name="commons", sources=[os.path.join(cm, f) for f in ("main.c", "a.c", "b.c")]
+                      + [os.path.join(c, "uart.c")], libs=[], sim=True))
+    progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
+                      libs=[], sim=True))
+    if have_csmith:
+        cs = os.path.join(HERE, "csmith")
+        for f in sorted(os.listdir(cs)):
+            if f.endswith(".c"):
+                progs.append(dict(name=f[:-2], sources=[os.path.join(cs, f)], libs=[], sim=False,
+                                  cflags=["-I" + cs, "-I/usr/include/csmith", "-w"]))
+    return progs
+
+
+def nm_globals(elf, cwd):
+    out = run(["avr-nm", elf], cwd).stdout
+    symbols = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[1].isupper() and parts[1] != "U":
+            symbols[parts[2]] = int(parts[0], 16)
+    return symbols
+
+
+def to_binary(args, cwd, out):
+    run(["avr-objcopy"] + args + [out], cwd)
+    with open(os.path.join(cwd, out), "rb") as f:
+        return f.read()
+
+
+def one_case(linker, sim, prog, mcu, gc, work):
+    name = "%s-%s%s" % (prog["name"], mcu, "-gc" if gc else "")
+    d = os.path.join(work, name)
+    os.makedirs(d)
+    cflags = ["-mmcu=" + mcu, "-Os"] + prog.get("cflags", [])
+    if gc:
+        cflags += ["-ffunction-sections", "-fdata-sections"]
+    objects, members = [], []
+    for src in prog["sources"]:
+        obj = os.path.splitext(os.path.basename(src))[0] + ".o"
+        compiler = "avr-g++" if src.endswith(".cpp") else "avr-gcc"
+        run([compiler] + cflags + ["-c", src, "-o", obj], d)
+        if os.path.basename(src) in prog.get("archive", []):
+            members.append(obj)
+        else:
+            objects.append(obj)
+    inputs = list(objects)
+    ours_inputs = list(objects)
+    if members:
+        run(["avr-ar", "rcs", "libpeer.a"] + members, d)
+        inputs += ["-L.", "-lpeer"]
+        if prog.get("noindex"):
+            # GNU ld refuses an archive without an index; it links the indexed copy.
+            os.makedirs(os.path.join(d, "noindex"))
+            run(["avr-ar", "rcS", "noindex/libpeer.a"] + members, d)
+            ours_inputs += ["-Lnoindex", "-lpeer"]
+        else:
+            ours_inputs += ["-L.", "-lpeer"]
+    inputs += prog["libs"]
+    ours_inputs += prog.get("ours_libs", prog["libs"])
+    ldflags = ["-Wl,--gc-sections"] if gc else []
+    run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-o", "ref.elf"] + inputs, d)
+    ours = [linker, "--mcu=" + mcu, "--elf", "-o", "out"] + (["--gc-sections"] if gc else []) + ours_inputs
+    p = run(ours, d, check=False)
+    if p.returncode != 0:
+        return name, False, "bkwlink failed (%d): %s" % (p.returncode, p.stderr.strip())
+    problems = []
+    strip = ["-R", ".eeprom", "-R", ".fuse", "-R", ".lock", "-R", ".signature", "-R", ".user_signatures"]
+    ref_flash = to_binary(["-O", "binary"] + strip + ["ref.elf"], d, "ref.bin")
+    out_flash = to_binary(["-I", "ihex", "-O", "binary", "out.hex"], d, "out.bin")
+    if ref_flash != out_flash:
+        first = next((i for i in range(min(len(ref_flash), len(out_flash))) if ref_flash[i] != out_flash[i]), None)
+        problems.append("flash differs (%d vs %d bytes, first difference at %s)" % (len(ref_flash), len(out_flash), first))
+    # The --elf executable must give the same image to avr-objcopy.
+    if to_binary(["-O", "binary"] + strip + ["out.elf"], d, "outelf.bin") != ref_flash:
+        problems.append("avr-objcopy of out.elf gives another flash image")
+    ref_eep = to_binary(["-O", "binary", "-j", ".eeprom", "--change-section-lma", ".eeprom=0", "ref.elf"], d, "ref.eepbin")
+    has_eep = os.path.exists(os.path.join(d, "out.eep"))
+    out_eep = to_binary(["-I", "ihex", "-O", "binary", "out.eep"], d, "out.eepbin") if has_eep else b""
+    if ref_eep != out_eep:
+        problems.append("EEPROM differs (%d vs %d bytes)" % (len(ref_eep), len(out_eep)))
+    ref_syms, out_syms = nm_globals("ref.elf", d), nm_globals("out.elf", d)
+    wrong = [s for s in ref_syms if out_syms.get(s) != ref_syms[s]]
+    if wrong:
+        problems.append("symbols differ: " + ", ".join("%s ld %#x ours %s" % (s, ref_syms[s], hex(out_syms[s]) if s in out_syms else "missing") for s in wrong[:8]))
+    if sim and prog.get("sim"):
+        outputs = []
+        for hexfile in ("ref.hex", "out.hex"):
+            if hexfile == "ref.hex":
+                run(["avr-objcopy", "-O", "ihex"] + strip + ["ref.elf", "ref.hex"], d)
+            r = subprocess.run([sim, "-m", mcu, hexfile], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            outputs.append((r.returncode, r.stdout))
+        if outputs[0] != outputs[1] or outputs[0][0] != 0 or not outputs[0][1]:
+            problems.append("simulation differs or failed: ld %r, ours %r" % (outputs[0], outputs[1]))
+    if problems:
+        return name, False, "; ".join(problems)
+    return name, True, "%d flash bytes, %d EEPROM bytes, %d symbols" % (len(out_flash), len(out_eep), len(ref_syms))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--linker", required=True)
+    ap.add_argument("--sim", default=None, help="avrsim front end (default: beside the linker)")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--keep", action="store_true")
+    args = ap.parse_args()
+    for tool in ("avr-gcc", "avr-g++", "avr-objcopy", "avr-nm", "avr-ar"):
+        if not shutil.which(tool):
+            print("peer_elf: %s not found (gcc-avr, avr-libc, binutils-avr); skipped" % tool)
+            return 77
+    have_csmith = os.path.exists("/usr/include/csmith/random_inc.h")
+    if not have_csmith:
+        print("peer_elf: libcsmith-dev headers missing; the csmith programs are left out")
+    sim = args.sim or os.path.join(os.path.dirname(os.path.abspath(args.linker)), "avrsim")
+    if not os.path.exists(sim):
+        sim = None
+        print("peer_elf: no simulator front end (scripts/build-sim); images are compared, not run")
+    work = tempfile.mkdtemp(prefix="peer_elf")
+    cases = [(p, m, g) for p in programs(have_csmith, work) for m in p.get("mcus", MCUS) for g in (False, True)]
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = [pool.submit(one_case, os.path.abspath(args.linker), sim, p, m, g, work) for p, m, g in cases]
+        for f in futures:
+            try:
+                results.append(f.result())
+            except Exception as e:  # a compile or reference link failed
+                results.append(("?", False, str(e)))
+    passed = 0
+    for name, ok, text in results:
+        print("%-32s %s %s" % (name, "ok  " if ok else "FAIL", text))
+        passed += ok
+    if not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    else:
+        print("work directory:", work)
+    print("peer_elf: %d passed, %d failed" % (passed, len(results) - passed))
+    return 0 if passed == len(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
