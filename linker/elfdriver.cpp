@@ -1,5 +1,5 @@
 // Option scan of the ELF link (see elfdriver.h). The long options are the extension
-// namespace; -o, -l, -L and -m keep their meaning from the design.
+// namespace; -o, -l, -L and -m mean what they mean in a text-module link.
 #include "linker/elfdriver.h"
 
 #include <cstdio>
