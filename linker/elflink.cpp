@@ -21,6 +21,7 @@
 #include "linker/elfread.h"
 #include "linker/elfwrite.h"
 #include "linker/lkhex.h"
+#include "linker/lkmemuse.h"
 #include "linker/lksubs.h"
 
 uint64_t bfdHash(const std::string& name) {
@@ -1363,14 +1364,19 @@ void Linker::reportMemory() {
     const ElfDevice& d = *device_;
     if (d.flash_size) std::fprintf(stderr, "Device %d%% full.\n", int(uint64_t(flash_used) * 100 / d.flash_size));
     if (request_.print_memory_usage) {
-        std::fprintf(stderr, "Memory  %8s  %-17s %8s  %s\n", "Used", "Range", "Size", "Use");
-        auto line = [](const char* memory, uint32_t used, uint32_t start, uint32_t size) {
-            if (size) std::fprintf(stderr, "%-7s %8u  0x%06x-0x%06x %8u  %.2f%%\n", memory, used, start, start + size - 1, size, used * 100.0 / size);
-            else std::fprintf(stderr, "%-7s %8u\n", memory, used);
+        // Where a memory holds anything, its range is the device's whole region.
+        auto use = [](const char* memory, uint32_t used, uint32_t start, uint32_t size) {
+            MemoryUse m{memory};
+            m.used = used;
+            m.size = size;
+            m.placed = size != 0;
+            m.lo = start;
+            m.hi = size ? start + size - 1 : start;
+            return m;
         };
-        line("FLASH", flash_used, 0, d.flash_size);
-        line("RAM", ram_used, d.ram_start, d.ram_size);
-        line("EEPROM", eeprom_used, 0, d.eeprom_size);
+        printMemoryUsage(stderr, {use("FLASH", flash_used, 0, d.flash_size),
+                                  use("RAM", ram_used, d.ram_start, d.ram_size),
+                                  use("EEPROM", eeprom_used, 0, d.eeprom_size)});
     }
     auto check = [&](const char* memory, uint32_t used, uint32_t size, const char* what) {
         if (size && used > size)

@@ -390,9 +390,9 @@ TEST_F(ElfLinkTest, TheDeviceSizesGiveTheFullnessAndTheMemoryLines) {
     std::string err;
     ASSERT_EQ(link({"--mcu=atmega328p", "--no-startfiles", "--no-default-libs", "--print-memory-usage", "-o", "app", "m.o"}, err), 0) << err;
     EXPECT_NE(err.find("Device 0% full."), std::string::npos) << err;
-    EXPECT_NE(err.find("FLASH          8  0x000000-0x007fff    32768  0.02%"), std::string::npos) << err;
-    EXPECT_NE(err.find("RAM            0  0x000100-0x0008ff     2048  0.00%"), std::string::npos) << err;
-    EXPECT_NE(err.find("EEPROM         0  0x000000-0x0003ff     1024  0.00%"), std::string::npos) << err;
+    EXPECT_NE(err.find("        FLASH:          8 B  0x000000-0x007FFF        32768 B      0.02%"), std::string::npos) << err;
+    EXPECT_NE(err.find("          RAM:          0 B  0x000100-0x0008FF         2048 B      0.00%"), std::string::npos) << err;
+    EXPECT_NE(err.find("       EEPROM:          0 B  0x000000-0x0003FF         1024 B      0.00%"), std::string::npos) << err;
 }
 
 TEST_F(ElfLinkTest, CodeBeyondTheFlashIsRefused) {
