@@ -223,7 +223,7 @@ void writeListing(const InstructionModel& model, CodeRegion& region, const char*
     if (region.size == 0) return;
     FileHandle file;
     if (file_name) {
-        file.reset(std::fopen(file_name, "w"));
+        file.reset(createOutputFile(file_name, "w"));
         if (!file) {
             std::fprintf(stderr, "can't write to %s\n", file_name);
             throw CompressorAbort{};

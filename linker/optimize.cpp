@@ -580,7 +580,7 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
     model.second_disassembly = false;
     writeListing(model, text, listings ? listing_name(output_base, ".dis").c_str() : nullptr);
     if (listings)
-        context->mini_listing.reset(std::fopen(listing_name(output_base, ".mini").c_str(), "w"));
+        context->mini_listing.reset(createOutputFile(listing_name(output_base, ".mini").c_str(), "w"));
     shorten_long_transfers(text);
     auto map = std::make_unique<TargetMap>();
     build_target_map(text, *map);
