@@ -1,5 +1,6 @@
-// The object-line reader: delivers the lines of every input file in turn and offers the
-// lexer primitives the record handlers share, with the records that frame a module.
+// The object-line reader: delivers the lines of every input file in turn (from the copy of
+// its bytes in memory) and offers the lexer primitives the record handlers share, with the
+// records that frame a module.
 #include "linker/lkread.h"
 
 #include <array>
@@ -92,7 +93,7 @@ int digitValue(int c) {
 bool isDigitOfRadix(int c, int radix) { return digitValue(c) < radix; }
 
 void startReading(InputFile* first) {
-    reader.stream.reset();
+    reader.reading = false;
     reader.source.reset(nullptr);
     reader.first_input = first;
     reader.input = nullptr;
@@ -108,7 +109,7 @@ void startReading(InputFile* first) {
 bool nextLine() {
     if (reader.exhausted) return false;
     for (;;) {
-        if (reader.stream) {
+        if (reader.reading) {
             const bool first = reader.source.offset() == 0;
             size_t n = reader.source.readPiece(reader.line, LINE_MAX_CHARS);
             if (n > 0) {
@@ -119,7 +120,7 @@ bool nextLine() {
                 return true;
             }
             reader.source.reset(nullptr);
-            reader.stream.reset();
+            reader.reading = false;
         }
         reader.input = reader.started ? reader.input->next : reader.first_input;
         reader.started = true;
@@ -127,9 +128,15 @@ bool nextLine() {
             reader.exhausted = true;
             return false;
         }
-        reader.stream.reset(openOutput(reader.input->name, nullptr, "r"));
-        setvbuf(reader.stream.get(), nullptr, _IONBF, 0);  // the line source's block is the only buffer
-        reader.source.reset(reader.stream.get());
+        // The bytes were read into memory by the library selection, or are read now; the
+        // second pass reads the same copy.
+        const std::string* bytes = loadInput(reader.input, reader.input->name);
+        if (!bytes) {
+            reportError("cannot open '%s'", reader.input->name.c_str());
+            exitLink(1);
+        }
+        reader.source.resetBytes(bytes->data(), bytes->size());
+        reader.reading = true;
         setMessageContext(reader.input->kind == INPUT_LIBRARY ? "<library>" : reader.input->name.c_str());
         diag.line_count = 0;
     }

@@ -38,7 +38,7 @@ struct Reader {
     InputFile* input = nullptr;
     bool started = false;     // input position has moved onto the list
     bool exhausted = false;
-    FileHandle stream;
+    bool reading = false;     // source holds the bytes of input
     LineSource source;
     int radix = 10;
     bool high_byte_first = false;
