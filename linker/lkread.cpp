@@ -3,6 +3,7 @@
 // records that frame a module.
 #include "linker/lkread.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -14,21 +15,6 @@ ModuleList module_list;
 
 namespace {
 
-enum : uint8_t { CLASS_LETTER = 1, CLASS_DIGIT = 2, CLASS_OPERATOR = 4, CLASS_BLANK = 8 };
-
-constexpr auto makeClassTable() {
-    std::array<uint8_t, 128> table{};
-    for (int c = 'A'; c <= 'Z'; ++c) table[c] = CLASS_LETTER;
-    for (int c = 'a'; c <= 'z'; ++c) table[c] = CLASS_LETTER;
-    table['$'] = table['.'] = table['_'] = CLASS_LETTER;
-    for (int c = '0'; c <= '9'; ++c) table[c] = CLASS_DIGIT;
-    for (char c : std::string_view("%&*+-/<>^|")) table[uint8_t(c)] = CLASS_OPERATOR;
-    table[' '] = table['\t'] = CLASS_BLANK;
-    return table;
-}
-constexpr auto char_class = makeClassTable();
-
-bool hasClass(int c, uint8_t cls) { return c >= 0 && c < 128 && (char_class[c] & cls); }
 
 // A compiler's binary object given where a text module belongs would otherwise read as a
 // module of nothing and link to an empty image.
@@ -79,18 +65,6 @@ void radixRecord(int letter) {
     else if (order == 'L') reader.high_byte_first = false;
 }
 
-bool isLetter(int c) { return hasClass(c, CLASS_LETTER); }
-bool isBlank(int c) { return hasClass(c, CLASS_BLANK); }
-bool isBinaryOperator(int c) { return hasClass(c, CLASS_OPERATOR); }
-
-int digitValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 99;
-}
-
-bool isDigitOfRadix(int c, int radix) { return digitValue(c) < radix; }
 
 void startReading(InputFile* first) {
     reader.reading = false;
@@ -144,54 +118,21 @@ bool nextLine() {
 
 void setReadPosition(const char* text) { reader.pos = text; }
 
-int getChar() {
-    int c = uint8_t(*reader.pos);
-    if (c) ++reader.pos;
-    return c;
-}
-
-void ungetChar() { --reader.pos; }
-
-int getNonBlank() {
-    int c;
-    do c = getChar();
-    while (c == ' ' || c == '\t');
-    return c;
-}
-
-int getNonBlankOrEnd() {
-    int c = getNonBlank();
-    return c == ';' ? 0 : c;
-}
-
-bool moreOnLine() {
-    int c = getNonBlank();
-    if (c) ungetChar();
-    return c != 0 && c != ';';
-}
 
 std::string readIdentifier(int first) {
-    std::string name;
     int c = first ? first : getNonBlank();
-    if (!c) return name;
-    name.push_back(char(c));
-    while (isLetter(uint8_t(*reader.pos)) || hasClass(uint8_t(*reader.pos), CLASS_DIGIT)) {
-        c = getChar();
-        if (name.size() < NAME_MAX_CHARS) name.push_back(char(c));
-    }
+    if (!c) return std::string();
+    // The name keeps its first NAME_MAX_CHARS characters; the rest is read and dropped.
+    const char* rest = reader.pos;
+    while (lexer::char_class[uint8_t(*reader.pos)] & (lexer::CLASS_LETTER | lexer::CLASS_DIGIT)) ++reader.pos;
+    const size_t kept = std::min(size_t(reader.pos - rest), NAME_MAX_CHARS - 1);
+    std::string name(kept + 1, char(c));
+    std::memcpy(name.data() + 1, rest, kept);
     return name;
 }
 
 void skipWord() { readIdentifier(); }
 
-uint32_t readNumber() {
-    int c = getNonBlank();
-    if (c) ungetChar();
-    uint32_t value = 0;
-    while (isDigitOfRadix(uint8_t(*reader.pos), reader.radix))
-        value = value * uint32_t(reader.radix) + uint32_t(digitValue(getChar()));
-    return value;
-}
 
 std::string readWord(const char*& p) {
     while (isBlank(uint8_t(*p))) ++p;

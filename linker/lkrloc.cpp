@@ -195,16 +195,27 @@ void emitRecord(AreaSegment* segment) {
 
 }  // namespace
 
+// The loop of moreOnLine and readValue in one pass over the line: per value, the blanks,
+// the end test (end of line or ';'), the digits of the radix, and a character that is no
+// digit passed over as an empty field.
 void textRecord() {
     text = TextBuffer{};
-    while (moreOnLine()) {
-        uint32_t value = readValue();
+    const char* p = reader.pos;
+    const uint32_t radix = uint32_t(reader.radix);
+    for (;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '\0' || *p == ';') break;
+        const char* digits = p;
+        uint32_t value = 0;
+        for (uint32_t d; (d = lexer::digit_value[uint8_t(*p)]) < radix; ++p) value = value * radix + d;
+        if (p == digits) ++p;
         if (text.count < TEXT_VALUES_MAX) {
             text.values[text.count] = value;
             text.keep[text.count] = true;
             ++text.count;
         }
     }
+    reader.pos = p;
 }
 
 void relocationRecord() {
