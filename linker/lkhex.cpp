@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "linker/lkimage.h"
 #include "linker/lksettings.h"
@@ -64,20 +65,21 @@ char* formatDataRecord(char* p, uint32_t address, const uint8_t* bytes, uint32_t
 
 constexpr size_t RECORD_CHARS_MAX = 1 + 2 + 4 + 2 + 2 * 255 + 2 + 1;
 
-// Records gathered in one block and written with one fwrite when it is full.
+// Records gathered in one 64 KB block and written with one fwrite when it is full (the
+// stream writes a block that large straight through).
 struct HexBlock {
     FILE* stream;
-    char text[16384];
-    char* end = text;
+    std::vector<char> text = std::vector<char>(size_t{1} << 16);
+    char* end = text.data();
     explicit HexBlock(FILE* out) : stream(out) {}
     ~HexBlock() { flush(); }
     char* room() {
-        if (size_t(text + sizeof text - end) < RECORD_CHARS_MAX) flush();
+        if (size_t(text.data() + text.size() - end) < RECORD_CHARS_MAX) flush();
         return end;
     }
     void flush() {
-        if (end != text) std::fwrite(text, 1, size_t(end - text), stream);
-        end = text;
+        if (end != text.data()) std::fwrite(text.data(), 1, size_t(end - text.data()), stream);
+        end = text.data();
     }
 };
 

@@ -171,8 +171,12 @@ void writeDefinitions(FILE* map) {
 }  // namespace
 
 void writeMapFile(const char* extension) {
+    // A 64 KB stream buffer (a 4 KB one made a write call per 4 KB of a large map); the
+    // handle is made after the buffer, so that the stream is closed before the buffer goes.
+    std::vector<char> buffer(size_t{1} << 16);
     FileHandle stream(openOutput(settings.output_base, extension, "w"));
     FILE* map = stream.get();
+    std::setvbuf(map, buffer.data(), _IOFBF, buffer.size());
     std::fputs("NOTE: AVR Code addresses are word addresses\n"
                "All other addresses (including ones in FLASH) are byte addresses\n",
                map);
