@@ -148,10 +148,12 @@ bool readLeadingZeros(const char* error) {
     return true;
 }
 
+// The name points into the symbol or area record, which outlives the record being read:
+// copying it for every entry was a string copy per relocation.
 struct EntryTarget {
     bool ok;
     uint32_t value;
-    std::string name;
+    const std::string* name;
 };
 
 EntryTarget readEntryTarget(uint32_t mode, const char* symbol_error, const char* area_error) {
@@ -161,16 +163,16 @@ EntryTarget readEntryTarget(uint32_t mode, const char* symbol_error, const char*
         Symbol* s = k < module->symbol_count ? module->symbol(k) : nullptr;
         if (!s) {
             reportError("%s", symbol_error);
-            return {false, 0, {}};
+            return {false, 0, nullptr};
         }
-        return {true, symbolValue(s), s->name};
+        return {true, symbolValue(s), &s->name};
     }
     AreaSegment* segment = k < module->area_count ? module->area(k) : nullptr;
     if (!segment) {
         reportError("%s", area_error);
-        return {false, 0, {}};
+        return {false, 0, nullptr};
     }
-    return {true, segment->address, segment->area->name};
+    return {true, segment->address, &segment->area->name};
 }
 
 // Both values of a field must lie inside the text record.
@@ -242,7 +244,7 @@ void relocationRecord() {
         if (!fieldInRecord(index)) return;
         const int i = int(index);
         if (immediate) relocateImmediate(i, value, mode, addend);
-        else if (mode & R_BRANCH) relocateBranch(i, value, p, target.name);
+        else if (mode & R_BRANCH) relocateBranch(i, value, p, *target.name);
         else if (mode & R_BYTE) relocateByte(i, value, mode);
         else relocateWord(i, value, mode, p);
         if ((mode & R_BYTE) && (mode & R_BYT2)) ++dropped;
