@@ -371,8 +371,11 @@ void debugRecord() {
 }
 
 void writeDebugFile() {
-    // A consistency stop unwinds through the walk; the stream must not stay open then.
+    // A consistency stop unwinds through the walk; the stream must not stay open then. Its
+    // 64 KB buffer is made first, so that it outlives the stream.
+    std::vector<char> buffer(size_t{1} << 16);
     FileHandle out(openOutput(settings.output_base, "dbg", "w"));
+    std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
     DebugWriter(out.get()).run();
     closeOutput(out, settings.output_base + ".dbg");
 }

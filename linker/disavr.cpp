@@ -215,7 +215,7 @@ uint32_t disassemble(const InstructionModel& model, uint32_t pc, CodeRegion& reg
     const uint16_t w = region.word(offset);
     const uint16_t next = offset + 1 < region.size ? region.word(offset + 1) : 0;
     const InstructionFacts facts = classify_instruction(model, region, pc);
-    decode(text, pc, w, next, facts);
+    if (text) decode(text, pc, w, next, facts);
     return facts.length;
 }
 
@@ -223,7 +223,7 @@ void writeListing(const InstructionModel& model, CodeRegion& region, const char*
     if (region.size == 0) return;
     FileHandle file;
     if (file_name) {
-        file.reset(std::fopen(file_name, "w"));
+        file.reset(createOutputFile(file_name, "w"));
         if (!file) {
             std::fprintf(stderr, "can't write to %s\n", file_name);
             throw CompressorAbort{};
@@ -235,7 +235,8 @@ void writeListing(const InstructionModel& model, CodeRegion& region, const char*
     std::vector<std::string>& lines = region.lines.empty() ? local_lines : region.lines;
     char text[DISASSEMBLY_TEXT_SIZE];
     for (uint32_t i = 0; i < region.size;) {
-        uint32_t n = disassemble(model, region.start_pc + i, region, text);
+        // Without a listing only the classification is wanted: no text is made.
+        uint32_t n = disassemble(model, region.start_pc + i, region, file ? text : nullptr);
         if (file) lines[i] = text;
         region.records[i].length = uint8_t(n);
         i += n;

@@ -10,7 +10,8 @@ struct InstructionModel;
 constexpr int DISASSEMBLY_TEXT_SIZE = 96;
 
 // Decodes the instruction at word address pc of region into text; returns its length in
-// words (1 or 2). Classifies it as well (flags, target, reference count).
+// words (1 or 2). Classifies it as well (flags, target, reference count). With a null text
+// it only classifies: the classification is the same, no text is made.
 uint32_t disassemble(const InstructionModel& model, uint32_t pc, CodeRegion& region, char* text);
 
 // Decodes every instruction of region in address order; with a file name, keeps the texts

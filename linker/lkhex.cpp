@@ -3,6 +3,8 @@
 #include "linker/lkhex.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "linker/lkimage.h"
 #include "linker/lksettings.h"
@@ -11,8 +13,18 @@
 namespace {
 
 constexpr uint32_t RECORD_BYTES = 20;
+constexpr char DIGITS[] = "0123456789ABCDEF";
 
-void writeSegmentRecord(FILE* stream, uint32_t address) {
+// The records are formatted by hand: a printf call per byte dominated large links, and a
+// call per record still showed.
+char* putByte(char* p, uint32_t byte) {
+    *p++ = DIGITS[byte >> 4 & 0xF];
+    *p++ = DIGITS[byte & 0xF];
+    return p;
+}
+
+// ":020000TTSSSSCC\n": type 2 (segment base) or, above the first megabyte, 4.
+char* formatSegmentRecord(char* p, uint32_t address) {
     uint32_t segment = (address & 0xFFFF0000u) >> 4;
     uint32_t type = 2;
     // A segment base reaches only the first megabyte; above it the block number goes into an
@@ -21,39 +33,64 @@ void writeSegmentRecord(FILE* stream, uint32_t address) {
         segment = address >> 16;
         type = 4;
     }
-    std::fprintf(stream, ":020000%02X%04X%02X\n", type, segment,
-                 (0u - (2 + type + (segment >> 8 & 0xFF) + (segment & 0xFF))) & 0xFF);
+    std::memcpy(p, ":020000", 7);
+    p += 7;
+    p = putByte(p, type);
+    // "%04X": four digits, more when the value needs them.
+    int width = 4;
+    while (width < 8 && (segment >> (4 * width)) != 0) ++width;
+    for (int k = width - 1; k >= 0; --k) *p++ = DIGITS[(segment >> (4 * k)) & 0xF];
+    p = putByte(p, (0u - (2 + type + (segment >> 8 & 0xFF) + (segment & 0xFF))) & 0xFF);
+    *p++ = '\n';
+    return p;
 }
 
-// Formatted by hand into one buffer: a printf call per byte dominated large links.
-void writeDataRecord(FILE* stream, uint32_t address, const uint8_t* bytes, uint32_t count) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    char line[1 + 2 + 4 + 2 + 2 * 255 + 2 + 1];
-    char* p = line;
-    auto put = [&p](uint32_t byte) {
-        *p++ = digits[byte >> 4 & 0xF];
-        *p++ = digits[byte & 0xF];
-    };
+// One data record of count (at most 255) bytes.
+char* formatDataRecord(char* p, uint32_t address, const uint8_t* bytes, uint32_t count) {
     count &= 0xFF;
     uint32_t sum = count + (address >> 8 & 0xFF) + (address & 0xFF);
     *p++ = ':';
-    put(count);
-    put(address >> 8 & 0xFF);
-    put(address & 0xFF);
-    put(0);
+    p = putByte(p, count);
+    p = putByte(p, address >> 8 & 0xFF);
+    p = putByte(p, address & 0xFF);
+    p = putByte(p, 0);
     for (uint32_t i = 0; i < count; ++i) {
-        put(bytes[i]);
+        p = putByte(p, bytes[i]);
         sum += bytes[i];
     }
-    put((0u - sum) & 0xFF);
+    p = putByte(p, (0u - sum) & 0xFF);
     *p++ = '\n';
-    std::fwrite(line, 1, size_t(p - line), stream);
+    return p;
 }
 
-}  // namespace
+constexpr size_t RECORD_CHARS_MAX = 1 + 2 + 4 + 2 + 2 * 255 + 2 + 1;
 
-void writeHexRun(FILE* stream, uint32_t start, const uint8_t* bytes, uint32_t count) {
-    if (start >= 0x10000) writeSegmentRecord(stream, start);
+// Records gathered in one 64 KB block and written with one fwrite when it is full (the
+// stream writes a block that large straight through).
+struct HexBlock {
+    FILE* stream;
+    std::vector<char> text = std::vector<char>(size_t{1} << 16);
+    char* end = text.data();
+    explicit HexBlock(FILE* out) : stream(out) {}
+    ~HexBlock() { flush(); }
+    char* room() {
+        if (size_t(text.data() + text.size() - end) < RECORD_CHARS_MAX) flush();
+        return end;
+    }
+    void flush() {
+        if (end != text.data()) std::fwrite(text.data(), 1, size_t(end - text.data()), stream);
+        end = text.data();
+    }
+};
+
+void writeDataRecord(FILE* stream, uint32_t address, const uint8_t* bytes, uint32_t count) {
+    char line[RECORD_CHARS_MAX];
+    char* end = formatDataRecord(line, address, bytes, count);
+    std::fwrite(line, 1, size_t(end - line), stream);
+}
+
+void hexRun(HexBlock& out, uint32_t start, const uint8_t* bytes, uint32_t count) {
+    if (start >= 0x10000) out.end = formatSegmentRecord(out.room(), start);
     while (count > 0) {
         uint32_t chunk = count < RECORD_BYTES ? count : RECORD_BYTES;
         bool crossing = false;
@@ -61,15 +98,22 @@ void writeHexRun(FILE* stream, uint32_t start, const uint8_t* bytes, uint32_t co
             chunk = 0x10000 - (start & 0xFFFF);
             crossing = true;
         }
-        writeDataRecord(stream, start, bytes, chunk);
+        out.end = formatDataRecord(out.room(), start, bytes, chunk);
         count -= chunk;
         start += chunk;
         bytes += chunk;
         if (crossing && count > 0) {
             if ((start & 0xFFFF) != 0) internalCheck("(addr & 0xffff) == 0", __FILE__, __LINE__);
-            writeSegmentRecord(stream, start);
+            out.end = formatSegmentRecord(out.room(), start);
         }
     }
+}
+
+}  // namespace
+
+void writeHexRun(FILE* stream, uint32_t start, const uint8_t* bytes, uint32_t count) {
+    HexBlock out(stream);
+    hexRun(out, start, bytes, count);
 }
 
 void writeFlashFile(FILE* stream) {
@@ -80,18 +124,22 @@ void writeFlashFile(FILE* stream) {
         // and one of 15).
         const uint64_t end = std::min<uint64_t>(uint64_t(settings.flash_top) + 1, image->size);
         uint32_t top = uint32_t(end);
+        HexBlock out(stream);
         if (settings.fill_given) {
             if (end > settings.flash_top && !image->written[settings.flash_top]) top = settings.flash_top;
-            writeHexRun(stream, 0, image->data.data(), top);
+            hexRun(out, 0, image->data.data(), top);
         } else {
+            // Each run of written bytes, found eight flags at a time between runs and with
+            // memchr to its end.
+            const uint8_t* written = image->written.data();
             for (uint32_t i = 0; i < top;) {
-                if (!image->written[i]) {
-                    ++i;
-                    continue;
-                }
-                uint32_t j = i;
-                while (j < top && image->written[j]) ++j;
-                writeHexRun(stream, i, image->data.data() + i, j - i);
+                uint64_t eight;
+                while (i + 8 <= top && (std::memcpy(&eight, written + i, 8), eight == 0)) i += 8;
+                while (i < top && !written[i]) ++i;
+                if (i >= top) break;
+                const void* zero = std::memchr(written + i, 0, top - i);
+                const uint32_t j = zero ? uint32_t(static_cast<const uint8_t*>(zero) - written) : top;
+                hexRun(out, i, image->data.data() + i, j - i);
                 i = j + 1;
             }
         }

@@ -1,6 +1,12 @@
 // The input list: entries stay where they were made, the links keep the reading order.
 #include "linker/lkinput.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 InputList input_list;
 
 namespace {
@@ -33,4 +39,38 @@ void removeInputAfter(InputFile* previous) {
     if (!gone) return;
     link = gone->next;
     if (input_list.tail == gone) input_list.tail = previous;
+}
+
+namespace {
+// One open, one fstat, one read of the file's size (a regular file), one close. A read
+// error ends the bytes there, as the end of a stream would.
+bool readWhole(const std::string& path, std::string& bytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    bytes.resize(sized ? size_t(st.st_size) : 16384);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (sized) break;  // no read of the end: the size says where it is
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t n = read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += size_t(n);
+    }
+    close(fd);
+    bytes.resize(have);
+    return true;
+}
+}  // namespace
+
+const std::string* loadInput(InputFile* input, const std::string& path) {
+    if (!input->loaded) {
+        if (!readWhole(path, input->bytes)) return nullptr;
+        input->loaded = true;
+    }
+    return &input->bytes;
 }

@@ -1,6 +1,11 @@
 // The input list: the files of the run in reading order (start-up module first, the
 // extracted-library file last). Built by the driver, edited by library selection, read by
 // the object reader and the map file.
+//
+// Each entry also holds its file's bytes: every input is read once into memory (one open,
+// one read of its size) by the library selection, or by the first pass that needs it, and
+// both passes cut their lines out of that copy. The extracted library's entry holds the
+// selected modules, made in memory.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -12,6 +17,8 @@ struct InputFile {
     InputFile* next = nullptr;
     std::string name;
     uint8_t kind = INPUT_USER;
+    bool loaded = false;  // bytes holds the file's contents
+    std::string bytes;
 };
 
 struct InputList {
@@ -25,3 +32,7 @@ InputFile* appendInput(const std::string& name, uint8_t kind);
 InputFile* prependInput(const std::string& name, uint8_t kind);
 // Unlinks the entry after `previous`, or the first entry when previous is null.
 void removeInputAfter(InputFile* previous);
+// The bytes of the input, read from path (its name, or where the library directory finds
+// it) unless they are loaded already; null when the file cannot be opened. A regular file
+// is read up to the size it has when opened, anything else to its end.
+const std::string* loadInput(InputFile* input, const std::string& path);

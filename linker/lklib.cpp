@@ -1,6 +1,10 @@
 // Library selection: sorts the inputs by extension, indexes every archive module by its
 // symbol lines, marks the modules the program needs and copies them, in archive order,
-// into one temporary file that replaces the archives at the end of the input list.
+// into the extracted library that replaces the archives at the end of the input list.
+// Every input is read into memory here (its entry keeps the bytes for both passes); the
+// object files are scanned for symbol lines only when an archive is on the list, and the
+// extracted library is made in memory. Its temporary file is only reserved: the name, and
+// the error when it cannot be made, are what a user can see of it.
 #include "linker/lklib.h"
 
 #include <cstdio>
@@ -23,8 +27,7 @@ namespace {
 constexpr size_t INDEX_PIECE_CHARS = 255;
 
 struct Archive {
-    FileHandle stream;
-    LineSource source;
+    LineSource source;  // over the archive's bytes, kept by its input entry
 };
 
 struct LibraryModule {
@@ -81,8 +84,9 @@ LibrarySymbol parseSymbolLine(const Piece& piece) {
     return line;
 }
 
-void scanObjectFile(FILE* stream) {
-    LineSource source(stream);
+void scanObjectFile(const std::string& bytes) {
+    LineSource source;
+    source.resetBytes(bytes.data(), bytes.size());
     Piece piece;
     while (readPiece(source, piece)) {
         if (piece.text[0] != 'S') continue;
@@ -177,24 +181,30 @@ void markNeeded() {
     }
 }
 
-void copyOut(FILE* out) {
+// The needed modules' pieces, in archive order: the bytes the extracted library holds.
+void copyOut(std::string& out) {
     Piece piece;
     for (LibraryModule* module : libraries.modules) {
         if (!module->needed) continue;
         LineSource& source = module->archive->source;
         source.seek(module->offset);
-        while (readPiece(source, piece) && !piece.startsWith(".end"))
-            std::fwrite(piece.text, 1, piece.length, out);
+        while (readPiece(source, piece) && !piece.startsWith(".end")) out.append(piece.text, piece.length);
     }
 }
 
-FILE* openArchive(const std::string& name) {
-    if (FILE* stream = std::fopen(name.c_str(), "rb")) return stream;
+const std::string* openArchive(InputFile* input) {
+    const std::string& name = input->name;
+    if (const std::string* bytes = loadInput(input, name)) return bytes;
     if (settings.library_dir.empty()) return nullptr;
     // A leading separator would double the one the directory already ends with.
     std::string_view rest = name;
     if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\')) rest.remove_prefix(1);
-    return std::fopen((settings.library_dir + std::string(rest)).c_str(), "rb");
+    return loadInput(input, settings.library_dir + std::string(rest));
+}
+
+bool isArchiveName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot + 2 == name.size() && (name[dot + 1] == 'a' || name[dot + 1] == 'A');
 }
 
 }  // namespace
@@ -204,6 +214,12 @@ void classifyInputs() {
     std::string temporary;
     bool reserved = false;
 
+    // Without an archive no symbol line is ever looked up: the object files are only read.
+    bool any_archive = false;
+    for (const InputFile* input = input_list.head; input; input = input->next)
+        any_archive = any_archive || isArchiveName(input->name);
+
+    std::vector<InputFile*> archives;
     InputFile* previous = nullptr;
     while (InputFile* input = previous ? previous->next : input_list.head) {
         setMessageContext(nullptr);
@@ -215,17 +231,16 @@ void classifyInputs() {
         if (dot == std::string::npos) {
             reportError("unknown file type '%s'", name.c_str());
         } else if (extension == "o" || extension == "O") {
-            if (FILE* stream = std::fopen(name.c_str(), "rb")) {
-                scanObjectFile(stream);
-                std::fclose(stream);
+            if (const std::string* bytes = loadInput(input, name)) {
+                if (any_archive) scanObjectFile(*bytes);
             } else {
                 reportError("can't open file '%s'", name.c_str());
             }
         } else if (extension == "a" || extension == "A") {
-            if (FILE* stream = openArchive(name)) {
+            if (const std::string* bytes = openArchive(input)) {
                 Archive& opened = libraries.archives.emplace_back();
-                opened.stream.reset(stream);
-                opened.source.reset(stream);
+                opened.source.resetBytes(bytes->data(), bytes->size());
+                archives.push_back(input);
                 setMessageContext(name.c_str());
                 indexArchive(opened);
                 archive = true;
@@ -249,17 +264,14 @@ void classifyInputs() {
     }
 
     if (diag.error_count == 0 && reserved) {
-        appendInput(temporary, INPUT_LIBRARY);
+        InputFile* extracted = appendInput(temporary, INPUT_LIBRARY);
         markNeeded();
-        if (FileHandle out{std::fopen(temporary.c_str(), "wb")}) {
-            copyOut(out.get());
-            closeOutput(out, temporary);
-        } else {
-            reportError("can't open temporary file '%s'", temporary.c_str());
-        }
+        copyOut(extracted->bytes);
+        extracted->loaded = true;
     }
     // Nothing reads the archives or the index after the copy-out.
     libraries = Libraries{};
+    for (InputFile* archive : archives) std::string().swap(archive->bytes);
 
     if (diag.error_count != 0) exitLink(1);
 }

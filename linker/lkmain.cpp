@@ -24,6 +24,7 @@
 #include "linker/lklib.h"
 #include "linker/lkmap.h"
 #include "linker/lkmemuse.h"
+#include "linker/lkphase.h"
 #include "linker/lkversion.h"
 #include "linker/lkread.h"
 #include "linker/lkrloc.h"
@@ -66,6 +67,7 @@ const char* const extension_lines[] = {
     "  --help                 print this text and exit",
     "  --version              print the version and exit",
     "  --print-memory-usage   after the link, the bytes used in flash, RAM and EEPROM",
+    "  --time-phases          at the end, each phase's time and share on standard error",
 };
 
 [[noreturn]] void usage() {
@@ -88,6 +90,10 @@ void longOption(const std::string& arg) {
     }
     if (arg == "--print-memory-usage") {
         settings.print_memory_usage = true;
+        return;
+    }
+    if (arg == "--time-phases") {
+        settings.time_phases = true;
         return;
     }
     usage();
@@ -341,28 +347,37 @@ void writeOutputs() {
     closeOutput(run.hex_stream, settings.output_base + ".hex");
 }
 
+// The phase names are what --time-phases prints.
 int runLink(int argc, char** argv) {
+    beginPhase("options");
     prepareProcess();
     const std::vector<std::string> args = gatherArguments(argc, argv);
     if (int status = 0; runElfLinkIfWanted(args, status)) return status;  // avr-gcc ELF input
     scanOptions(args);
     completeInputList();
+    beginPhase("read inputs");  // every input into memory, the library selection
     classifyInputFiles();
+    beginPhase("open outputs");
     openOutputs();
 
+    beginPhase("pass 0");
     readPass(0);
     // Symbols and areas are all known: definitions, placement and the image come next.
+    beginPhase("placement");
     applyGlobalDefinitions();
     applyBaseDefinitions();
     linkAreas();
     createImage();
     reportUndefined(stderr);
 
+    beginPhase("pass 1");
     readPass(1);
     // Every byte is in the image; from here the code may only shrink.
+    beginPhase("compressor");
     runCodeCompressor();
     stopIfErrors();
     checkSpace();
+    beginPhase("write outputs");
     writeOutputs();
     return diag.error_count ? 1 : 0;
 }
@@ -381,7 +396,10 @@ int linkMain(int argc, char** argv) {
         reportOutOfMemory();
         status = 1;
     }
-    return finishLink(status);
+    beginPhase("finish");  // streams flushed and closed, temporaries removed
+    status = finishLink(status);
+    reportPhaseTimes(stderr, settings.time_phases);
+    return status;
 }
 
 // Each concern keeps its run state in one record; a fresh record is a fresh run.

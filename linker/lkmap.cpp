@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,10 +52,22 @@ std::vector<std::vector<MapEntry>> symbolsByArea() {
     return groups;
 }
 
+// "\n       %04X  %.*s" (the name cut at NAME_MAX_CHARS), formatted by hand into one
+// buffer: three fprintf calls per symbol were a tenth of a large link's map.
 void writeEntry(FILE* map, uint32_t value, const std::string& name) {
-    std::fprintf(map, "\n     ");
-    std::fprintf(map, "  %04X  ", value);
-    std::fprintf(map, "%.*s", int(NAME_MAX_CHARS), name.c_str());
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char line[8 + 8 + 2 + NAME_MAX_CHARS];
+    std::memcpy(line, "\n       ", 8);
+    char* p = line + 8;
+    int width = 4;
+    while (width < 8 && (value >> (4 * width)) != 0) ++width;
+    for (int k = width - 1; k >= 0; --k) *p++ = digits[(value >> (4 * k)) & 0xF];
+    *p++ = ' ';
+    *p++ = ' ';
+    const size_t length = strnlen(name.c_str(), std::min(name.size(), size_t(NAME_MAX_CHARS)));
+    std::memcpy(p, name.data(), length);
+    p += length;
+    std::fwrite(line, 1, size_t(p - line), map);
 }
 
 void writeArea(FILE* map, const Area& area, const std::vector<MapEntry>& symbols) {
@@ -158,8 +171,12 @@ void writeDefinitions(FILE* map) {
 }  // namespace
 
 void writeMapFile(const char* extension) {
+    // A 64 KB stream buffer (a 4 KB one made a write call per 4 KB of a large map); the
+    // handle is made after the buffer, so that the stream is closed before the buffer goes.
+    std::vector<char> buffer(size_t{1} << 16);
     FileHandle stream(openOutput(settings.output_base, extension, "w"));
     FILE* map = stream.get();
+    std::setvbuf(map, buffer.data(), _IOFBF, buffer.size());
     std::fputs("NOTE: AVR Code addresses are word addresses\n"
                "All other addresses (including ones in FLASH) are byte addresses\n",
                map);

@@ -1,7 +1,9 @@
-// The object-line reader: delivers the lines of every input file in turn and offers the
-// lexer primitives the record handlers share, with the records that frame a module.
+// The object-line reader: delivers the lines of every input file in turn (from the copy of
+// its bytes in memory) and offers the lexer primitives the record handlers share, with the
+// records that frame a module.
 #include "linker/lkread.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -13,21 +15,6 @@ ModuleList module_list;
 
 namespace {
 
-enum : uint8_t { CLASS_LETTER = 1, CLASS_DIGIT = 2, CLASS_OPERATOR = 4, CLASS_BLANK = 8 };
-
-constexpr auto makeClassTable() {
-    std::array<uint8_t, 128> table{};
-    for (int c = 'A'; c <= 'Z'; ++c) table[c] = CLASS_LETTER;
-    for (int c = 'a'; c <= 'z'; ++c) table[c] = CLASS_LETTER;
-    table['$'] = table['.'] = table['_'] = CLASS_LETTER;
-    for (int c = '0'; c <= '9'; ++c) table[c] = CLASS_DIGIT;
-    for (char c : std::string_view("%&*+-/<>^|")) table[uint8_t(c)] = CLASS_OPERATOR;
-    table[' '] = table['\t'] = CLASS_BLANK;
-    return table;
-}
-constexpr auto char_class = makeClassTable();
-
-bool hasClass(int c, uint8_t cls) { return c >= 0 && c < 128 && (char_class[c] & cls); }
 
 // A compiler's binary object given where a text module belongs would otherwise read as a
 // module of nothing and link to an empty image.
@@ -78,21 +65,9 @@ void radixRecord(int letter) {
     else if (order == 'L') reader.high_byte_first = false;
 }
 
-bool isLetter(int c) { return hasClass(c, CLASS_LETTER); }
-bool isBlank(int c) { return hasClass(c, CLASS_BLANK); }
-bool isBinaryOperator(int c) { return hasClass(c, CLASS_OPERATOR); }
-
-int digitValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 99;
-}
-
-bool isDigitOfRadix(int c, int radix) { return digitValue(c) < radix; }
 
 void startReading(InputFile* first) {
-    reader.stream.reset();
+    reader.reading = false;
     reader.source.reset(nullptr);
     reader.first_input = first;
     reader.input = nullptr;
@@ -108,7 +83,7 @@ void startReading(InputFile* first) {
 bool nextLine() {
     if (reader.exhausted) return false;
     for (;;) {
-        if (reader.stream) {
+        if (reader.reading) {
             const bool first = reader.source.offset() == 0;
             size_t n = reader.source.readPiece(reader.line, LINE_MAX_CHARS);
             if (n > 0) {
@@ -119,7 +94,7 @@ bool nextLine() {
                 return true;
             }
             reader.source.reset(nullptr);
-            reader.stream.reset();
+            reader.reading = false;
         }
         reader.input = reader.started ? reader.input->next : reader.first_input;
         reader.started = true;
@@ -127,9 +102,15 @@ bool nextLine() {
             reader.exhausted = true;
             return false;
         }
-        reader.stream.reset(openOutput(reader.input->name, nullptr, "r"));
-        setvbuf(reader.stream.get(), nullptr, _IONBF, 0);  // the line source's block is the only buffer
-        reader.source.reset(reader.stream.get());
+        // The bytes were read into memory by the library selection, or are read now; the
+        // second pass reads the same copy.
+        const std::string* bytes = loadInput(reader.input, reader.input->name);
+        if (!bytes) {
+            reportError("cannot open '%s'", reader.input->name.c_str());
+            exitLink(1);
+        }
+        reader.source.resetBytes(bytes->data(), bytes->size());
+        reader.reading = true;
         setMessageContext(reader.input->kind == INPUT_LIBRARY ? "<library>" : reader.input->name.c_str());
         diag.line_count = 0;
     }
@@ -137,54 +118,21 @@ bool nextLine() {
 
 void setReadPosition(const char* text) { reader.pos = text; }
 
-int getChar() {
-    int c = uint8_t(*reader.pos);
-    if (c) ++reader.pos;
-    return c;
-}
-
-void ungetChar() { --reader.pos; }
-
-int getNonBlank() {
-    int c;
-    do c = getChar();
-    while (c == ' ' || c == '\t');
-    return c;
-}
-
-int getNonBlankOrEnd() {
-    int c = getNonBlank();
-    return c == ';' ? 0 : c;
-}
-
-bool moreOnLine() {
-    int c = getNonBlank();
-    if (c) ungetChar();
-    return c != 0 && c != ';';
-}
 
 std::string readIdentifier(int first) {
-    std::string name;
     int c = first ? first : getNonBlank();
-    if (!c) return name;
-    name.push_back(char(c));
-    while (isLetter(uint8_t(*reader.pos)) || hasClass(uint8_t(*reader.pos), CLASS_DIGIT)) {
-        c = getChar();
-        if (name.size() < NAME_MAX_CHARS) name.push_back(char(c));
-    }
+    if (!c) return std::string();
+    // The name keeps its first NAME_MAX_CHARS characters; the rest is read and dropped.
+    const char* rest = reader.pos;
+    while (lexer::char_class[uint8_t(*reader.pos)] & (lexer::CLASS_LETTER | lexer::CLASS_DIGIT)) ++reader.pos;
+    const size_t kept = std::min(size_t(reader.pos - rest), NAME_MAX_CHARS - 1);
+    std::string name(kept + 1, char(c));
+    std::memcpy(name.data() + 1, rest, kept);
     return name;
 }
 
 void skipWord() { readIdentifier(); }
 
-uint32_t readNumber() {
-    int c = getNonBlank();
-    if (c) ungetChar();
-    uint32_t value = 0;
-    while (isDigitOfRadix(uint8_t(*reader.pos), reader.radix))
-        value = value * uint32_t(reader.radix) + uint32_t(digitValue(getChar()));
-    return value;
-}
 
 std::string readWord(const char*& p) {
     while (isBlank(uint8_t(*p))) ++p;

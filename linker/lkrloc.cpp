@@ -148,10 +148,12 @@ bool readLeadingZeros(const char* error) {
     return true;
 }
 
+// The name points into the symbol or area record, which outlives the record being read:
+// copying it for every entry was a string copy per relocation.
 struct EntryTarget {
     bool ok;
     uint32_t value;
-    std::string name;
+    const std::string* name;
 };
 
 EntryTarget readEntryTarget(uint32_t mode, const char* symbol_error, const char* area_error) {
@@ -161,16 +163,16 @@ EntryTarget readEntryTarget(uint32_t mode, const char* symbol_error, const char*
         Symbol* s = k < module->symbol_count ? module->symbol(k) : nullptr;
         if (!s) {
             reportError("%s", symbol_error);
-            return {false, 0, {}};
+            return {false, 0, nullptr};
         }
-        return {true, symbolValue(s), s->name};
+        return {true, symbolValue(s), &s->name};
     }
     AreaSegment* segment = k < module->area_count ? module->area(k) : nullptr;
     if (!segment) {
         reportError("%s", area_error);
-        return {false, 0, {}};
+        return {false, 0, nullptr};
     }
-    return {true, segment->address, segment->area->name};
+    return {true, segment->address, &segment->area->name};
 }
 
 // Both values of a field must lie inside the text record.
@@ -195,16 +197,27 @@ void emitRecord(AreaSegment* segment) {
 
 }  // namespace
 
+// The loop of moreOnLine and readValue in one pass over the line: per value, the blanks,
+// the end test (end of line or ';'), the digits of the radix, and a character that is no
+// digit passed over as an empty field.
 void textRecord() {
     text = TextBuffer{};
-    while (moreOnLine()) {
-        uint32_t value = readValue();
+    const char* p = reader.pos;
+    const uint32_t radix = uint32_t(reader.radix);
+    for (;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '\0' || *p == ';') break;
+        const char* digits = p;
+        uint32_t value = 0;
+        for (uint32_t d; (d = lexer::digit_value[uint8_t(*p)]) < radix; ++p) value = value * radix + d;
+        if (p == digits) ++p;
         if (text.count < TEXT_VALUES_MAX) {
             text.values[text.count] = value;
             text.keep[text.count] = true;
             ++text.count;
         }
     }
+    reader.pos = p;
 }
 
 void relocationRecord() {
@@ -231,7 +244,7 @@ void relocationRecord() {
         if (!fieldInRecord(index)) return;
         const int i = int(index);
         if (immediate) relocateImmediate(i, value, mode, addend);
-        else if (mode & R_BRANCH) relocateBranch(i, value, p, target.name);
+        else if (mode & R_BRANCH) relocateBranch(i, value, p, *target.name);
         else if (mode & R_BYTE) relocateByte(i, value, mode);
         else relocateWord(i, value, mode, p);
         if ((mode & R_BYTE) && (mode & R_BYT2)) ++dropped;

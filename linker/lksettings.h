@@ -24,5 +24,6 @@ struct LinkSettings {
     uint32_t image_size = 0;
     // Extensions, set by long options only.
     bool print_memory_usage = false;
+    bool time_phases = false;  // --time-phases: each phase's time and share to stderr
 };
 extern LinkSettings settings;

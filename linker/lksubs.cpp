@@ -2,10 +2,14 @@
 // Run-ending paths throw LinkExit so that one place flushes streams and removes temporaries.
 #include "linker/lksubs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 Diagnostics diag;
 
@@ -51,13 +55,38 @@ void* xalloc(size_t size) {
     return block;
 }
 
+// An output file is made anew, as GNU ld makes its outputs: whatever has the name is
+// removed first and a new regular file is created with O_EXCL, which never follows a
+// symbolic link. So a symbolic link at the output path is replaced by the file (the file it
+// pointed to stays as it was), and a hard link's name gets a file of its own (the other
+// names keep the old contents); the bytes go only where the user named. Rewriting an
+// existing file instead costs 0.3 to 1 ms per file on some file systems. When the
+// directory does not allow the removal, a regular file with no other name is rewritten in
+// place as before; a link there, or a directory at the name, cannot be created.
+FILE* createOutputFile(const char* name, const char* mode) {
+    int fd = -1;
+    if (unlink(name) != 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        fd = open(name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+            close(fd);
+            return nullptr;
+        }
+    }
+    if (fd < 0) fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) close(fd);
+    return stream;
+}
+
 FILE* openOutput(const std::string& base, const char* extension, const char* mode) {
     std::string name = base;
     if (extension) {
         name += '.';
         name += extension;
     }
-    FILE* stream = std::fopen(name.c_str(), mode);
+    FILE* stream = mode[0] == 'w' ? createOutputFile(name.c_str(), mode) : std::fopen(name.c_str(), mode);
     if (!stream) {
         reportError("cannot %s '%s'", mode[0] == 'w' ? "create" : "open", name.c_str());
         exitLink(1);

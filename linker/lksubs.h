@@ -44,13 +44,17 @@ void setMessageContext(const char* context);  // nullptr clears it
 void* xalloc(size_t size);
 [[noreturn]] void outOfMemory();
 void reportOutOfMemory();  // the message alone, for a stop that is already unwinding
-// Opens base[.ext] with the mode; a failure is reported and ends the run.
+// Opens base[.ext] with the mode; a failure is reported and ends the run. A writing mode
+// makes the file anew (createOutputFile).
 FILE* openOutput(const std::string& base, const char* extension, const char* mode);
 // Opens base.ext as an image output of the run (removed again when the run fails).
 FILE* openImageOutput(const std::string& base, const char* extension, const char* mode);
 // Closes an output; a write or the close that failed is reported ("cannot write") and
 // counted. Returns false then.
 bool closeOutput(FileHandle& stream, const std::string& name);
+// A new regular file at name for writing ("w" or "wb"), or null: whatever had the name
+// (a file, a symbolic or hard link) is removed first, never what a link points to.
+FILE* createOutputFile(const char* name, const char* mode);
 // Name with its last extension replaced; the buffer is shared by all calls. Only the last
 // path component has an extension: a dot in a directory name is part of the directory.
 const char* changeExtension(const std::string& name, const char* extension);

@@ -71,9 +71,19 @@ void minimum_to_front(int32_t* starts, int32_t count) {
         if (starts[i] < starts[0]) std::swap(starts[i], starts[0]);
 }
 
+// Both fields mixed into every bit (the finaliser of MurmurHash3): the table probes
+// linearly from hash mod slots, so a hash whose low bits are the length alone would put
+// every repeat of one length on one slot. The selection sorts the repeats in a total
+// order, so the slot order does not reach the output.
 uint32_t repeat_hash(const void* key) {
     const Repeat* r = static_cast<const Repeat*>(key);
-    return uint32_t(r->first) << 16 | uint32_t(r->length);
+    uint32_t h = uint32_t(r->first) * 0x9E3779B1u + uint32_t(r->length);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
 }
 int repeat_compare(const void* stored, const void* key) {
     const Repeat* a = static_cast<const Repeat*>(stored);
@@ -570,7 +580,7 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
     model.second_disassembly = false;
     writeListing(model, text, listings ? listing_name(output_base, ".dis").c_str() : nullptr);
     if (listings)
-        context->mini_listing.reset(std::fopen(listing_name(output_base, ".mini").c_str(), "w"));
+        context->mini_listing.reset(createOutputFile(listing_name(output_base, ".mini").c_str(), "w"));
     shorten_long_transfers(text);
     auto map = std::make_unique<TargetMap>();
     build_target_map(text, *map);

@@ -22,7 +22,6 @@
 
 #include "util/arena.h"
 #include "util/check.h"
-#include "util/xhashtable.h"
 
 namespace {
 
@@ -35,57 +34,72 @@ struct SuffixPoint {
 
 bool is_explicit(const SuffixPoint* p) { return p->last < p->first; }
 
-// Edge table functions: the key is an edge record, read at its first token and start node.
-uint32_t edge_hash1(const void* key) {
-    const auto* e = static_cast<const SuffixEdge*>(key);
-    return static_cast<uint32_t>(e->first_token) + static_cast<uint32_t>(e->start_node);
+// ---- the edge table ----
+
+uint32_t first_slot(const SuffixEdgeTable* tab, int32_t node, int32_t token) {
+    const uint64_t key = uint64_t(uint32_t(node)) << 32 | uint32_t(token);
+    return uint32_t((key * 0x9E3779B97F4A7C15ull) >> tab->shift);
 }
 
-uint32_t edge_hash2(const void* key) {
-    const auto* e = static_cast<const SuffixEdge*>(key);
-    return static_cast<uint32_t>(e->first_token) ^ static_cast<uint32_t>(e->start_node);
-}
-
-int edge_compare(const void* stored, const void* key) {
-    const auto* a = static_cast<const SuffixEdge*>(stored);
-    const auto* b = static_cast<const SuffixEdge*>(key);
-    return a->first_token == b->first_token && a->start_node == b->start_node ? 0 : 1;
-}
-
-SuffixEdge* find_edge(const SuffixTree* t, int32_t node, int32_t token) {
-    SuffixEdge key{};
-    key.first_token = token;
-    key.start_node = node;
-    XHashEntry* entry = xhashtable_lookup(t->edgeTable, &key);
-    return entry ? static_cast<SuffixEdge*>(entry->value) : nullptr;
-}
-
-// A new edge text[first .. last] leaving parent_node, at the head of its sibling list;
-// with make_node it enters a new node.
-SuffixEdge* new_edge(SuffixTree* t, int32_t first, int32_t last, int32_t parent_node, bool make_node) {
-    BKW_CHECK(parent_node >= 0);
-    SuffixEdge* e;
-    if (t->freeEdge != nullptr) {
-        e = t->freeEdge;
-        t->freeEdge = e->free_link;
-    } else {
-        e = suffixtree_edge(t, t->edgesUsed);
-        t->edgesUsed++;
+void table_init(SuffixTree* t) {
+    SuffixEdgeTable* tab = &t->edgeTable;
+    uint64_t alloc = 16;
+    uint32_t bits = 4;
+    while (alloc < 4 * uint64_t{t->textLen}) {
+        alloc *= 2;
+        bits++;
     }
-    e->first_token = suffixtree_token(t, first);
-    e->first = first;
-    e->last = last;
-    e->start_node = parent_node;
-    e->end_node = ST_INVALID_NODE;
-    e->next_edge = -1;
+    BKW_CHECK(alloc <= 0x80000000u);
+    tab->alloc = uint32_t(alloc);
+    tab->shift = 64 - bits;
+    tab->count = 0;
+    tab->accesses = 0;
+    tab->probes = 0;
+    tab->slots = static_cast<SuffixEdgeSlot*>(
+        arena_alloc_aligned(t->arena, sizeof(SuffixEdgeSlot) * size_t{tab->alloc}, alignof(SuffixEdgeSlot)));
+    for (uint32_t k = 0; k < tab->alloc; k++)
+        tab->slots[k] = SuffixEdgeSlot{-1, 0, -1};
+}
+
+// The live edge leaving node with first token `token`, or null. The statistics are
+// counters of a const tree's table, kept as the old table kept them.
+SuffixEdge* find_edge(const SuffixTree* t, int32_t node, int32_t token) {
+    auto* tab = const_cast<SuffixEdgeTable*>(&t->edgeTable);
+    const uint32_t mask = tab->alloc - 1;
+    tab->accesses++;
+    for (uint32_t s = first_slot(tab, node, token);; s = (s + 1) & mask) {
+        tab->probes++;
+        const SuffixEdgeSlot& slot = tab->slots[s];
+        if (slot.edge == -1)
+            return nullptr;
+        if (slot.start_node == node && slot.first_token == token)
+            return &t->edges[slot.edge];
+    }
+}
+
+// Enters edge e under its key, which must be new. The table is at most half full, so an
+// empty slot is always found.
+void table_insert(SuffixTree* t, const SuffixEdge* e) {
+    SuffixEdgeTable* tab = &t->edgeTable;
+    const uint32_t mask = tab->alloc - 1;
+    tab->accesses++;
+    for (uint32_t s = first_slot(tab, e->start_node, e->first_token);; s = (s + 1) & mask) {
+        tab->probes++;
+        SuffixEdgeSlot& slot = tab->slots[s];
+        if (slot.edge == -1) {
+            slot = SuffixEdgeSlot{e->start_node, e->first_token, e->id};
+            tab->count++;
+            return;
+        }
+        const bool oldedge = slot.start_node == e->start_node && slot.first_token == e->first_token;
+        BKW_CHECK(!oldedge);
+    }
+}
+
+// Puts edge e at the head of its start node's sibling list.
+void link_at_head(SuffixTree* t, SuffixEdge* e) {
+    SuffixNode* parent = suffixtree_node(t, e->start_node);
     e->prev_edge = -1;
-    e->free_link = nullptr;
-    t->edgeCount++;
-
-    void* oldedge = xhashtable_insert(t->edgeTable, e, e);
-    BKW_CHECK(!oldedge);
-
-    SuffixNode* parent = suffixtree_node(t, parent_node);
     e->next_edge = parent->first_edge;
     if (parent->first_edge != -1) {
         SuffixEdge* first_edge = suffixtree_edge(t, parent->first_edge);
@@ -93,16 +107,10 @@ SuffixEdge* new_edge(SuffixTree* t, int32_t first, int32_t last, int32_t parent_
         first_edge->prev_edge = e->id;
     }
     parent->first_edge = e->id;
-
-    if (make_node) {
-        BKW_CHECK(t->nodeCount < 2 * t->textLen);
-        e->end_node = static_cast<int32_t>(t->nodeCount);
-        t->nodeCount++;
-    }
-    return e;
 }
 
-void remove_edge(SuffixTree* t, SuffixEdge* e) {
+// Takes edge e out of its start node's sibling list.
+void unlink(SuffixTree* t, SuffixEdge* e) {
     const int32_t edgeId = e->id;
     if (e->prev_edge == -1) {
         SuffixNode* node = suffixtree_node(t, e->start_node);
@@ -118,14 +126,32 @@ void remove_edge(SuffixTree* t, SuffixEdge* e) {
         BKW_CHECK(next->prev_edge == edgeId);
         next->prev_edge = e->prev_edge;
     }
+}
 
-    auto* edge = static_cast<SuffixEdge*>(xhashtable_delete(t->edgeTable, e));
-    BKW_CHECK(edge == e);
+// A new node's id.
+int32_t new_node(SuffixTree* t) {
+    BKW_CHECK(t->nodeCount < 2 * t->textLen);
+    return static_cast<int32_t>(t->nodeCount++);
+}
 
-    e->start_node = -1;
-    e->free_link = t->freeEdge;
-    t->freeEdge = e;
-    t->edgeCount--;
+// A new edge text[first .. last] leaving parent_node, at the head of its sibling list;
+// with make_node it enters a new node.
+SuffixEdge* new_edge(SuffixTree* t, int32_t first, int32_t last, int32_t parent_node, bool make_node) {
+    BKW_CHECK(parent_node >= 0);
+    SuffixEdge* e = suffixtree_edge(t, t->edgesUsed);
+    t->edgesUsed++;
+    e->first_token = suffixtree_token(t, first);
+    e->first = first;
+    e->last = last;
+    e->start_node = parent_node;
+    e->end_node = ST_INVALID_NODE;
+    e->free_link = nullptr;
+    t->edgeCount++;
+    table_insert(t, e);
+    link_at_head(t, e);
+    if (make_node)
+        e->end_node = new_node(t);
+    return e;
 }
 
 // Splits edge e where the implicit active point p stands inside it and returns the new
@@ -139,14 +165,18 @@ void remove_edge(SuffixTree* t, SuffixEdge* e) {
 //                          same id, now head       record)
 //                          of origin's list)
 //
-// The caller then hangs the new leaf text[i .. textLen-1] below m. m's suffix link is set
-// to the origin here and overwritten once the node the link must reach is known.
+// e1 keeps e's key (origin, text[f]), so the edge table is left as it is; the record
+// moves to the head of origin's list as if it had been removed and made anew. The caller
+// then hangs the new leaf text[i .. textLen-1] below m. m's suffix link is set to the
+// origin here and overwritten once the node the link must reach is known.
 int32_t split_edge(SuffixTree* t, SuffixEdge* e, const SuffixPoint* p) {
     const int32_t f = e->first, l = e->last, x = e->end_node;
-    remove_edge(t, e);
     const int32_t span = p->last - p->first;
-    SuffixEdge* e1 = new_edge(t, f, f + span, p->origin, true);
-    const int32_t m = e1->end_node;
+    unlink(t, e);
+    e->last = f + span;
+    const int32_t m = new_node(t);
+    e->end_node = m;
+    link_at_head(t, e);
     suffixtree_node(t, m)->suffix_link = p->origin;
     SuffixEdge* e2 = new_edge(t, f + span + 1, l, m, false);
     e2->end_node = x;
@@ -293,7 +323,7 @@ SuffixTree* suffixtree_new(Arena* arena, const int32_t* text, uint32_t textLen, 
     for (uint32_t ii = 0; ii + 1 < textLen; ii++)
         BKW_CHECK(text[ii] != last);
 
-    t->edgeTable = xhashtable_new(textLen, arena, edge_hash1, edge_hash2, edge_compare);
+    table_init(t);
 
     SuffixPoint active{0, 0, -1};
     for (uint32_t i = 0; i < textLen; i++)
@@ -380,7 +410,11 @@ void suffixtree_stats(const SuffixTree* t, FILE* out) {
     BKW_CHECK(t);
     std::fprintf(out, " textlen=%d, edges=%d, nodes=%d\n", static_cast<int>(t->textLen), t->edgeCount,
                  static_cast<int>(t->nodeCount));
-    xhashtable_stats(t->edgeTable, out);
+    const SuffixEdgeTable& tab = t->edgeTable;
+    std::fprintf(out, " %u entries (%u valid) of %u slots (%2.1f%% full)\n", tab.count, tab.count, tab.alloc,
+                 tab.count * 100.0 / tab.alloc);
+    std::fprintf(out, " %u probes in %u accesses (avg %2.1f p/a)\n", tab.probes, tab.accesses,
+                 tab.accesses ? double(tab.probes) / tab.accesses : 0.0);
 }
 
 void suffixtree_dump_table(const SuffixTree* t, FILE* out) {

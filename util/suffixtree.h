@@ -8,9 +8,10 @@
 // repeated instruction sequences.
 //
 // Storage is fixed from the text length: 2 x textLen nodes and 2 x textLen edge records,
-// plus the edge table, all in one Arena. Edges are found through an XHashTable keyed by
-// (first token, start node); each node's outgoing edges also form a doubly linked sibling
-// list for walking, newest edge first.
+// plus the edge table, all in one Arena. Edges are found through a dedicated
+// open-addressing table keyed by (first token, start node), sized up front (it never
+// grows); each node's outgoing edges also form a doubly linked sibling list for walking,
+// newest edge first.
 //
 // The tree does not copy the text: the caller keeps the token array alive. The last token
 // must occur nowhere else, so that every suffix ends in a leaf. A tree is complete when
@@ -24,7 +25,6 @@
 #include <cstdio>
 
 struct Arena;
-struct XHashTable;
 
 constexpr int32_t ST_INVALID_NODE = -1;
 
@@ -42,7 +42,28 @@ struct SuffixEdge {
     int32_t id;           // own index in the edges array, fixed when the tree is made
     int32_t next_edge;    // next edge leaving the same node, or -1
     int32_t prev_edge;    // previous one, or -1
-    SuffixEdge* free_link;  // next record of the free list (always null: one record is free at a time)
+    SuffixEdge* free_link;  // next record of the free list (always null: no record is ever freed)
+};
+
+// One slot of the edge table: the key (start node, first token) and the edge it finds.
+struct SuffixEdgeSlot {
+    int32_t start_node;
+    int32_t first_token;
+    int32_t edge;  // edge id, or -1 while the slot is empty
+};
+
+// The edge table: open addressing with linear probing over a power of two of slots, the
+// first slot taken from the high bits of (start node, first token) times a 64-bit odd
+// constant. It is made for the most edges a tree can have (2 x textLen) at most half
+// full, so it never grows; entries are never removed, as a split keeps the record and key
+// of the edge it shortens. The counters are for the statistics.
+struct SuffixEdgeTable {
+    SuffixEdgeSlot* slots;  // alloc slots
+    uint32_t alloc;         // a power of two, at least 16 and at least 4 x textLen
+    uint32_t shift;         // 64 - log2(alloc)
+    uint32_t count;         // entries: the live edges
+    uint32_t accesses;      // searches and insertions
+    uint32_t probes;        // slots examined by them
 };
 
 // Renders tokens of the text as characters for the dumps: text, token index, count (1),
@@ -52,11 +73,11 @@ using SuffixPrintFunc = void (*)(const int32_t* text, int32_t index, int32_t cou
 struct SuffixTree {
     Arena* arena;            // holds the record and all its arrays
     Arena* ownArena;         // the same arena when the tree made it, else null
-    XHashTable* edgeTable;   // SuffixEdge -> itself, keyed by (first token, start_node)
+    SuffixEdgeTable edgeTable;  // (start_node, first token) -> edge id
     SuffixNode* nodes;       // 2 x textLen
     uint32_t nodeCount;      // nodes in use; node 0 is the root
     SuffixEdge* edges;       // edgeAlloc records
-    SuffixEdge* freeEdge;    // the most recently removed edge, reused by the next creation
+    SuffixEdge* freeEdge;    // always null: a split reshapes its edge in place
     int32_t edgeCount;       // live edges
     uint32_t edgeAlloc;      // 2 x textLen
     int32_t edgesUsed;       // records taken from the edges array so far
@@ -105,7 +126,10 @@ void node_iter_start(NodeIter* ni, const SuffixTree* t);
 int node_iter_more(const NodeIter* i);
 void node_iter_next(NodeIter* i);
 
-// " textlen=%d, edges=%d, nodes=%d\n", then the edge table's statistics.
+// " textlen=%d, edges=%d, nodes=%d\n", then the edge table's statistics in the lines of
+// xhashtable_stats: " %u entries (%u valid) of %u slots (%2.1f%% full)\n" and
+// " %u probes in %u accesses (avg %2.1f p/a)\n" (the table never grows, so the third line
+// of a grown XHashTable never appears).
 void suffixtree_stats(const SuffixTree* t, FILE* out);
 
 // Debugging dumps; labels are rendered by the print callback (left out without one).

@@ -15,7 +15,6 @@
 
 #include "util/arena.h"
 #include "util/suffixtree.h"
-#include "util/xhashtable.h"
 
 namespace {
 
@@ -111,8 +110,8 @@ TEST(SuffixTree, StatisticsLine) {
     Tree tr({1, 2, 1, 2, kEnd});
     EXPECT_EQ(capture(suffixtree_stats, tr.t),
               " textlen=5, edges=7, nodes=8\n"
-              " 7 entries (7 valid) of 16 slots (43.8% full)\n"
-              " 27 probes in 24 accesses (avg 1.1 p/a)\n");
+              " 7 entries (7 valid) of 32 slots (21.9% full)\n"
+              " 22 probes in 20 accesses (avg 1.1 p/a)\n");
 }
 
 TEST(SuffixTree, ThreeCopiesOfAFourTokenSequence) {
@@ -121,12 +120,13 @@ TEST(SuffixTree, ThreeCopiesOfAFourTokenSequence) {
     EXPECT_EQ(t->nodeCount, 19u);
     EXPECT_EQ(t->edgeCount, 18);
 
-    // The statistics after the edge table grew once (first, as lookups count in them).
+    // The statistics (first, as lookups count in them): the table was sized for 4 x 14
+    // keys up front and never grows, so there is no line of bytes leaked; 18 insertions
+    // (14 leaves, 4 lower halves of splits) and 39 searches.
     EXPECT_EQ(capture(suffixtree_stats, t),
               " textlen=14, edges=18, nodes=19\n"
-              " 18 entries (18 valid) of 32 slots (56.2% full)\n"
-              " 107 probes in 65 accesses (avg 1.6 p/a)\n"
-              " 288 bytes total, 144 bytes leaked\n");
+              " 18 entries (18 valid) of 64 slots (28.1% full)\n"
+              " 94 probes in 57 accesses (avg 1.6 p/a)\n");
 
     const SuffixEdge* e = suffixtree_find_edge(t, 0, 5);
     ASSERT_NE(e, nullptr);
@@ -296,7 +296,7 @@ void check_structure(const SuffixTree* t, const std::vector<int32_t>& text) {
     ASSERT_EQ(t->edgeCount, static_cast<int32_t>(t->nodeCount) - 1);
     ASSERT_LE(t->nodeCount, 2u * t->textLen);
     ASSERT_LE(t->edgesUsed, static_cast<int32_t>(t->edgeAlloc));
-    ASSERT_EQ(xhashtable_count(t->edgeTable), static_cast<uint32_t>(t->edgeCount));
+    ASSERT_EQ(t->edgeTable.count, static_cast<uint32_t>(t->edgeCount));
 
     std::vector<int> incoming(t->nodeCount, 0);
     int live = 0, leaves = 0;
