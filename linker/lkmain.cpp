@@ -141,6 +141,10 @@ void scanOptions(const std::vector<std::string>& args) {
             break;
         }
         case 'O': settings.compress = true; break;
+        case '-':
+            if (arg != "--compress=max") usage();
+            settings.compress = settings.compress_max = true;
+            break;
         case 'R': ++settings.no_default_files; break;
         case 'S': settings.coff_version = attachedDecimal(attached); break;
         case 'u': settings.startup_name = value(); break;
