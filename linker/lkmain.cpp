@@ -28,6 +28,7 @@
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
 #include "linker/optimize.h"
+#include "linker/optmax.h"
 
 LinkSettings settings;
 
@@ -257,7 +258,8 @@ void compressCode() {
     // Giving up anywhere below, the fix-ups included, leaves the image unwritten.
     try {
         int32_t words_saved = 0;
-        const TargetMap* map = compress_text(context, settings.output_base, words_saved);
+        const TargetMap* map = compress_text(context, settings.output_base, words_saved,
+                                             settings.compress_max ? lay_out_max : lay_out_plain);
         if (map && words_saved >= 1) {
             const uint32_t before = context->text->size;
             std::fprintf(stderr, "%d %s before Code Compression, %d after. %d%% reduction.\n",

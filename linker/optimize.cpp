@@ -14,7 +14,6 @@
 #include "linker/lksym.h"
 #include "linker/optcheck.h"
 #include "linker/optencode.h"
-#include "linker/optmax.h"
 #include "linker/opttimed.h"
 #include "util/arena.h"
 #include "util/rangeset.h"
@@ -606,7 +605,7 @@ CompressorContext* compressor_setup() {
 }
 
 const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
-                               int32_t& words_saved) {
+                               int32_t& words_saved, LayoutStep lay_out) {
     PassScope pass_scope{*context};
     InstructionModel& model = context->model;
     CodeRegion& vectors = *context->vectors;
@@ -630,9 +629,7 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
     mark_timed_sequences(text);
 
     CompressedLayout layout;
-    const bool laid_out = settings.compress_max ? lay_out_max(*context, *map, layout)
-                                                : lay_out_plain(*context, *map, layout);
-    if (!laid_out) {
+    if (!lay_out(*context, *map, layout)) {
         check_placeholders(model, text);
         return nullptr;
     }

@@ -67,8 +67,12 @@ struct CompressedLayout {
 CompressorContext* compressor_setup();
 // One pass over the text; the target map when the text was compressed, else null. Giving
 // up throws CompressorAbort.
+// The choice of occurrences and the layout of the new text (steps 14 to 20): -O's
+// lay_out_plain or the strong mode's lay_out_max (optmax).
+using LayoutStep = bool (*)(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
+bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
 const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
-                               int32_t& words_saved);
+                               int32_t& words_saved, LayoutStep lay_out = lay_out_plain);
 
 // After a pass that saved words: the link run reports it and sets the flag.
 void set_compression_applied();
@@ -92,9 +96,8 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length
 bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e);
 void build_target_map(const CodeRegion& text, TargetMap& map);
 
-// -O's choice and layout: greedy by weight, mini procedures ended by RET (steps 14 to 20).
-// False, after its message, when nothing is worth compressing.
-bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
+// lay_out_plain is -O's: greedy by weight, mini procedures ended by RET. A layout step
+// returns false, after its message, when nothing is worth compressing.
 // Fills the compressed text: re-encodes the surviving transfers of text, copies the words
 // the layout wrote (calls of mini procedures, shared-tail jumps) and appends mini.
 void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,

@@ -10,7 +10,9 @@
 namespace {
 
 // The window of the hardware: the enabled write must come within four cycles, so within
-// the next four instructions.
+// the next four instructions. A window is recognised when that write is in sight (same
+// register, SPM after SPMCSR, any store after CCP); a write the stream cannot follow (a
+// store through a pointer to the same register) is not recognised.
 constexpr int WINDOW = 4;
 
 constexpr uint32_t CCP = 0x34;     // XMEGA configuration change protection (I/O = data)
@@ -69,18 +71,28 @@ void mark_timed_sequences(CodeRegion& text) {
         if (text.records[i].flags1 & WI_DELETED) continue;
         uint32_t enabling = 0;
         if (write_of(text, i, enabling) != Write::KNOWN || !timed_register(enabling)) continue;
-        // The instructions of the window, up to the enabled write; without one in sight all
-        // four stay together (the write may go through a pointer the stream cannot follow).
+        // Setting a bit of EECR enables only when it is EEMPE (EEMWE); SBI EECR,EEPE (EEWE)
+        // and EERE start what they name.
+        const uint16_t w = text.word(i);
+        if ((w & 0xFF00) == 0x9A00 && (enabling == 0x3C || enabling == 0x3F) && (w & 7) != 2) continue;
+        // The window runs to the enabled write; without one within reach there is none.
         std::vector<uint32_t> window;
+        bool found = false;
         for (uint32_t j = i + instruction_step(text.records[i]); j < text.size && window.size() < WINDOW;
              j += instruction_step(text.records[j])) {
             if (text.records[j].flags1 & WI_DELETED) continue;
             window.push_back(j);
             uint32_t address = 0;
             const Write kind = write_of(text, j, address);
-            if (enabled_write(kind, address, enabling)) break;
+            if (enabled_write(kind, address, enabling)) {
+                found = true;
+                break;
+            }
         }
+        if (!found) continue;
         for (uint32_t j : window) text.records[j].flags3 |= WI_TIMED;
+        // The enabled write enables nothing itself: go on after it.
+        i = window.back();
     }
 }
 
