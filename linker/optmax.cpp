@@ -193,21 +193,34 @@ struct Chooser {
         int64_t value = 0;
         int32_t last_end = -1;
         if (shape == MaxKind::CROSS) {
+            // The copy to keep: one that could not be replaced (entered in the middle, say)
+            // if there is one, so that the others can all go.
+            std::vector<int32_t> usable;
+            std::vector<bool> replaceable;
             for (int32_t s : starts) {
                 const int32_t e = s + L - 1;
-                if (s <= last_end || !free(s, e)) continue;
-                if (plan.kept < 0) {
-                    if (!kept_fits(text, s, e)) continue;
-                    plan.kept = s;
-                    last_end = e;
-                    continue;
-                }
+                if (!free(s, e) || !kept_fits(text, s, e)) continue;
                 int32_t k = 0;
-                if (!boundaries_fit(text, s, e, k) || !ends_flow(text, k) || !cross_fits(text, s, e, k)) continue;
+                usable.push_back(s);
+                replaceable.push_back(boundaries_fit(text, s, e, k) && ends_flow(text, k) &&
+                                      cross_fits(text, s, e, k));
+            }
+            if (usable.size() < 2) return 0;
+            size_t keep = 0;
+            for (size_t i = 0; i < usable.size(); ++i)
+                if (!replaceable[i]) {
+                    keep = i;
+                    break;
+                }
+            plan.kept = usable[keep];
+            for (size_t i = 0; i < usable.size(); ++i) {
+                const int32_t s = usable[i];
+                if (i == keep || !replaceable[i] || s <= last_end) continue;
+                if (s + L - 1 >= plan.kept && s <= plan.kept + L - 1) continue;  // overlaps the kept copy
                 const int64_t distance = std::abs(int64_t(s) - plan.kept);
                 if (call_size == 1 && !wraps() && distance > SURE_REACH) continue;
                 plan.starts.push_back(s);
-                last_end = e;
+                last_end = s + L - 1;
                 value += L - transfer_cost(distance);
             }
             return value;
@@ -458,6 +471,8 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         return false;
     }
     layout.saved = saved;
+    if (settings.diag_level >= 1)
+        std::fprintf(stderr, "%u words saved by shortening, %d by abstraction\n", shortened, int(saved));
     layout.mini = region_new(mini_size, 0, nullptr, true);
     CodeRegion& mini = *layout.mini;
     mini.start_pc = p;
