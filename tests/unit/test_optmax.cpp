@@ -98,6 +98,90 @@ TEST_F(Max, WhatAnOccurrenceMayBecome) {
     }
 }
 
+// The whole choice and layout of the strong mode on a small text at word 0x100.
+struct Laid {
+    bool done;
+    int64_t saved;
+    std::vector<uint16_t> words;  // the compressed text, mini procedures included
+};
+Laid lay_out(const std::vector<uint16_t>& words, std::unique_ptr<CodeRegion> (*text_of)(const std::vector<uint16_t>&)) {
+    CompressorContext context;
+    context.model = model;
+    context.text = text_of(words);
+    TargetMap map;
+    build_target_map(*context.text, map);
+    CompressedLayout layout;
+    testing::internal::CaptureStderr();
+    const bool done = lay_out_max(context, map, layout);
+    testing::internal::GetCapturedStderr();
+    Laid laid{done, layout.saved, {}};
+    if (!done) return laid;
+    build_compressed_text(*context.text, *layout.mini, *layout.compressed, map);
+    expect_text_transfers(layout.expected, *context.text, map);
+    verify_transfers(layout.expected, *layout.compressed);
+    for (uint32_t i = 0; i < layout.compressed->size; ++i) laid.words.push_back(layout.compressed->word(i));
+    return laid;
+}
+
+uint16_t ldi20(int k) { return uint16_t(0xE040 | k); }
+
+TEST_F(Max, ARepeatThatRunsIntoASkipOffersItsPrefix) {
+    // ABCD SBRC three times, each followed by its own word: -O's only candidate ends in the
+    // skip and is refused; the strong mode takes ABCD (3 x 3 - 5 = 4 words).
+    const std::vector<uint16_t> words = {A, B, C, D, SBRC, ldi20(1), A, B, C, D, SBRC, ldi20(2),
+                                         A, B, C, D, SBRC, ldi20(3), RET};
+    auto text = text_of(words);
+    EXPECT_TRUE(gather_and_select(*text).empty());
+    const Laid laid = lay_out(words, text_of);
+    ASSERT_TRUE(laid.done);
+    EXPECT_EQ(laid.saved, 4);
+    EXPECT_EQ(laid.words.size(), words.size() - 4);
+    EXPECT_EQ(laid.words[0], rcall(9));  // the mini procedure follows the 10 words of text
+    EXPECT_EQ(std::vector<uint16_t>(laid.words.end() - 5, laid.words.end()),
+              (std::vector<uint16_t>{A, B, C, D, RET}));
+}
+
+TEST_F(Max, SharedTailsJumpToTheFirstCopy) {
+    // Three functions ending in B C D RET: the first copy stays, the others jump to it.
+    const std::vector<uint16_t> words = {A, B, C, D, RET, ldi20(1), B, C, D, RET, ldi20(2), B, C, D, RET};
+    const Laid laid = lay_out(words, text_of);
+    ASSERT_TRUE(laid.done);
+    EXPECT_EQ(laid.saved, 6);
+    EXPECT_EQ(laid.words, (std::vector<uint16_t>{A, B, C, D, RET, ldi20(1), rjmp(-6), ldi20(2), rjmp(-8)}));
+}
+
+TEST_F(Max, TailCallBecomesAJump) {
+    // A B C RCALL f three times: one mini procedure A B C RJMP f, called three times.
+    const std::vector<uint16_t> words = {A, B, C, rcall(10), ldi20(1), A, B, C, rcall(5), ldi20(2),
+                                         A, B, C, rcall(0), RET};
+    const Laid laid = lay_out(words, text_of);
+    ASSERT_TRUE(laid.done);
+    EXPECT_EQ(laid.saved, 5);  // 3 x (4 - 1) - 4
+    // text: RCALL m, LDI, RCALL m, LDI, RCALL m, RET (f at 5); m at 6: A B C RJMP f
+    EXPECT_EQ(laid.words, (std::vector<uint16_t>{rcall(5), ldi20(1), rcall(3), ldi20(2), rcall(1), RET,
+                                                 A, B, C, rjmp(-5)}));
+}
+
+TEST_F(Max, OneWordCallsWhereTheLayoutReaches) {
+    // Two-word calls: a mini procedure within reach is called by RCALL (3 x 3 - 5 = 4 saved)...
+    model.call_size = 2;
+    const std::vector<uint16_t> near = {A, B, C, D, ldi20(1), A, B, C, D, ldi20(2), A, B, C, D, RET};
+    const Laid close = lay_out(near, text_of);
+    ASSERT_TRUE(close.done);
+    EXPECT_EQ(close.saved, 4);
+    EXPECT_EQ(close.words[0], rcall(5));
+    // ... and by CALL where the text between is too long for 12 bits (3 x 2 - 5 = 1 saved).
+    std::vector<uint16_t> far = {A, B, C, D, ldi20(1), A, B, C, D, ldi20(2), A, B, C, D};
+    for (uint16_t i = 0; i < 3000; ++i) far.push_back(uint16_t(0x3000 + i));  // CPI: all different
+    far.push_back(RET);
+    const Laid distant = lay_out(far, text_of);
+    ASSERT_TRUE(distant.done);
+    EXPECT_EQ(distant.saved, 1);
+    const uint32_t mini = 0x100 + uint32_t(far.size()) - 3 * 2;  // text start + the new text
+    EXPECT_EQ(std::vector<uint16_t>(distant.words.begin(), distant.words.begin() + 2),
+              (std::vector<uint16_t>{0x940E, uint16_t(mini)}));
+}
+
 TEST_F(Max, TimedSequencesFromTheInstructionStream) {
     struct Case {
         const char* name;
