@@ -96,11 +96,63 @@ bool tail_fits(CodeRegion& text, int32_t s, int32_t k) {
     return k == s || occurrence_fits(text, s, k - 1);
 }
 
+// Which text instructions reach each word: offsets of referrers[first[w] .. first[w + 1]).
+struct Referrers {
+    std::vector<uint32_t> first;
+    std::vector<int32_t> from;
+    explicit Referrers(const CodeRegion& text) : first(size_t(text.size) + 1) {
+        auto each = [&](auto&& f) {
+            for (uint32_t i = 0; i < text.size; i += instruction_step(text.records[i])) {
+                const WordInfo& info = text.records[i];
+                if ((info.flags1 & WI_DELETED) || !(info.flags1 & (WI_CALL | WI_JUMP | WI_BRANCH))) continue;
+                const int32_t t = text.targets[i];
+                if (!outside(text, t)) f(uint32_t(t), int32_t(i));
+            }
+        };
+        each([&](uint32_t t, int32_t) { ++first[t + 1]; });
+        for (uint32_t w = 0; w < text.size; ++w) first[w + 1] += first[w];
+        from.resize(first[text.size]);
+        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        each([&](uint32_t t, int32_t i) { from[fill[t]++] = i; });
+    }
+    uint32_t count(uint32_t w) const { return first[w + 1] - first[w]; }
+};
+
+// An inner word w of the copy at s, entered from outside, may move to the same word of the
+// copy kept at kept when every transfer entering it still reaches that word: no vector or
+// code pointer enters (those are not text instructions), no kept absolute target, and each
+// relative field reaches the kept word already in the old layout, where distances are
+// largest.
+bool entries_move(const CodeRegion& text, const Referrers& referrers, int32_t s, int32_t e,
+                  int32_t w, int32_t kept) {
+    const std::vector<WordInfo>& R = text.records;
+    if ((R[w].flags2 & WI_SECOND_WORD) || text.refs[w] == UINT16_MAX ||
+        referrers.count(uint32_t(w)) != text.refs[w])
+        return false;
+    const int64_t moved = int64_t(kept) + (w - s);
+    for (uint32_t r = referrers.first[w]; r < referrers.first[w + 1]; ++r) {
+        const int32_t i = referrers.from[r];
+        if (i >= s && i <= e) continue;  // goes with the copy
+        const WordInfo& info = R[i];
+        if (info.flags3 & WI_KEEP_TARGET) return false;
+        if (info.flags2 & WI_TWO_WORD) continue;  // CALL, JMP: any address
+        const int64_t d = moved - i - 1;
+        if (!(info.flags1 & (WI_CALL | WI_JUMP))) {
+            if (d < -64 || d > 63) return false;
+        } else if (!wraps() && !fits12(d)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Mechanism 2, for a copy that is replaced by a jump to another copy: it runs there with no
-// return address pushed, so stack accesses and calls are fine. Only its first word may be
-// entered from outside (every other entry would have to reach the same word of the kept
-// copy), and a conditional branch, whose token is its relative offset, must stay inside.
-bool cross_fits(const CodeRegion& text, int32_t s, int32_t e, int32_t k) {
+// return address pushed, so stack accesses and calls are fine. A conditional branch, whose
+// token is its relative offset, must stay inside. Without a kept copy (kept < 0) only the
+// first word may be entered from outside; with one, an inner word may be too when every
+// entry still reaches the same word of the kept copy (entries_move).
+bool cross_fits(const CodeRegion& text, int32_t s, int32_t e, int32_t k, int32_t kept = -1,
+                const Referrers* referrers = nullptr) {
     const std::vector<WordInfo>& R = text.records;
     if (R[k].flags3 & WI_AFTER_SKIP) return false;  // the skip would step over the final jump
     std::vector<std::pair<int32_t, int32_t>> inner;  // target, references from inside
@@ -121,7 +173,8 @@ bool cross_fits(const CodeRegion& text, int32_t s, int32_t e, int32_t k) {
     for (int32_t w = s + 1; w <= e; ++w) {
         if (!(R[w].flags1 & WI_TARGET)) continue;
         auto it = std::find_if(inner.begin(), inner.end(), [w](const auto& p) { return p.first == w; });
-        if (it == inner.end() || text.refs[w] == UINT16_MAX || it->second != text.refs[w]) return false;
+        if (it != inner.end() && text.refs[w] != UINT16_MAX && it->second == text.refs[w]) continue;
+        if (kept < 0 || !referrers || !entries_move(text, *referrers, s, e, w, kept)) return false;
     }
     return true;
 }
@@ -160,6 +213,7 @@ struct Chooser {
     int call_size;
     std::vector<uint8_t> claimed;
     std::vector<int32_t> leaves;
+    Referrers referrers;
     uint64_t mini_words = 0;  // mini procedures accepted so far
 
     bool free(int32_t s, int32_t e) const {
@@ -196,14 +250,14 @@ struct Chooser {
             // The copy to keep: one that could not be replaced (entered in the middle, say)
             // if there is one, so that the others can all go.
             std::vector<int32_t> usable;
-            std::vector<bool> replaceable;
+            std::vector<bool> replaceable, shaped;
             for (int32_t s : starts) {
                 const int32_t e = s + L - 1;
                 if (!free(s, e) || !kept_fits(text, s, e)) continue;
                 int32_t k = 0;
                 usable.push_back(s);
-                replaceable.push_back(boundaries_fit(text, s, e, k) && ends_flow(text, k) &&
-                                      cross_fits(text, s, e, k));
+                shaped.push_back(boundaries_fit(text, s, e, k) && ends_flow(text, k));
+                replaceable.push_back(shaped.back() && cross_fits(text, s, e, k));
             }
             if (usable.size() < 2) return 0;
             size_t keep = 0;
@@ -215,8 +269,11 @@ struct Chooser {
             plan.kept = usable[keep];
             for (size_t i = 0; i < usable.size(); ++i) {
                 const int32_t s = usable[i];
-                if (i == keep || !replaceable[i] || s <= last_end) continue;
+                if (i == keep || !shaped[i] || s <= last_end) continue;
                 if (s + L - 1 >= plan.kept && s <= plan.kept + L - 1) continue;  // overlaps the kept copy
+                if (!replaceable[i] &&
+                    !cross_fits(text, s, s + L - 1, last_instruction(text, s, s + L - 1), plan.kept, &referrers))
+                    continue;
                 const int64_t distance = std::abs(int64_t(s) - plan.kept);
                 if (call_size == 1 && !wraps() && distance > SURE_REACH) continue;
                 plan.starts.push_back(s);
@@ -319,7 +376,7 @@ std::vector<Group> choose(CodeRegion& text, int call_size) {
     } tree_arena{tree->ownArena};
     if (settings.diag_level >= 1) suffixtree_stats(tree, stderr);
 
-    Chooser chooser{text, call_size, std::vector<uint8_t>(text.size), {}, 0};
+    Chooser chooser{text, call_size, std::vector<uint8_t>(text.size), {}, Referrers(text), 0};
     const std::vector<Candidate> candidates = gather_candidates(tree, chooser.leaves);
     struct Entry {
         int64_t key;
@@ -364,8 +421,9 @@ struct Site {
 };
 
 // New positions of every text word with the sites at their current sizes; the position at
-// which the mini procedures begin.
-uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites) {
+// which the mini procedures begin. A word of a replaced copy that something enters takes
+// the position of the same word of the kept copy.
+uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites, const std::vector<Group>& groups) {
     uint32_t p = 0;
     size_t next = 0;
     for (uint32_t i = 0; i < text.size;) {
@@ -383,6 +441,12 @@ uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites) {
         for (uint32_t k = 0; k < n && i + k < text.size; ++k) text.new_positions[i + k] = deleted ? p : p + k;
         if (!deleted) p += n;
         i += n;
+    }
+    for (const Group& g : groups) {
+        if (g.kind != MaxKind::CROSS) continue;
+        for (int32_t s : g.starts)
+            for (int32_t d = 1; d < g.length; ++d)
+                if (text.records[s + d].flags1 & WI_TARGET) text.new_positions[s + d] = text.new_positions[g.kept + d];
     }
     return p;
 }
@@ -437,7 +501,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     for (bool changed = true; changed;) {
         changed = false;
         assign_mini_offsets(groups);
-        p = lay_out_positions(text, sites);
+        p = lay_out_positions(text, sites, groups);
         if (call_size == 1) break;
         for (Site& site : sites) {
             if (site.size == 1) continue;

@@ -150,6 +150,16 @@ TEST_F(Max, SharedTailsJumpToTheFirstCopy) {
     EXPECT_EQ(laid.words, (std::vector<uint16_t>{A, B, C, D, RET, ldi20(1), rjmp(-6), ldi20(2), rjmp(-8)}));
 }
 
+TEST_F(Max, EntriesOfAReplacedCopyMoveToTheKeptOne) {
+    // Both copies of A B C RET are entered at B from outside: the first stays, the second
+    // becomes a jump to it, and the jump into the second now reaches the first copy's B.
+    const std::vector<uint16_t> words = {A, B, C, RET, ldi20(1), A, B, C, RET, rjmp(-9), rjmp(-5)};
+    const Laid laid = lay_out(words, text_of);
+    ASSERT_TRUE(laid.done);
+    EXPECT_EQ(laid.saved, 3);
+    EXPECT_EQ(laid.words, (std::vector<uint16_t>{A, B, C, RET, ldi20(1), rjmp(-6), rjmp(-6), rjmp(-7)}));
+}
+
 TEST_F(Max, TailCallBecomesAJump) {
     // A B C RCALL f three times: one mini procedure A B C RJMP f, called three times.
     const std::vector<uint16_t> words = {A, B, C, rcall(10), ldi20(1), A, B, C, rcall(5), ldi20(2),
