@@ -65,12 +65,15 @@ struct CompressedLayout {
 // The context the pass needs, or null when the program lacks the vector area or one of the
 // table and text bounds.
 CompressorContext* compressor_setup();
-// One pass over the text; the target map when the text was compressed, else null. Giving
-// up throws CompressorAbort.
-// The choice of occurrences and the layout of the new text (steps 14 to 20): -O's
-// lay_out_plain or the strong mode's lay_out_max (optmax).
+// The choice of occurrences and the layout of the new text (steps 14 to 20 of the design):
+// -O's lay_out_plain (greedy by weight, mini procedures ended by RET) or the strong mode's
+// lay_out_max (optmax). A layout step returns false, after its message, when nothing is
+// worth compressing; it leaves the text's words and records untouched then.
 using LayoutStep = bool (*)(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
 bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
+// One pass over the text with the given layout step; then, in both modes, the compressed
+// text is built, self-checked (optcheck) and the entries retargeted. The target map when the
+// text was compressed, else null. Giving up throws CompressorAbort.
 const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
                                int32_t& words_saved, LayoutStep lay_out = lay_out_plain);
 
@@ -96,8 +99,7 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length
 bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e);
 void build_target_map(const CodeRegion& text, TargetMap& map);
 
-// lay_out_plain is -O's: greedy by weight, mini procedures ended by RET. A layout step
-// returns false, after its message, when nothing is worth compressing.
+// Shared by the layout steps.
 // Fills the compressed text: re-encodes the surviving transfers of text, copies the words
 // the layout wrote (calls of mini procedures, shared-tail jumps) and appends mini.
 void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
