@@ -251,9 +251,11 @@ struct Chooser {
             // if there is one, so that the others can all go.
             std::vector<int32_t> usable;
             std::vector<bool> replaceable, shaped;
+            int32_t usable_end = -1;  // usable copies do not overlap one another
             for (int32_t s : starts) {
                 const int32_t e = s + L - 1;
-                if (!free(s, e) || !kept_fits(text, s, e)) continue;
+                if (s <= usable_end || !free(s, e) || !kept_fits(text, s, e)) continue;
+                usable_end = e;
                 int32_t k = 0;
                 usable.push_back(s);
                 shaped.push_back(boundaries_fit(text, s, e, k) && ends_flow(text, k));
@@ -269,15 +271,13 @@ struct Chooser {
             plan.kept = usable[keep];
             for (size_t i = 0; i < usable.size(); ++i) {
                 const int32_t s = usable[i];
-                if (i == keep || !shaped[i] || s <= last_end) continue;
-                if (s + L - 1 >= plan.kept && s <= plan.kept + L - 1) continue;  // overlaps the kept copy
+                if (i == keep || !shaped[i]) continue;
                 if (!replaceable[i] &&
                     !cross_fits(text, s, s + L - 1, last_instruction(text, s, s + L - 1), plan.kept, &referrers))
                     continue;
                 const int64_t distance = std::abs(int64_t(s) - plan.kept);
                 if (call_size == 1 && !wraps() && distance > SURE_REACH) continue;
                 plan.starts.push_back(s);
-                last_end = s + L - 1;
                 value += L - transfer_cost(distance);
             }
             return value;

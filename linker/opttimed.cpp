@@ -15,7 +15,9 @@ namespace {
 // store through a pointer to the same register) is not recognised.
 constexpr int WINDOW = 4;
 
-constexpr uint32_t CCP = 0x34;     // XMEGA configuration change protection (I/O = data)
+// XMEGA's configuration change protection: data address 0x34, which OUT reaches at I/O
+// address 0x34 (XMEGA maps I/O to data without the offset of the classic devices).
+constexpr uint32_t CCP = 0x34, CCP_BY_OUT = 0x34 + 0x20;
 constexpr uint32_t SPMCSR = 0x57;  // SPMCSR / SPMCR: the SPM instruction follows
 constexpr uint32_t TIMED[] = {
     0x3C,  // EECR of the ATmega8 family (EEMWE then EEWE)
@@ -27,6 +29,7 @@ constexpr uint32_t TIMED[] = {
     0x5B,  // GICR of the ATmega8 family (IVCE)
     SPMCSR,
     CCP,
+    CCP_BY_OUT,
 };
 
 bool timed_register(uint32_t address) {
@@ -60,7 +63,7 @@ Write write_of(const CodeRegion& text, uint32_t i, uint32_t& address) {
 
 bool enabled_write(Write kind, uint32_t address, uint32_t enabling) {
     if (enabling == SPMCSR) return kind == Write::SPM;
-    if (enabling == CCP) return kind != Write::NONE;
+    if (enabling == CCP || enabling == CCP_BY_OUT) return kind != Write::NONE;
     return kind == Write::KNOWN && address == enabling;
 }
 

@@ -204,6 +204,7 @@ TEST_F(Max, TimedSequencesFromTheInstructionStream) {
         {"watchdog change", {LDI_R24, STS_R24, 0x0060, STS_R1, 0x0060, A}, {3}},
         {"clock prescaler", {STS_R24, 0x0061, LDI_R24, STS_R24, 0x0061}, {2, 3}},
         {"self-programming", {OUT_SPMCSR_R24, SPM, A}, {1}},
+        {"XMEGA configuration change", {0xBF84 /* out CCP,r24 */, A, STS_R1, 0x0040, B}, {1, 2}},
         {"an enabling write with nothing after it", {STS_R24, 0x0060, A, B, C, D, STS_R1, 0x0060}, {}},
     };
     for (const Case& c : cases) {
