@@ -1,4 +1,4 @@
-// A full link with -O over the example program whose code words are replaced by the input:
+// A full link with -O, then one with --compress=max, over the example program whose code words are replaced by the input:
 // the n-th input byte takes the place of the n-th code byte of the program's text records
 // (relocated fields are written over again by relocation). Input beyond the program's code
 // becomes one more module of plain code, so the fuzzer can also grow the program.
@@ -69,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args.push_back("grown.o");
     }
     if (fuzz::link(args) == 0) fuzz::checkHexFile("out.hex");
+    // The same inputs under the strong mode.
+    args[0] = "--compress=max";
+    args[2] = "max";
+    if (fuzz::link(args) == 0) fuzz::checkHexFile("max.hex");
     return 0;
 }

@@ -32,6 +32,7 @@
 #include "linker/lksubs.h"
 #include "linker/lksym.h"
 #include "linker/optimize.h"
+#include "linker/optmax.h"
 
 LinkSettings settings;
 
@@ -68,6 +69,14 @@ const char* const extension_lines[] = {
     "  --version              print the version and exit",
     "  --print-memory-usage   after the link, the bytes used in flash, RAM and EEPROM",
     "  --time-phases          at the end, each phase's time and share on standard error",
+    "  --compress=max         the Code Compressor's strong mode (implies -O)",
+    "  --mcu=<device>         link avr-gcc ELF objects for the device (with its start-up",
+    "                         object and libraries); also for ELF input without it:",
+    "  --gc-sections          drop the sections nothing reaches",
+    "  --elf                  also write <file>.elf",
+    "  --no-startfiles        leave out the start-up object",
+    "  --no-default-libs      leave out the default libraries",
+    "  --undefined=<symbol>   treat symbol as undefined, pulling it from the archives",
 };
 
 [[noreturn]] void usage() {
@@ -94,6 +103,10 @@ void longOption(const std::string& arg) {
     }
     if (arg == "--time-phases") {
         settings.time_phases = true;
+        return;
+    }
+    if (arg == "--compress=max") {
+        settings.compress = settings.compress_max = true;
         return;
     }
     usage();
@@ -292,7 +305,8 @@ void compressCode() {
     // Giving up anywhere below, the fix-ups included, leaves the image unwritten.
     try {
         int32_t words_saved = 0;
-        const TargetMap* map = compress_text(context, settings.output_base, words_saved);
+        const TargetMap* map = compress_text(context, settings.output_base, words_saved,
+                                             settings.compress_max ? lay_out_max : lay_out_plain);
         if (map && words_saved >= 1) {
             const uint32_t before = context->text->size;
             std::fprintf(stderr, "%d %s before Code Compression, %d after. %d%% reduction.\n",

@@ -18,6 +18,7 @@ struct LinkSettings {
     int debug_level = 0;
     int diag_level = 0;
     bool compress = false;
+    bool compress_max = false;  // --compress=max: the strong mode (implies compress)
     uint32_t wrap_size = 0;
     uint32_t flash_base = 0;
     uint32_t flash_top = 0xFFFF;

@@ -60,6 +60,8 @@ enum class WordFlag3 : uint8_t {
     WI_SKIP = 0x02,         // CPSE, SBRC, SBRS, SBIC, SBIS
     WI_AFTER_SKIP = 0x04,   // the word directly after a skip
     WI_HIGH = 0x08,         // code pointer whose target lies 0x10000 words above its value
+    WI_TIMED = 0x10,        // inside a timed I/O sequence, after its first write: no boundary before it
+    WI_MARKED = 0x20,       // between "$cb$" and "$ce$" markers
 };
 using enum WordFlag1;
 using enum WordFlag2;

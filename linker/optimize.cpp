@@ -12,7 +12,9 @@
 #include "linker/lkimage.h"
 #include "linker/lksettings.h"
 #include "linker/lksym.h"
+#include "linker/optcheck.h"
 #include "linker/optencode.h"
+#include "linker/opttimed.h"
 #include "util/arena.h"
 #include "util/rangeset.h"
 #include "util/suffixtree.h"
@@ -124,7 +126,10 @@ void mark_marker_regions(CodeRegion& text) {
             }
         }
         if (j == text.size) internalCheck("i < text->size", __FILE__, __LINE__);
-        for (uint32_t k = i; k < j; ++k) text.records[k].flags2 |= WI_EXCLUDED;
+        for (uint32_t k = i; k < j; ++k) {
+            text.records[k].flags2 |= WI_EXCLUDED;
+            text.records[k].flags3 |= WI_MARKED;
+        }
         if (j - i == 2 && (text.word(i) & 0x020C) == 0x000C)
             text.records[i].flags3 |= WI_KEEP_TARGET;
         i = j;
@@ -312,7 +317,8 @@ std::unique_ptr<CodeRegion> build_miniprocs(std::vector<ChosenRepeat>& chosen, c
                 mini->records[pc + k] = text.records[i + k];
                 mini->set_word(pc + k, text.word(i + k));
             }
-            if (text.records[i].flags1 & WI_CALL) mini->targets[pc] = text.targets[i];
+            // Calls are re-encoded from it; the self-check reads the branches' as well.
+            mini->targets[pc] = text.targets[i];
             pc += n;
             i += n;
             j += int32_t(n);
@@ -336,6 +342,8 @@ std::vector<Occurrence> build_occurrences(const std::vector<ChosenRepeat>& chose
     return list;
 }
 
+}  // namespace
+
 // Unless the program counter wraps (the wrap option, or a flash of at most 4 K words), a
 // relative transfer beyond 2048 words would land elsewhere: give up instead.
 void check_reach(int64_t distance, int64_t pc, int64_t target) {
@@ -345,6 +353,8 @@ void check_reach(int64_t distance, int64_t pc, int64_t target) {
                  unsigned(target));
     throw CompressorAbort{};
 }
+
+namespace {
 
 std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
                                               const std::vector<Occurrence>& occurrences,
@@ -388,6 +398,8 @@ std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
     }
     return region_new(p + mini.size, text.start_pc, nullptr, true);
 }
+
+}  // namespace
 
 void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
                            const TargetMap& map) {
@@ -433,6 +445,8 @@ void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compr
     }
 }
 
+namespace {
+
 // Placeholders of far calls and jumps that no compression brings within reach.
 void check_placeholders(const InstructionModel& model, const CodeRegion& text) {
     if (model.call_size != 1 || !model.far_targets) return;
@@ -466,6 +480,7 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
     if (R[k].length != e - k + 1) return false;
     if ((R[s].flags3 & WI_AFTER_SKIP) || (R[e].flags3 & WI_SKIP) || (R[e].flags2 & WI_TWO_WORD))
         return false;
+    if (cuts_timed_sequence(text, s, e)) return false;
 
     int32_t collected[MAX_COLLECTED_TARGETS];
     int ncollected = 0;
@@ -534,6 +549,42 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length
     return select_occurrences(text, table.table);
 }
 
+// -O's choice and layout: the greedy choice, the mini procedures, the calls.
+bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout) {
+    CodeRegion& text = *context.text;
+    std::vector<ChosenRepeat> chosen = gather_and_select(text);
+    if (chosen.empty()) {
+        std::fputs("no worthwhile duplicate found\n", stderr);
+        return false;
+    }
+    layout.mini = build_miniprocs(chosen, text);
+    struct Body {
+        int32_t mini_offset, first, length;
+    };
+    std::vector<Body> bodies;
+    for (const ChosenRepeat& r : chosen) bodies.push_back({r.mini_offset, r.first, r.length});
+    const std::vector<Occurrence> occurrences = build_occurrences(chosen);
+    chosen.clear();
+    const int call_size = context.model.call_size;
+    int64_t saved = 0;
+    for (const Occurrence& o : occurrences) saved += o.length - call_size;
+    saved -= layout.mini->size;
+    if (saved <= 0) {
+        std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
+        return false;
+    }
+    layout.saved = saved;
+    CodeRegion& mini = *layout.mini;
+    layout.compressed = apply_occurrences(context, occurrences, text, mini, map);
+    const uint32_t mini_at = text.start_pc + mini.start_pc;
+    for (const Occurrence& o : occurrences)
+        layout.expected.expect(text.new_positions[o.start], mini_at + uint32_t(o.mini_offset));
+    for (const Body& b : bodies)
+        expect_mini_body(layout.expected, mini, uint32_t(b.mini_offset), b.first, b.length,
+                         mini_at + uint32_t(b.mini_offset), text.start_pc);
+    return true;
+}
+
 // ---- set-up and pass ----
 
 CompressorContext* compressor_setup() {
@@ -564,7 +615,7 @@ CompressorContext* compressor_setup() {
 }
 
 const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
-                               int32_t& words_saved) {
+                               int32_t& words_saved, LayoutStep lay_out) {
     PassScope pass_scope{*context};
     InstructionModel& model = context->model;
     CodeRegion& vectors = *context->vectors;
@@ -585,27 +636,20 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
     auto map = std::make_unique<TargetMap>();
     build_target_map(text, *map);
 
-    std::vector<ChosenRepeat> chosen = gather_and_select(text);
-    if (chosen.empty()) {
-        std::fputs("no worthwhile duplicate found\n", stderr);
-        check_placeholders(model, text);
-        return nullptr;
-    }
-    std::unique_ptr<CodeRegion> mini = build_miniprocs(chosen, text);
-    const std::vector<Occurrence> occurrences = build_occurrences(chosen);
-    chosen.clear();
-    int64_t saved = 0;
-    for (const Occurrence& o : occurrences) saved += o.length - model.call_size;
-    saved -= mini->size;
-    if (saved <= 0) {
-        std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
-        check_placeholders(model, text);
-        return nullptr;
-    }
-    words_saved = int32_t(saved);
+    mark_timed_sequences(text);
 
-    std::unique_ptr<CodeRegion> compressed = apply_occurrences(*context, occurrences, text, *mini, *map);
-    build_compressed_text(text, *mini, *compressed, *map);
+    CompressedLayout layout;
+    if (!lay_out(*context, *map, layout)) {
+        check_placeholders(model, text);
+        return nullptr;
+    }
+    words_saved = int32_t(layout.saved);
+    CodeRegion& mini = *layout.mini;
+    std::unique_ptr<CodeRegion> compressed = std::move(layout.compressed);
+    build_compressed_text(text, mini, *compressed, *map);
+    expect_text_transfers(layout.expected, text, *map);
+    if (compressor_test_corrupt) compressor_test_corrupt(*compressed);
+    verify_transfers(layout.expected, *compressed);
     retarget_entries(vectors, pointers, *compressed, *map);
     if (listings) {
         std::fputs("2nd disassembly\n", stderr);
@@ -615,9 +659,9 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
         writeVectorListing(model, vectors, *compressed, listing_name(output_base, ".vc2").c_str());
     }
     if (map->lookup_failed) throw CompressorAbort{};
-    context->created_procedures_address = mini->start_pc + text.start_pc;
+    context->created_procedures_address = mini.start_pc + text.start_pc;
     context->compressed = std::move(compressed);
-    context->main_words = mini->start_pc;
+    context->main_words = mini.start_pc;
     context->map = std::move(map);
     return context->map.get();
 }

@@ -9,6 +9,7 @@
 
 #include "linker/lksubs.h"
 #include "linker/optavr.h"
+#include "linker/optcheck.h"
 
 // Everything the compressor keeps between its set-up, its pass and its fix-ups; the one
 // context of a run lives until the next run resets it, for the address queries below.
@@ -51,13 +52,30 @@ struct Occurrence {
     int32_t mini_offset;
 };
 
+// What a choice of occurrences leaves for the common end of the pass: the mini procedures
+// (start_pc = their offset in the new text), the compressed text laid out but not yet
+// filled, the words saved and the transfers the self-check will decode.
+struct CompressedLayout {
+    std::unique_ptr<CodeRegion> mini;
+    std::unique_ptr<CodeRegion> compressed;
+    int64_t saved = 0;
+    TransferExpectations expected;
+};
+
 // The context the pass needs, or null when the program lacks the vector area or one of the
 // table and text bounds.
 CompressorContext* compressor_setup();
-// One pass over the text; the target map when the text was compressed, else null. Giving
-// up throws CompressorAbort.
+// The choice of occurrences and the layout of the new text:
+// -O's lay_out_plain (greedy by weight, mini procedures ended by RET) or the strong mode's
+// lay_out_max (optmax). A layout step returns false, after its message, when nothing is
+// worth compressing; it leaves the text's words and records untouched then.
+using LayoutStep = bool (*)(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
+bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
+// One pass over the text with the given layout step; then, in both modes, the compressed
+// text is built, self-checked (optcheck) and the entries retargeted. The target map when the
+// text was compressed, else null. Giving up throws CompressorAbort.
 const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
-                               int32_t& words_saved);
+                               int32_t& words_saved, LayoutStep lay_out = lay_out_plain);
 
 // After a pass that saved words: the link run reports it and sets the flag.
 void set_compression_applied();
@@ -80,3 +98,11 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length
 // True when [s, e] may become a mini procedure.
 bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e);
 void build_target_map(const CodeRegion& text, TargetMap& map);
+
+// Shared by the layout steps.
+// Fills the compressed text: re-encodes the surviving transfers of text, copies the words
+// the layout wrote (calls of mini procedures, shared-tail jumps) and appends mini.
+void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
+                           const TargetMap& map);
+// Gives up when a relative distance is beyond 2048 words on a flash that does not wrap.
+void check_reach(int64_t distance, int64_t pc, int64_t target);

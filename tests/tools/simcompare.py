@@ -2,8 +2,11 @@
 """Links object modules with and without the Code Compressor, runs both images in the
 simulator and fails unless both halt cleanly, print the same, and the compressed image is
 not larger (a program with nothing worth compressing stays the same size). With --seeds, generates the programs first (avrgen.py, both vector forms).
+--mode picks the compressor's option: -O (the default) or --compress=max; --mode both
+compares the plain image with each.
 
-    simcompare.py --linker L --sim S [--keep DIR] (--object prog.o --device D | --seeds A-B)
+    simcompare.py --linker L --sim S [--keep DIR] [--mode O|max|both]
+                  (--object prog.o --device D | --seeds A-B)
 """
 import argparse
 import os
@@ -23,9 +26,13 @@ def flash_bytes(hex_path):
     return n
 
 
-def one(linker, sim, obj, device, work):
+MODES = {"O": [("opt", ["-O"])], "max": [("max", ["--compress=max"])]}
+MODES["both"] = MODES["O"] + MODES["max"]
+
+
+def one(linker, sim, obj, device, work, mode):
     results = {}
-    for name, extra in (("plain", []), ("opt", ["-O"])):
+    for name, extra in [("plain", [])] + MODES[mode]:
         link = subprocess.run([linker, "-R", "-fintelhex", *extra, "-o", os.path.join(work, name), obj],
                               capture_output=True, text=True)
         if link.returncode != 0:
@@ -35,12 +42,13 @@ def one(linker, sim, obj, device, work):
         if run.returncode != 0:
             return "%s image did not halt cleanly (%d)" % (name, run.returncode)
         results[name] = (run.stdout, flash_bytes(os.path.join(work, name + ".hex")), link.stderr)
-    if results["plain"][0] != results["opt"][0]:
-        return "outputs differ:\n  %r\n  %r" % (results["plain"][0], results["opt"][0])
     if not results["plain"][0].endswith(b"\n"):
         return "the program did not finish its output"
-    if results["opt"][1] > results["plain"][1]:
-        return "compressed image larger (%d > %d bytes)" % (results["opt"][1], results["plain"][1])
+    for name, _ in MODES[mode]:
+        if results["plain"][0] != results[name][0]:
+            return "%s outputs differ:\n  %r\n  %r" % (name, results["plain"][0], results[name][0])
+        if results[name][1] > results["plain"][1]:
+            return "%s image larger (%d > %d bytes)" % (name, results[name][1], results["plain"][1])
     return None
 
 
@@ -52,6 +60,7 @@ def main():
     p.add_argument("--device", default="atmega328p")
     p.add_argument("--seeds")
     p.add_argument("--keep")
+    p.add_argument("--mode", choices=sorted(MODES), default="O")
     a = p.parse_args()
     work = a.keep or tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
@@ -68,11 +77,12 @@ def main():
         jobs.append((a.object, a.device, a.object))
     failed = 0
     for obj, device, label in jobs:
-        error = one(a.linker, a.sim, obj, device, work)
+        error = one(a.linker, a.sim, obj, device, work, a.mode)
         if error:
             failed += 1
             print("FAIL %s: %s" % (label, error))
-    print("%d of %d programs behave the same with -O" % (len(jobs) - failed, len(jobs)))
+    option = {"O": "-O", "max": "--compress=max", "both": "-O and --compress=max"}[a.mode]
+    print("%d of %d programs behave the same with %s" % (len(jobs) - failed, len(jobs), option))
     return 1 if failed else 0
 
 
