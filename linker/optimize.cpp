@@ -14,6 +14,7 @@
 #include "linker/lksym.h"
 #include "linker/optcheck.h"
 #include "linker/optencode.h"
+#include "linker/optrepeats.h"
 #include "linker/opttimed.h"
 #include "util/arena.h"
 #include "util/rangeset.h"
@@ -198,44 +199,11 @@ void record_repeat(Gathering& g, int32_t length, int32_t count, int32_t* starts)
     found->value = merged;
 }
 
-// Depth-first over the tree without recursion: the text may be one long repeat. The leaves
-// below a node are a contiguous run of `leaves`, which gives every repeat its starts.
 void gather_repeats(Gathering& g, const SuffixTree* tree, std::vector<int32_t>& leaves) {
-    struct Frame {
-        int32_t node;
-        int32_t depth;
-        EdgeIter edges;
-        size_t begin;
-    };
-    leaves.clear();
-    leaves.reserve(tree->textLen);  // one leaf per suffix: the slices never move
-    std::vector<Frame> stack;
-    Frame root{0, 0, {}, 0};
-    edge_iter_init(&root.edges, tree, 0);
-    stack.push_back(root);
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (edge_iter_more(&f.edges)) {
-            const int32_t child = f.edges.end_node;
-            const int32_t last = f.edges.last;
-            const int32_t d = f.depth + (f.edges.last - f.edges.first + 1);
-            edge_iter_next(&f.edges);
-            if (child == ST_INVALID_NODE) internalCheck("node_id != ST_INVALID_NODE", __FILE__, __LINE__);
-            Frame next{child, d, {}, leaves.size()};
-            edge_iter_init(&next.edges, tree, child);
-            if (!edge_iter_more(&next.edges))
-                leaves.push_back(last - d + 1);
-            else
-                stack.push_back(next);  // f is not used after this
-            continue;
-        }
-        const Frame done = f;
-        stack.pop_back();
-        if (stack.empty()) break;
-        const size_t c = leaves.size() - done.begin;
-        if (c > 1 && done.depth > g.min_length && done.depth <= MAX_REPEAT_LENGTH)
-            record_repeat(g, done.depth, int32_t(c), leaves.data() + done.begin);
-    }
+    walk_inner_nodes(tree, leaves, [&](int32_t depth, int32_t, size_t begin, size_t count) {
+        if (count > 1 && depth > g.min_length && depth <= MAX_REPEAT_LENGTH)
+            record_repeat(g, depth, int32_t(count), leaves.data() + begin);
+    });
 }
 
 std::vector<ChosenRepeat> select_occurrences(CodeRegion& text, XHashTable* table) {

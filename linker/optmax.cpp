@@ -11,6 +11,7 @@
 #include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/optencode.h"
+#include "linker/optrepeats.h"
 #include "linker/opttimed.h"
 #include "util/arena.h"
 #include "util/suffixtree.h"
@@ -326,44 +327,12 @@ struct Chooser {
 // Every length along every edge below a node with two or more leaves is a candidate, so a
 // repeat that runs into a word no occurrence may hold still offers its legal prefix.
 std::vector<Candidate> gather_candidates(const SuffixTree* tree, std::vector<int32_t>& leaves) {
-    struct Frame {
-        int32_t node;
-        int32_t depth;
-        EdgeIter edges;
-        size_t begin;
-    };
     std::vector<Candidate> candidates;
-    leaves.clear();
-    leaves.reserve(tree->textLen);
-    std::vector<Frame> stack;
-    Frame root{0, 0, {}, 0};
-    edge_iter_init(&root.edges, tree, 0);
-    stack.push_back(root);
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (edge_iter_more(&f.edges)) {
-            const int32_t child = f.edges.end_node;
-            const int32_t last = f.edges.last;
-            const int32_t d = f.depth + (f.edges.last - f.edges.first + 1);
-            edge_iter_next(&f.edges);
-            if (child == ST_INVALID_NODE) internalCheck("node_id != ST_INVALID_NODE", __FILE__, __LINE__);
-            Frame next{child, d, {}, leaves.size()};
-            edge_iter_init(&next.edges, tree, child);
-            if (!edge_iter_more(&next.edges))
-                leaves.push_back(last - d + 1);
-            else
-                stack.push_back(next);
-            continue;
-        }
-        const Frame done = f;
-        stack.pop_back();
-        if (stack.empty()) break;
-        const uint32_t count = uint32_t(leaves.size() - done.begin);
-        const int32_t parent_depth = stack.back().depth;
-        if (count < 2) continue;
-        for (int32_t L = std::min(done.depth, MAX_LENGTH); L > parent_depth && L >= MIN_LENGTH; --L)
-            candidates.push_back({uint32_t(done.begin), count, L});
-    }
+    walk_inner_nodes(tree, leaves, [&](int32_t depth, int32_t parent_depth, size_t begin, size_t count) {
+        if (count < 2) return;
+        for (int32_t L = std::min(depth, MAX_LENGTH); L > parent_depth && L >= MIN_LENGTH; --L)
+            candidates.push_back({uint32_t(begin), uint32_t(count), L});
+    });
     return candidates;
 }
 

@@ -113,7 +113,7 @@ def main():
             base = e2e.read_bytes(os.path.join(d, "bkw.args")).decode().split()
             env = {k: v for k, v in os.environ.items() if k not in e2e.CLEARED_ENV}
             env["SOURCE_DATE_EPOCH"] = "0"
-            for extra in ([], ["-O"], ["-O", "-D", "-g", "-m"]):
+            for extra in ([], ["-O"], ["-O", "-D", "-g", "-m"], ["--compress=max"], ["--compress=max", "-D"]):
                 label = f"gen{words} {' '.join(extra) or 'plain'}"
                 if e2e.selected(label, opts.k):
                     runs.append((label, d, base + extra, env, None))
