@@ -203,13 +203,9 @@ class Program:
 
     # ---- the program ----
 
-    def build(self):
-        rng, a, dev = self.rng, self.asm, self.dev
-        pool = [self.snippet() for _ in range(rng.randint(6, 12))]
-        n_funcs = rng.randint(10, 18)
-        leaves = list(range(n_funcs // 2, n_funcs))
-        self.pointer_targets = ["fn%d" % i for i in rng.sample(leaves, min(4, len(leaves)))]
-
+    def reset_code(self):
+        """The text's start: the stack pointer, the UART's transmitter, r1 = 0."""
+        a, dev = self.asm, self.dev
         a.label("__text_start")
         a.label("reset")
         a.w(ldi(16, dev["ramend"] & 0xFF), io(OUT, 0x3D, 16))
@@ -220,6 +216,15 @@ class Program:
         else:
             a.w(one(0x9200, 24), 0xC1)
         a.w(0x2411)  # eor r1,r1
+
+    def build(self):
+        rng, a, dev = self.rng, self.asm, self.dev
+        pool = [self.snippet() for _ in range(rng.randint(6, 12))]
+        n_funcs = rng.randint(10, 18)
+        leaves = list(range(n_funcs // 2, n_funcs))
+        self.pointer_targets = ["fn%d" % i for i in rng.sample(leaves, min(4, len(leaves)))]
+
+        self.reset_code()
         for d in ACC:
             a.w(ldi(d, rng.randrange(256)))
         if dev["long"]:

@@ -27,17 +27,7 @@ class Fixture(avrgen.Program):
         self.kind = kind
 
     def prologue(self):
-        a, dev = self.asm, self.dev
-        a.label("__text_start")
-        a.label("reset")
-        a.w(ldi(16, dev["ramend"] & 0xFF), io(OUT, 0x3D, 16))
-        a.w(ldi(16, dev["ramend"] >> 8), io(OUT, 0x3E, 16))
-        a.w(ldi(24, 0x08))
-        if self.device == "atmega8":
-            a.w(io(OUT, 0x0A, 24))
-        else:
-            a.w(one(0x9200, 24), 0xC1)
-        a.w(0x2411)  # eor r1,r1
+        self.reset_code()
 
     def epilogue(self):
         a = self.asm
