@@ -2,21 +2,24 @@
 // namespace; -o, -l, -L and -m mean what they mean in a text-module link.
 #include "linker/elfdriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "linker/elflink.h"
+#include "linker/lkinput.h"
 #include "linker/lksubs.h"
 
 namespace {
 
 // Input kinds by their first bytes: ELF ("\x7fELF") or GNU ar ("!<arch>\n").
+// The file is read whole and its bytes kept for the text link (lkinput), which would read
+// it anyway: so each input is still read once.
 bool looksLikeElfInput(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char head[8] = {};
-    const size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
+    const std::string* bytes = prereadFile(path);
+    if (!bytes) return false;
+    const size_t got = std::min<size_t>(bytes->size(), 8);
+    const char* head = bytes->data();
     if (got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return true;
     return got == 8 && std::memcmp(head, "!<arch>\n", 8) == 0;
 }
@@ -39,6 +42,7 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         wanted = !arg.empty() && arg[0] != '-' && looksLikeElfInput(arg);
     }
     if (!wanted) return false;
+    dropPreread();  // the ELF link reads its inputs its own way
 
     ElfLinkRequest request;
     status = 1;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "linker/lksubs.h"
+
 namespace {
 
 void put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -131,7 +133,7 @@ bool writeElfImage(const std::string& path, const ElfImage& image, std::string& 
     patch16(46, 40);
     patch16(48, nsec + 4);
     patch16(50, nsec + 3);
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = createOutputFile(path.c_str(), "wb");  // made anew, never through a link
     if (!file) {
         error = "cannot create '" + path + "'";
         return false;

@@ -69,8 +69,24 @@ bool readWhole(const std::string& path, std::string& bytes) {
 
 const std::string* loadInput(InputFile* input, const std::string& path) {
     if (!input->loaded) {
-        if (!readWhole(path, input->bytes)) return nullptr;
+        auto early = input_list.preread.find(path);
+        if (early != input_list.preread.end()) {
+            input->bytes = std::move(early->second);
+            input_list.preread.erase(early);
+        } else if (!readWhole(path, input->bytes)) {
+            return nullptr;
+        }
         input->loaded = true;
     }
     return &input->bytes;
 }
+
+const std::string* prereadFile(const std::string& path) {
+    auto found = input_list.preread.find(path);
+    if (found != input_list.preread.end()) return &found->second;
+    std::string bytes;
+    if (!readWhole(path, bytes)) return nullptr;
+    return &input_list.preread.emplace(path, std::move(bytes)).first->second;
+}
+
+void dropPreread() { input_list.preread.clear(); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 enum InputKind : uint8_t { INPUT_USER = 0, INPUT_LIBRARY = 1, INPUT_STARTUP = 2 };
 
@@ -25,6 +26,9 @@ struct InputList {
     std::deque<InputFile> storage;  // owns the entries; they never move
     InputFile* head = nullptr;
     InputFile* tail = nullptr;      // response files can name hundreds of thousands of inputs
+    // Files read before the list was made (the driver's look at each input for an ELF
+    // link), by path, until an entry of that name takes the bytes.
+    std::unordered_map<std::string, std::string> preread;
 };
 extern InputList input_list;
 
@@ -36,3 +40,8 @@ void removeInputAfter(InputFile* previous);
 // it) unless they are loaded already; null when the file cannot be opened. A regular file
 // is read up to the size it has when opened, anything else to its end.
 const std::string* loadInput(InputFile* input, const std::string& path);
+// The bytes of the file at path, read before the input list exists (for a look at their
+// first bytes) and kept for the input of that path, so that the file is still read once;
+// null when it cannot be opened. dropPreread forgets them all.
+const std::string* prereadFile(const std::string& path);
+void dropPreread();

@@ -366,10 +366,12 @@ int runLink(int argc, char** argv) {
     beginPhase("options");
     prepareProcess();
     const std::vector<std::string> args = gatherArguments(argc, argv);
+    // Every input into memory (the test for an ELF link reads them), the option scan and
+    // the library selection.
+    beginPhase("read inputs");
     if (int status = 0; runElfLinkIfWanted(args, status)) return status;  // avr-gcc ELF input
     scanOptions(args);
     completeInputList();
-    beginPhase("read inputs");  // every input into memory, the library selection
     classifyInputFiles();
     beginPhase("open outputs");
     openOutputs();

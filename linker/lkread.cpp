@@ -18,12 +18,14 @@ namespace {
 
 // A compiler's binary object given where a text module belongs would otherwise read as a
 // module of nothing and link to an empty image.
+// The NUL test runs per piece only in a file that holds a NUL somewhere (one memchr over
+// the file when it is opened), so the message still names the piece's line.
 void refuseBinary(bool first_piece, size_t n) {
     if (first_piece && n >= 4 && std::memcmp(reader.line, "\x7F" "ELF", 4) == 0) {
         reportError("'%s' is an ELF object file, not a text object module", reader.input->name.c_str());
         exitLink(1);
     }
-    if (std::memchr(reader.line, '\0', n)) {
+    if (reader.input_has_nul && std::memchr(reader.line, '\0', n)) {
         reportError("'%s' holds a NUL byte: not a text object module", reader.input->name.c_str());
         exitLink(1);
     }
@@ -110,6 +112,7 @@ bool nextLine() {
             exitLink(1);
         }
         reader.source.resetBytes(bytes->data(), bytes->size());
+        reader.input_has_nul = std::memchr(bytes->data(), '\0', bytes->size()) != nullptr;
         reader.reading = true;
         setMessageContext(reader.input->kind == INPUT_LIBRARY ? "<library>" : reader.input->name.c_str());
         diag.line_count = 0;

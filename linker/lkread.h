@@ -41,6 +41,7 @@ struct Reader {
     bool started = false;     // input position has moved onto the list
     bool exhausted = false;
     bool reading = false;     // source holds the bytes of input
+    bool input_has_nul = false;  // a NUL byte somewhere in them
     LineSource source;
     int radix = 10;
     bool high_byte_first = false;
