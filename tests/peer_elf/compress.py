@@ -2,7 +2,8 @@
 """The Code Compressor on avr-gcc programs: each program is linked by bkwlink --mcu plain, with
 -O and with --compress=max; all three images must halt cleanly in the simulator and print the
 same, and the --elf output must hold the same flash as the HEX file. Programs: the peer test's
-C and C++ programs and its fixed csmith programs, or with --seeds A-B csmith programs generated
+C and C++ programs and its fixed csmith programs, one with data in a code section (which the
+compressor must refuse, leaving the image as linked), or with --seeds A-B csmith programs generated
 on the spot (the sweep). Prints the words saved per device and mode. Exits 77 (skip) without
 avr-gcc or the simulator front end.
 
@@ -31,8 +32,12 @@ int main(void) { uart_init(); csmith_main(); __asm__ volatile("cli\\n\\tsleep");
 """
 
 
+# No output of a run may grow without bound (a lower limit from the shell stays).
 def limited():
-    resource.setrlimit(resource.RLIMIT_FSIZE, (200 << 20, 200 << 20))
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    cap = 200 << 20
+    if soft == resource.RLIM_INFINITY or soft > cap:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (cap, hard))
 
 
 def run(cmd, cwd, timeout=120):
@@ -48,7 +53,10 @@ def fixed_programs():
              dict(name="commons", sources=[os.path.join(HERE, "programs", "commons", f) for f in ("main.c", "a.c", "b.c")]
                   + [UART], libs=[]),
              dict(name="cxx", sources=[os.path.join(HERE, "programs", "cxx", f) for f in ("main.cpp", "other.cpp", "uartc.c")],
-                  libs=[])]
+                  libs=[]),
+             # data in a code section: the compressor must refuse it
+             dict(name="codedata", sources=[os.path.join(HERE, "programs", "codedata", f) for f in ("main.c", "table.S")]
+                  + [UART], libs=[], refused=True)]
     for f in sorted(os.listdir(CS)):
         if f.endswith(".c"):
             progs.append(dict(name=f[:-2], csmith=os.path.join(CS, f)))
@@ -89,7 +97,10 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
                 if mode == "plain":
                     return name, None, "does not link (too large?)", {}
                 return name, False, "%s link failed: %s" % (mode, p.stderr.decode(errors="replace").strip()), {}
-            m = re.search(r"(\d+) words before Code Compression, (\d+) after", p.stderr.decode(errors="replace"))
+            err = p.stderr.decode(errors="replace")
+            if mode != "plain" and prog.get("refused") and "Code Compressor not run" not in err:
+                return name, False, "%s: compressed code with data among it" % mode, {}
+            m = re.search(r"(\d+) words before Code Compression, (\d+) after", err)
             saved[mode] = (int(m.group(1)), int(m.group(1)) - int(m.group(2))) if m else None
             hexed = run(["avr-objcopy", "-I", "ihex", "-O", "binary", mode + ".hex", mode + ".bin"], d)
             elfed = run(["avr-objcopy", "-O", "binary", "-R", ".eeprom", mode + ".elf", mode + ".elfbin"], d)
@@ -107,6 +118,13 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
         if plain[0] != 0 or not plain[1]:
             return name, None, "the plain link does not run cleanly (%r)" % (plain[0],), {}
         bad = [m for m in ("opt", "max") if outputs[m] != plain]
+        if prog.get("refused"):
+            with open(os.path.join(d, "plain.bin"), "rb") as f:
+                image = f.read()
+            for m in ("opt", "max"):
+                with open(os.path.join(d, m + ".bin"), "rb") as f:
+                    if f.read() != image:
+                        bad.append(m + " (image changed)")
         if bad:
             return name, False, "prints otherwise with %s" % ", ".join(bad), saved
         return name, True, " ".join("%s %s" % (m, "-" if saved[m] is None else "%d/%d" % (saved[m][1], saved[m][0]))
