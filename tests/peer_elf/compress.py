@@ -7,7 +7,8 @@ compressor must refuse, leaving the image as linked), or with --seeds A-B csmith
 on the spot (the sweep). Prints the words saved per device and mode. Exits 77 (skip) without
 avr-gcc or the simulator front end.
 
-    compress.py --linker L [--sim S] [--seeds A-B] [--mcus atmega328p,atmega8] [--jobs N]"""
+    compress.py --linker L [--sim S] [--seeds A-B] [--mcus atmega328p,atmega8] [--jobs N]
+                [--cflags "-mcall-prologues"] [--keep]"""
 import argparse
 import concurrent.futures
 import os
@@ -68,7 +69,7 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
     d = os.path.join(work, name)
     os.makedirs(d)
     try:
-        cflags = ["-mmcu=" + mcu, "-Os", "-I" + os.path.dirname(UART)]
+        cflags = ["-mmcu=" + mcu, "-Os", "-I" + os.path.dirname(UART)] + EXTRA_CFLAGS
         sources = prog.get("sources")
         if sources is None:
             src = prog.get("csmith")
@@ -135,19 +136,22 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
 
 
 KEEP = False
+EXTRA_CFLAGS = []
 
 
 def main():
-    global KEEP
+    global KEEP, EXTRA_CFLAGS
     ap = argparse.ArgumentParser()
     ap.add_argument("--linker", required=True)
     ap.add_argument("--sim", default=None, help="avrsim front end (default: beside the linker)")
     ap.add_argument("--seeds", default=None, help="A-B: csmith programs generated with these seeds")
     ap.add_argument("--mcus", default="atmega328p,atmega8")
     ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--cflags", default="", help="more avr-gcc options, e.g. -mcall-prologues")
     ap.add_argument("--keep", action="store_true")
     args = ap.parse_args()
     KEEP = args.keep
+    EXTRA_CFLAGS = args.cflags.split()
     for tool in ("avr-gcc", "avr-g++", "avr-objcopy"):
         if not shutil.which(tool):
             print("compress: %s not found; skipped" % tool)
