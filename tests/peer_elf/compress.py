@@ -8,7 +8,7 @@ on the spot (the sweep). Prints the words saved per device and mode. Exits 77 (s
 avr-gcc or the simulator front end.
 
     compress.py --linker L [--sim S] [--seeds A-B] [--mcus atmega328p,atmega8] [--jobs N]
-                [--cflags "-mcall-prologues"] [--keep]"""
+                [--cflags "-mcall-prologues"] [--gc-sections] [--keep]"""
 import argparse
 import concurrent.futures
 import os
@@ -93,7 +93,7 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
         objects = ["%d.o" % k for k in range(len(sources))]
         outputs, saved = {}, {}
         for mode, extra in MODES:
-            p = run([linker, "--mcu=" + mcu, "--elf", "-o", mode] + extra + objects + prog.get("libs", []), d)
+            p = run([linker, "--mcu=" + mcu, "--elf", "-o", mode] + LINK_FLAGS + extra + objects + prog.get("libs", []), d)
             if p.returncode != 0:
                 if mode == "plain":
                     return name, None, "does not link (too large?)", {}
@@ -101,6 +101,10 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             err = p.stderr.decode(errors="replace")
             if mode != "plain" and prog.get("refused") and "Code Compressor not run" not in err:
                 return name, False, "%s: compressed code with data among it" % mode, {}
+            why = re.search(r"Code Compressor not run: (?:[^:]*: section [^:]*: )?(.*)", err)
+            if why and mode == "opt":
+                key = (mcu, re.sub(r"^R_AVR_\w+ ", "", why.group(1)))
+                REFUSALS[key] = REFUSALS.get(key, 0) + 1
             m = re.search(r"(\d+) words before Code Compression, (\d+) after", err)
             saved[mode] = (int(m.group(1)), int(m.group(1)) - int(m.group(2))) if m else None
             hexed = run(["avr-objcopy", "-I", "ihex", "-O", "binary", mode + ".hex", mode + ".bin"], d)
@@ -137,6 +141,8 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
 
 KEEP = False
 EXTRA_CFLAGS = []
+LINK_FLAGS = []
+REFUSALS = {}
 
 
 def main():
@@ -148,10 +154,14 @@ def main():
     ap.add_argument("--mcus", default="atmega328p,atmega8")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--cflags", default="", help="more avr-gcc options, e.g. -mcall-prologues")
+    ap.add_argument("--gc-sections", action="store_true", help="-ffunction-sections -fdata-sections, --gc-sections")
     ap.add_argument("--keep", action="store_true")
     args = ap.parse_args()
     KEEP = args.keep
     EXTRA_CFLAGS = args.cflags.split()
+    if args.gc_sections:
+        EXTRA_CFLAGS += ["-ffunction-sections", "-fdata-sections"]
+        LINK_FLAGS.append("--gc-sections")
     for tool in ("avr-gcc", "avr-g++", "avr-objcopy"):
         if not shutil.which(tool):
             print("compress: %s not found; skipped" % tool)
@@ -198,6 +208,8 @@ def main():
     for (mcu, mode), (n, compressed, words, gained) in sorted(totals.items()):
         print("%-11s %-4s %d programs the same, %d compressed: %d of %d words saved (%.1f %%)"
               % (mcu, mode, n, compressed, gained, words, 100.0 * gained / words if words else 0.0))
+    for (mcu, why), n in sorted(REFUSALS.items()):
+        print("%-11s left as linked: %d x %s" % (mcu, n, why))
     shutil.rmtree(work, ignore_errors=True) if not KEEP else print("work directory:", work)
     passed = sum(1 for r in results if r[2])
     print("compress: %d the same, %d failed, %d skipped" % (passed, failed, len(results) - passed - failed))
