@@ -1434,14 +1434,20 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
         if (decodedTransfer(old_text.data() + t.place, t.place / 2) != int64_t(t.value / 2))
             return refuse("a transfer that reaches its target by wrapping around the flash");
     facts.call_size = old_text.size() >= 2 && (old_text[1] << 8 | old_text[0]) == 0x940C ? 2 : 1;
-    if (facts.call_size == 1) {
+    // The second words of two-word instructions: no code address may point there.
+    std::vector<bool> second((re - rs) / 2);
+    for (uint32_t a = rs; a + 1 < re;) {
+        const uint32_t w = uint32_t(old_text[a] | old_text[a + 1] << 8);
+        const bool long_transfer = (w & 0xFE0C) == 0x940C;
         // Without CALL/JMP such a word in the code is not an instruction the compressor knows.
-        for (uint32_t a = rs; a + 1 < re;) {
-            const uint32_t w = uint32_t(old_text[a] | old_text[a + 1] << 8);
-            if ((w & 0xFE0C) == 0x940C) return refuse("a CALL or JMP word on a device without them");
-            a += ((w & 0xFE0F) == 0x9000 || (w & 0xFE0F) == 0x9200) ? 4 : 2;
-        }
+        if (long_transfer && facts.call_size == 1) return refuse("a CALL or JMP word on a device without them");
+        const bool two = long_transfer || (w & 0xFE0F) == 0x9000 || (w & 0xFE0F) == 0x9200;
+        if (two && a + 2 < re) second[(a + 2 - rs) / 2] = true;
+        a += two ? 4 : 2;
     }
+    for (const std::vector<uint32_t>* words : {&facts.entries, &facts.relocated})
+        for (uint32_t w : *words)
+            if (second[w - rs / 2]) return refuse("a code address inside an instruction");
 
     CompressorContext* context = compressor_setup_linked(old_text.data() + rs, rs / 2, (re - rs) / 2, facts);
     try {
