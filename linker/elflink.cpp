@@ -1327,8 +1327,9 @@ bool codePointerType(uint32_t type) {
 }
 bool diffType(uint32_t type) { return type == R_AVR_DIFF8 || type == R_AVR_DIFF16 || type == R_AVR_DIFF32; }
 
-// Word address a transfer at word pc reaches, decoded without wrapping; -1 for no transfer.
-int64_t decodedTransfer(const uint8_t* at, uint32_t pc) {
+// Word address a transfer at word pc reaches, decoded without wrapping; -1 for no transfer
+// (has_next: the word after it is there to read).
+int64_t decodedTransfer(const uint8_t* at, uint32_t pc, bool has_next) {
     const uint32_t w = uint32_t(at[0] | at[1] << 8);
     if ((w & 0xE000) == 0xC000) {
         int32_t k = int32_t(w & 0x0FFF);
@@ -1340,7 +1341,7 @@ int64_t decodedTransfer(const uint8_t* at, uint32_t pc) {
         if (k & 0x40) k -= 0x80;
         return int64_t(pc) + 1 + k;
     }
-    if ((w & 0xFE0C) == 0x940C) {
+    if ((w & 0xFE0C) == 0x940C && has_next) {
         const uint32_t next = uint32_t(at[2] | at[3] << 8);
         return int64_t((((w & 0x01F0) >> 3) | (w & 1)) << 16 | next);
     }
@@ -1431,9 +1432,12 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
     // The compressor decodes transfers itself: each must reach what its relocation says (a
     // wrapped RJMP would not).
     for (const Transfer& t : transfers)
-        if (decodedTransfer(old_text.data() + t.place, t.place / 2) != int64_t(t.value / 2))
+        if (decodedTransfer(old_text.data() + t.place, t.place / 2, t.place + 4 <= re) != int64_t(t.value / 2))
             return refuse("a transfer that reaches its target by wrapping around the flash");
     facts.call_size = old_text.size() >= 2 && (old_text[1] << 8 | old_text[0]) == 0x940C ? 2 : 1;
+    // Mini procedures go after the code, and RCALL is all such a device has to reach them.
+    if (facts.call_size == 1 && re - rs > 2 * 2048)
+        return refuse("code longer than an RCALL reaches (2K words) on a device without CALL");
     // The second words of two-word instructions: no code address may point there.
     std::vector<bool> second((re - rs) / 2);
     for (uint32_t a = rs; a + 1 < re;) {
