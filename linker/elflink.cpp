@@ -1401,26 +1401,27 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
                 const uint32_t place = out.vma + in.offset + rel.offset;
                 const bool site_in_code = in.out == OUT_TEXT && in_code(place);
                 const bool flash = flashSymbol(obj, rel.symbol);
-                const std::string where = obj.elf.name + ": section " + obj.elf.sections[i].name + ": " +
-                                          reloc_names[rel.type];
+                const auto where = [&] {
+                    return obj.elf.name + ": section " + obj.elf.sections[i].name + ": " + reloc_names[rel.type];
+                };
                 if (transferType(rel.type) || codePointerType(rel.type)) {
                     // A code address that no symbol of the code explains is not guessed at.
                     if (!flash && value >= rs && value < re + outs_[OUT_DATA].size)
-                        return refuse(where + " to an absolute address in the code");
+                        return refuse(where() + " to an absolute address in the code");
                 } else if (flash && value >= rs && value < re) {
-                    return refuse(where + " to a byte inside the code (data among the code?)");
+                    return refuse(where() + " to a byte inside the code (data among the code?)");
                 }
                 if (site_in_code && (rel.type == R_AVR_16_PM || rel.type == R_AVR_32))
-                    return refuse(where + ": data among the code");
+                    return refuse(where() + ": data among the code");
                 if (!flash || value < rs) continue;
-                if (diffType(rel.type)) return refuse(where + ": a difference of code addresses");
+                if (diffType(rel.type)) return refuse(where() + ": a difference of code addresses");
                 if (site_in_code && transferType(rel.type)) {
-                    if (value >= re) return refuse(where + " past the code");
+                    if (value >= re) return refuse(where() + " past the code");
                     transfers.push_back({place, value});
                     continue;
                 }
                 if (site_in_code) {
-                    if (relocWidth(rel.type) != 2 || place % 2) return refuse(where + ": a field the compressor cannot keep");
+                    if (relocWidth(rel.type) != 2 || place % 2) return refuse(where() + ": a field the compressor cannot keep");
                     facts.relocated.push_back(place / 2);
                 }
                 if (in_code(value)) facts.entries.push_back(value / 2);
