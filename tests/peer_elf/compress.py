@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Code Compressor on avr-gcc programs: each program is linked by bkwlink --mcu plain, with
 -O and with --compress=max; all three images must halt cleanly in the simulator and print the
-same, and the --elf output must hold the same flash as the HEX file. Programs: the peer test's
+same, the --elf output must hold the same flash as the HEX file, and its __data_load_start,
+_etext and __data_load_end must bound the .data initialisers after the code. Programs: the peer test's
 C and C++ programs and its fixed csmith programs, one with data in a code section (which the
 compressor must refuse, leaving the image as linked), or with --seeds A-B csmith programs generated
 on the spot (the sweep). Prints the words saved per device and mode. Exits 77 (skip) without
@@ -112,8 +113,14 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             if hexed.returncode or elfed.returncode:
                 return name, False, "%s: avr-objcopy failed" % mode, {}
             with open(os.path.join(d, mode + ".bin"), "rb") as a, open(os.path.join(d, mode + ".elfbin"), "rb") as b:
-                if a.read() != b.read():
+                image = a.read()
+                if image != b.read():
                     return name, False, "%s: the ELF output holds another flash image" % mode, {}
+            # The .data initialisers end the flash image, after the code however short it got.
+            lines = (line.split() for line in run(["avr-nm", mode + ".elf"], d).stdout.decode().splitlines())
+            symbols = {f[2]: int(f[0], 16) for f in lines if len(f) == 3}
+            if symbols.get("__data_load_start") != symbols.get("_etext") or symbols.get("__data_load_end") != len(image):
+                return name, False, "%s: __data_load_start/_etext/__data_load_end do not bound the initialisers" % mode, {}
             try:
                 r = run([sim, "-m", mcu, mode + ".hex"], d, timeout=60)
                 outputs[mode] = (r.returncode, r.stdout)
