@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""The Code Compressor on avr-gcc programs: each program is linked by bkwlink --mcu plain, with
--O and with --compress=max; all three images must halt cleanly in the simulator and print the
-same, the --elf output must hold the same flash as the HEX file, and its __data_load_start,
-_etext and __data_load_end must bound the .data initialisers after the code. Programs: the peer test's
-C and C++ programs and its fixed csmith programs, one with data in a code section (which the
-compressor must refuse, leaving the image as linked), or with --seeds A-B csmith programs generated
-on the spot (the sweep). Prints the words saved per device and mode. Exits 77 (skip) without
-avr-gcc or the simulator front end.
+"""The Code Compressor on avr-gcc programs: each program is linked by bkwlink --mcu plain, with -O
+and with --compress=max; all three images must halt cleanly in the simulator and print the same,
+the --elf output must hold the same flash as the HEX file, and its __data_load_start, _etext and
+__data_load_end must bound the .data initialisers after the code. Programs: the peer test's C
+and C++ programs and its fixed csmith programs, one with data in a code section (which the
+compressor must refuse, leaving the image as linked), or with --seeds A-B csmith programs
+generated on the spot (the sweep). Prints the words saved per device and mode. Exits 77 (skip)
+without avr-gcc or the simulator front end.
 
     compress.py --linker L [--sim S] [--seeds A-B] [--mcus atmega328p,atmega8] [--jobs N]
                 [--cflags "-mcall-prologues"] [--gc-sections] [--keep]"""
