@@ -56,6 +56,7 @@ def fixed_programs():
                   + [UART], libs=[]),
              dict(name="cxx", sources=[os.path.join(HERE, "programs", "cxx", f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                   libs=[]),
+             dict(name="codeptrs", sources=[os.path.join(HERE, "programs", "codeptrs", "main.c"), UART], libs=[]),
              # data in a code section: the compressor must refuse it
              dict(name="codedata", sources=[os.path.join(HERE, "programs", "codedata", f) for f in ("main.c", "table.S")]
                   + [UART], libs=[], refused=True)]
