@@ -1,7 +1,7 @@
 // The ELF link: reader, archive pulling, resolution, layout, relocation and the outputs.
-// Input: one option byte (bits: --gc-sections, --elf, first part is an archive, 
-// --print-memory-usage), then ELF objects (or an ar archive first) separated by "\n%%\n"
-// lines; linked without a device, so only the given files take part.
+// Input: one option byte (bits: --gc-sections, --elf, first part is an archive,
+// --print-memory-usage, -O, --compress=max), then ELF objects (or an ar archive first)
+// separated by "\n%%\n" lines; linked without a device, so only the given files take part.
 #include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options & 0x01) args.push_back("--gc-sections");
     if (options & 0x02) args.push_back("--elf");
     if (options & 0x08) args.push_back("--print-memory-usage");
+    if (options & 0x10) args.push_back("-O");
+    if (options & 0x20) args.push_back("--compress=max");
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string name = (i == 0 && (options & 0x04)) ? "lib0.a" : "m" + std::to_string(i) + ".o";
         fuzz::writeFile(name, parts[i]);

@@ -63,6 +63,8 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         else if (arg == "--no-default-libs") request.no_default_libs = true;
         else if (arg == "--elf") request.write_elf = true;
         else if (arg == "--print-memory-usage") request.print_memory_usage = true;
+        else if (arg == "-O") request.compress = true;
+        else if (arg == "--compress=max") request.compress = request.compress_max = true;
         else if (arg == "-m") continue;  // the map is always written
         else if (arg.rfind("-o", 0) == 0) request.output_base = outputBase(value(2));
         else if (arg.rfind("-L", 0) == 0) request.library_dirs.push_back(value(2));

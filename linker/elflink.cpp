@@ -23,6 +23,8 @@
 #include "linker/lkhex.h"
 #include "linker/lkmemuse.h"
 #include "linker/lksubs.h"
+#include "linker/optimize.h"
+#include "linker/optmax.h"
 
 uint64_t bfdHash(const std::string& name) {
     uint64_t hash = 0;
@@ -388,6 +390,8 @@ private:
     std::string symbolName(const InputObject& obj, uint32_t index) const;
     void writeMap();
     void reportMemory();
+    bool flashSymbol(const InputObject& obj, uint32_t index) const;
+    void compressCode(std::vector<std::vector<uint8_t>>& contents);
 };
 
 int Linker::lookup(const std::string& name, bool create) {
@@ -1285,6 +1289,259 @@ void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& re
     }
 }
 
+
+// ---- the Code Compressor over the linked code ----
+
+// True when the relocation's symbol names a place in flash: a section of .text, or a script
+// symbol of .text or of the .data initialisers' load address.
+bool Linker::flashSymbol(const InputObject& obj, uint32_t index) const {
+    const elf::Symbol& s = obj.elf.symbols[index];
+    if (index < obj.elf.first_global || obj.globals[index] < 0) {
+        if (s.shndx == SHN_UNDEF || s.shndx >= SHN_LORESERVE || s.shndx >= obj.sections.size()) return false;
+        return obj.sections[s.shndx].out == OUT_TEXT;
+    }
+    const Global& g = globals_[size_t(obj.globals[index])];
+    if (g.state == SCRIPT) {
+        if (g.name == "__data_load_start" || g.name == "__data_load_end") return true;
+        for (const Statement& st : script_[OUT_TEXT].statements)
+            if ((st.kind == Statement::SYMBOL || st.kind == Statement::PROVIDE) && g.name == st.symbol) return true;
+        return false;
+    }
+    if (g.state != DEFINED || g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return false;
+    const InputObject& owner = objects_[size_t(g.object)];
+    return g.shndx < owner.sections.size() && owner.sections[g.shndx].out == OUT_TEXT;
+}
+
+namespace {
+
+bool transferType(uint32_t type) { return type == R_AVR_CALL || type == R_AVR_13_PCREL || type == R_AVR_7_PCREL; }
+bool codePointerType(uint32_t type) {
+    switch (type) {
+    case R_AVR_16_PM: case R_AVR_LO8_LDI_PM: case R_AVR_HI8_LDI_PM: case R_AVR_HH8_LDI_PM:
+    case R_AVR_LO8_LDI_PM_NEG: case R_AVR_HI8_LDI_PM_NEG: case R_AVR_HH8_LDI_PM_NEG:
+    case R_AVR_LO8_LDI_GS: case R_AVR_HI8_LDI_GS:
+        return true;
+    default:
+        return false;
+    }
+}
+bool diffType(uint32_t type) { return type == R_AVR_DIFF8 || type == R_AVR_DIFF16 || type == R_AVR_DIFF32; }
+
+// Word address a transfer at word pc reaches, decoded without wrapping; -1 for no transfer
+// (has_next: the word after it is there to read).
+int64_t decodedTransfer(const uint8_t* at, uint32_t pc, bool has_next) {
+    const uint32_t w = uint32_t(at[0] | at[1] << 8);
+    if ((w & 0xE000) == 0xC000) {
+        int32_t k = int32_t(w & 0x0FFF);
+        if (k & 0x800) k -= 0x1000;
+        return int64_t(pc) + 1 + k;
+    }
+    if ((w & 0xF800) == 0xF000) {
+        int32_t k = int32_t((w >> 3) & 0x7F);
+        if (k & 0x40) k -= 0x80;
+        return int64_t(pc) + 1 + k;
+    }
+    if ((w & 0xFE0C) == 0x940C && has_next) {
+        const uint32_t next = uint32_t(at[2] | at[3] << 8);
+        return int64_t((((w & 0x01F0) >> 3) | (w & 1)) << 16 | next);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The text is the code after the vectors, tables and .lowtext: the input sections placed from
+// .init0 on, through .fini0. Every place holding a code address is known from the relocations,
+// so the compressor gets them as facts and, after the pass, each relocation into the moved code
+// is applied again to its new target. Anything the relocations do not explain leaves the code
+// as linked, with a note; a failed self-check is an error.
+void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
+    const auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "Code Compressor not run: %s.\n", why.c_str());
+    };
+    OutputSection& text_out = outs_[OUT_TEXT];
+    const auto& statements = script_[OUT_TEXT].statements;
+    size_t first_code = statements.size();
+    for (size_t k = 0; k < statements.size() && first_code == statements.size(); ++k)
+        if (statements[k].kind == Statement::WILD && std::strcmp(statements[k].patterns[0], ".init0") == 0)
+            first_code = k;
+    uint32_t rs = text_out.size;
+    for (auto [o, i] : text_out.inputs) {
+        const InputSection& in = objects_[size_t(o)].sections[size_t(i)];
+        if (size_t(in.statement) >= first_code) rs = std::min(rs, in.offset);
+    }
+    const uint32_t re = text_out.size;
+    if (text_out.vma != 0 || rs >= re) return refuse("no code to compress");
+    if (rs % 2 || re % 2) return refuse("the code does not start and end on a word");
+    if (re > 0x20000) return refuse("code beyond 128 KB");
+
+    struct Pending {
+        int object, section;
+        const Rela* rel;
+        uint32_t place;  // address of the field in its output section (flash for .text)
+        uint32_t value;
+    };
+    struct Transfer {
+        uint32_t place, value;
+    };
+    std::vector<Pending> pending;
+    std::vector<Transfer> transfers;
+    LinkedText facts;
+    const auto in_code = [&](int64_t a) { return a >= int64_t(rs) && a < int64_t(re); };
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        InputObject& obj = objects_[o];
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const InputSection& in = obj.sections[i];
+            if (in.out < 0 || !in.live || in.discarded || in.merged) continue;
+            const OutputSection& out = outs_[size_t(in.out)];
+            for (const Rela& rel : obj.elf.relocations[i]) {
+                uint32_t value;
+                bool weak;
+                if (rel.type == R_AVR_NONE || !symbolAddress(obj, rel.symbol, rel.addend, value, weak)) continue;
+                const uint32_t place = out.vma + in.offset + rel.offset;
+                const bool site_in_code = in.out == OUT_TEXT && in_code(place);
+                const bool flash = flashSymbol(obj, rel.symbol);
+                const auto where = [&] {
+                    return obj.elf.name + ": section " + obj.elf.sections[i].name + ": " + reloc_names[rel.type];
+                };
+                if (transferType(rel.type) || codePointerType(rel.type)) {
+                    // A code address that no symbol of the code explains is not guessed at.
+                    if (!flash && value >= rs && value < re + outs_[OUT_DATA].size)
+                        return refuse(where() + " to an absolute address in the code");
+                } else if (flash && value >= rs && value < re) {
+                    return refuse(where() + " to a byte inside the code (data among the code?)");
+                }
+                if (site_in_code && (rel.type == R_AVR_16_PM || rel.type == R_AVR_32))
+                    return refuse(where() + ": data among the code");
+                if (!flash || value < rs) continue;
+                if (diffType(rel.type)) return refuse(where() + ": a difference of code addresses");
+                if (site_in_code && transferType(rel.type)) {
+                    if (value >= re) return refuse(where() + " past the code");
+                    transfers.push_back({place, value});
+                    continue;
+                }
+                if (site_in_code) {
+                    if (relocWidth(rel.type) != 2 || place % 2) return refuse(where() + ": a field the compressor cannot keep");
+                    facts.relocated.push_back(place / 2);
+                }
+                if (in_code(value)) facts.entries.push_back(value / 2);
+                pending.push_back({int(o), int(i), &rel, place, value});
+            }
+        }
+    }
+    const std::vector<uint8_t>& old_text = contents[OUT_TEXT];
+    // The compressor decodes transfers itself: each must reach what its relocation says (a
+    // wrapped RJMP would not).
+    for (const Transfer& t : transfers)
+        if (decodedTransfer(old_text.data() + t.place, t.place / 2, t.place + 4 <= re) != int64_t(t.value / 2))
+            return refuse("a transfer that reaches its target by wrapping around the flash");
+    facts.call_size = old_text.size() >= 2 && (old_text[1] << 8 | old_text[0]) == 0x940C ? 2 : 1;
+    // Mini procedures go after the code, and RCALL is all such a device has to reach them.
+    if (facts.call_size == 1 && re - rs > 2 * 2048)
+        return refuse("code longer than an RCALL reaches (2K words) on a device without CALL");
+    // The second words of two-word instructions: no code address may point there.
+    std::vector<bool> second((re - rs) / 2);
+    for (uint32_t a = rs; a + 1 < re;) {
+        const uint32_t w = uint32_t(old_text[a] | old_text[a + 1] << 8);
+        const bool long_transfer = (w & 0xFE0C) == 0x940C;
+        // Without CALL/JMP such a word in the code is not an instruction the compressor knows.
+        if (long_transfer && facts.call_size == 1) return refuse("a CALL or JMP word on a device without them");
+        const bool two = long_transfer || (w & 0xFE0F) == 0x9000 || (w & 0xFE0F) == 0x9200;
+        if (two && a + 2 < re) second[(a + 2 - rs) / 2] = true;
+        a += two ? 4 : 2;
+    }
+    for (const std::vector<uint32_t>* words : {&facts.entries, &facts.relocated})
+        for (uint32_t w : *words)
+            if (second[w - rs / 2]) return refuse("a code address inside an instruction");
+
+    CompressorContext* context = compressor_setup_linked(old_text.data() + rs, rs / 2, (re - rs) / 2, facts);
+    try {
+        int32_t words_saved = 0;
+        const TargetMap* map = compress_text(context, request_.output_base, words_saved,
+                                             request_.compress_max ? lay_out_max : lay_out_plain);
+        if (!map || words_saved < 1) {
+            compressor_reset();
+            return;
+        }
+        const CodeRegion& text = *context->text;
+        const CodeRegion& compressed = *context->compressed;
+        std::fprintf(stderr, "%d words before Code Compression, %d after. %d%% reduction.\n", int(text.size),
+                     int(compressed.size), int(uint32_t(words_saved) * 100u / text.size));
+        const uint32_t new_re = rs + 2 * compressed.size;
+        const uint32_t shrink = re - new_re;
+        const auto moved = [&](uint32_t a) -> uint32_t {
+            if (a < rs) return a;
+            if (a <= re) return translate_text_address(a);
+            return a - shrink;
+        };
+        std::vector<uint8_t> new_text(new_re);
+        std::memcpy(new_text.data(), old_text.data(), rs);
+        for (uint32_t k = 0; k < compressed.size; ++k) {
+            const uint16_t w = compressed.word(k);
+            new_text[rs + 2 * k] = uint8_t(w);
+            new_text[rs + 2 * k + 1] = uint8_t(w >> 8);
+        }
+        // Every relocation into the moved code again, at its field's new place.
+        for (const Pending& p : pending) {
+            InputObject& obj = objects_[size_t(p.object)];
+            const InputSection& in = obj.sections[size_t(p.section)];
+            const elf::Section& s = obj.elf.sections[size_t(p.section)];
+            const uint32_t width = relocWidth(p.rel->type);
+            uint32_t place = p.place;
+            uint8_t* field;
+            if (in.out == OUT_TEXT && in_code(p.place)) {
+                const uint32_t o = p.place / 2 - text.start_pc;
+                if (!(text.records[o].flags3 & WI_RELOCATED) || (text.records[o].flags1 & WI_DELETED)) {
+                    std::fputs("Internal Error - a relocated word left its place.\n", stderr);
+                    throw CompressorAbort{};
+                }
+                place = rs + 2 * text.new_positions[o];
+                field = new_text.data() + place;
+            } else if (in.out == OUT_TEXT) {
+                field = new_text.data() + p.place;
+            } else {
+                field = contents[size_t(in.out)].data() + in.offset + p.rel->offset;
+            }
+            std::memcpy(field, s.data + p.rel->offset, width);
+            applyRelocation(obj, p.section, *p.rel, field, place, moved(p.value));
+        }
+        if (failed_) throw CompressorAbort{};
+        // Symbols, input sections and the load address of .data follow the code.
+        for (Global& g : globals_) {
+            bool flash = false;
+            if (g.state == SCRIPT) {
+                flash = g.name == "__data_load_start" || g.name == "__data_load_end";
+                for (const Statement& st : statements)
+                    if ((st.kind == Statement::SYMBOL || st.kind == Statement::PROVIDE) && g.name == st.symbol) flash = true;
+            } else if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE) {
+                const InputObject& owner = objects_[size_t(g.object)];
+                flash = g.shndx < owner.sections.size() && owner.sections[g.shndx].out == OUT_TEXT;
+            }
+            if (!flash) continue;
+            const uint32_t address = moved(g.address);
+            if (g.size && g.address >= rs) g.size = moved(g.address + g.size) - address;
+            g.address = address;
+            if (g.state == SCRIPT) {
+                g.value = address;
+                script_symbols_[g.name] = address;
+            }
+        }
+        for (auto [o, i] : text_out.inputs) {
+            InputSection& in = objects_[size_t(o)].sections[size_t(i)];
+            if (in.offset < rs) continue;
+            const uint32_t start = moved(in.offset);
+            in.size = moved(in.offset + in.size) - start;
+            in.offset = start;
+        }
+        text_out.size = new_re;
+        outs_[OUT_DATA].lma -= shrink;
+        contents[OUT_TEXT] = std::move(new_text);
+    } catch (const CompressorAbort&) {
+        error("Code Compressor optimizer not run");
+    }
+    compressor_reset();
+}
+
 // ---- outputs ----
 
 namespace {
@@ -1557,6 +1814,8 @@ int Linker::run() {
             }
         }
     }
+    if (failed_) return 1;
+    if (request_.compress) compressCode(contents);
     if (failed_) return 1;
     reportMemory();
     if (failed_) return 1;

@@ -22,6 +22,8 @@ struct ElfLinkRequest {
     std::vector<std::string> undefined;   // --undefined=<symbol>: start undefined (ld's -u)
     bool write_elf = false;
     bool print_memory_usage = false;
+    bool compress = false;      // -O: the Code Compressor over the linked code
+    bool compress_max = false;  // --compress=max: its strong mode
 };
 
 // Runs the whole link; returns the exit status (0 or 1). Errors are reported through

@@ -92,7 +92,9 @@ InstructionFacts long_transfer(const InstructionModel& model, CodeRegion& region
         }
     }
     const CodeRegion& text = model.reference_region ? *model.reference_region : region;
-    if (t < int64_t(text.start_pc) || t >= int64_t(text.start_pc) + text.size) {
+    if ((t < int64_t(text.start_pc) || t >= int64_t(text.start_pc) + text.size) && model.targets_explained) {
+        info.flags3 |= WI_KEEP_TARGET;
+    } else if (t < int64_t(text.start_pc) || t >= int64_t(text.start_pc) + text.size) {
         std::fprintf(stderr,
                      "warning: %s outside of text area detected. Target is %#x (Byte address "
                      "%#x).\n%s",

@@ -62,6 +62,7 @@ enum class WordFlag3 : uint8_t {
     WI_HIGH = 0x08,         // code pointer whose target lies 0x10000 words above its value
     WI_TIMED = 0x10,        // inside a timed I/O sequence, after its first write: no boundary before it
     WI_MARKED = 0x20,       // between "$cb$" and "$ce$" markers
+    WI_RELOCATED = 0x40,    // the link rewrites this word after the pass: it stays in place
 };
 using enum WordFlag1;
 using enum WordFlag2;
@@ -121,12 +122,20 @@ struct CodeRegion {
     }
 };
 
+// True when a word of [s, e] is one the link rewrites after the pass.
+inline bool holds_relocated(const CodeRegion& text, int32_t s, int32_t e) {
+    for (int32_t i = s; i <= e; ++i)
+        if (text.records[size_t(i)].flags3 & WI_RELOCATED) return true;
+    return false;
+}
+
 // The model's settings for one pass, owned by the compressor's context.
 struct InstructionModel {
     int call_size = 1;                       // words of a mini-procedure call and of a vector
     bool second_disassembly = false;         // the listing-only decoding of the compressed text
     CodeRegion* reference_region = nullptr;  // range check of CALL/JMP targets, when set
     FarTargetTable* far_targets = nullptr;   // relocation's, in the code image; none: empty
+    bool targets_explained = false;          // the link checked every target: no warnings
 };
 
 struct TargetEntry {

@@ -7,6 +7,8 @@
 
 #include "linker/lksettings.h"
 
+bool outside_targets_explained = false;
+
 namespace {
 
 // The word just past the text has no entry in the target map: what lies there keeps its
@@ -14,6 +16,7 @@ namespace {
 bool outside_text(const CodeRegion& text, int64_t t) { return t < 0 || t >= int64_t(text.size); }
 
 void outside_warning(const char* kind, int64_t address, uint32_t offset) {
+    if (outside_targets_explained) return;
     std::fprintf(stderr, "!W warning: %s target %#x at pc %#x is outside of the text area.\n%s",
                  kind, unsigned(address), offset, TARGET_WARNING_TAIL);
     contact_line();

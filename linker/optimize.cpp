@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "linker/disavr.h"
@@ -448,7 +449,7 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
     if (R[k].length != e - k + 1) return false;
     if ((R[s].flags3 & WI_AFTER_SKIP) || (R[e].flags3 & WI_SKIP) || (R[e].flags2 & WI_TWO_WORD))
         return false;
-    if (cuts_timed_sequence(text, s, e)) return false;
+    if (cuts_timed_sequence(text, s, e) || holds_relocated(text, s, e)) return false;
 
     int32_t collected[MAX_COLLECTED_TARGETS];
     int ncollected = 0;
@@ -582,6 +583,46 @@ CompressorContext* compressor_setup() {
     return compressor.get();
 }
 
+CompressorContext* compressor_setup_linked(const uint8_t* bytes, uint32_t start_pc, uint32_t size,
+                                           const LinkedText& facts) {
+    compressor.reset();
+    auto context = std::make_unique<CompressorContext>();
+    context->linked = &facts;
+    context->model.targets_explained = true;
+    context->vectors = region_new(0, 0, nullptr, true);
+    context->pointers = region_new(0, 0, nullptr, false);
+    context->text = region_new(size, start_pc, nullptr, true);
+    if (size) std::memcpy(context->text->bytes, bytes, 2 * size_t(size));
+    context->compressed = region_new(0, 0, nullptr, true);
+    compressor = std::move(context);
+    return compressor.get();
+}
+
+namespace {
+
+// The link's facts in place of the vector and code-pointer marks.
+void mark_linked_facts(const LinkedText& facts, CodeRegion& text) {
+    for (uint32_t address : facts.entries) {
+        const int64_t o = text.offset_of(address);
+        if (o < 0) continue;
+        text.records[size_t(o)].flags1 |= WI_TARGET;
+        if (text.refs[size_t(o)] != UINT16_MAX) ++text.refs[size_t(o)];
+    }
+    for (uint32_t address : facts.relocated) {
+        const int64_t o = text.offset_of(address);
+        if (o >= 0) text.records[size_t(o)].flags3 |= WI_RELOCATED;
+    }
+}
+
+// The encoders' warnings follow the model of the running pass.
+struct QuietScope {
+    bool before = outside_targets_explained;
+    explicit QuietScope(bool quiet) { outside_targets_explained = quiet; }
+    ~QuietScope() { outside_targets_explained = before; }
+};
+
+}  // namespace
+
 const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
                                int32_t& words_saved, LayoutStep lay_out) {
     PassScope pass_scope{*context};
@@ -592,9 +633,12 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
     const bool listings = settings.diag_level >= 1;
     words_saved = 0;
 
-    choose_call_size(model, vectors);
+    QuietScope quiet{model.targets_explained};
+    if (context->linked) model.call_size = context->linked->call_size;
+    else choose_call_size(model, vectors);
     writeVectorListing(model, vectors, text, listings ? listing_name(output_base, ".vec").c_str() : nullptr);
     mark_entry_targets(model, vectors, pointers, text);
+    if (context->linked) mark_linked_facts(*context->linked, text);
     mark_marker_regions(text);
     model.second_disassembly = false;
     writeListing(model, text, listings ? listing_name(output_base, ".dis").c_str() : nullptr);

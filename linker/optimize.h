@@ -11,6 +11,15 @@
 #include "linker/optavr.h"
 #include "linker/optcheck.h"
 
+// What a link that applied every relocation knows about its code, in place of the vector and
+// code-pointer marks: the call size, the words code pointers reach and the words that the
+// link rewrites after the pass (word addresses).
+struct LinkedText {
+    int call_size = 1;
+    std::vector<uint32_t> entries;
+    std::vector<uint32_t> relocated;
+};
+
 // Everything the compressor keeps between its set-up, its pass and its fix-ups; the one
 // context of a run lives until the next run resets it, for the address queries below.
 struct CompressorContext {
@@ -24,6 +33,7 @@ struct CompressorContext {
     bool applied = false;                    // the link run took the compressed text
     uint32_t main_words = 0;  // words of the compressed text before the mini procedures
     FileHandle mini_listing;  // ".mini", while the pass runs with listings
+    const LinkedText* linked = nullptr;  // set for a text from a relocating link
     CompressorContext();
     ~CompressorContext();
 };
@@ -65,6 +75,10 @@ struct CompressedLayout {
 // The context the pass needs, or null when the program lacks the vector area or one of the
 // table and text bounds.
 CompressorContext* compressor_setup();
+// The context for size words at start_pc (a word address) copied from bytes, for a link that
+// knows its code from its relocations; facts must outlive the pass.
+CompressorContext* compressor_setup_linked(const uint8_t* bytes, uint32_t start_pc, uint32_t size,
+                                           const LinkedText& facts);
 // The choice of occurrences and the layout of the new text:
 // -O's lay_out_plain (greedy by weight, mini procedures ended by RET) or the strong mode's
 // lay_out_max (optmax). A layout step returns false, after its message, when nothing is

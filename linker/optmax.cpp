@@ -156,6 +156,7 @@ bool cross_fits(const CodeRegion& text, int32_t s, int32_t e, int32_t k, int32_t
                 const Referrers* referrers = nullptr) {
     const std::vector<WordInfo>& R = text.records;
     if (R[k].flags3 & WI_AFTER_SKIP) return false;  // the skip would step over the final jump
+    if (holds_relocated(text, s, e)) return false;
     std::vector<std::pair<int32_t, int32_t>> inner;  // target, references from inside
     for (int32_t i = s; i <= e; i += int32_t(instruction_step(R[i]))) {
         if (!(R[i].flags1 & (WI_CALL | WI_JUMP | WI_BRANCH))) continue;

@@ -1,6 +1,6 @@
 // The strong mode's rules on small hand-made texts (tail calls, shared tails, what a replaced
-// copy may hold), the timed I/O sequences, and the self-check that both modes run after
-// encoding: a corrupted transfer makes the pass give up.
+// copy may hold), the timed I/O sequences, the self-check that both modes run after encoding
+// (a corrupted transfer makes the pass give up), and a text with the facts of the ELF link.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -291,3 +291,40 @@ TEST_P(SelfCheckLink, CorruptedCallGivesUp) {
 INSTANTIATE_TEST_SUITE_P(BothModes, SelfCheckLink, ::testing::Values("-O", "--compress=max"));
 
 }  // namespace
+
+// A text from a relocating link (the ELF link): a word a relocation rewrites after the pass
+// stays where it was in both modes, and a word a code pointer reaches keeps its code. Six
+// copies of A B C D B; copy 1's C is rewritten, copy 2's D is entered through a pointer.
+class LinkedPass : public Max, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinkedPass, RelocatedWordsAndEntriesStay) {
+    std::vector<uint16_t> words;
+    for (int k = 0; k < 6; ++k) words.insert(words.end(), {ldi20(k), A, B, C, D, B});
+    words.push_back(RET);
+    const uint32_t start = 0x100, relocated = start + 6 + 3, entry = start + 12 + 4;
+    std::vector<uint8_t> bytes;
+    for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
+    LinkedText facts;
+    facts.call_size = 1;
+    facts.entries = {entry};
+    facts.relocated = {relocated};
+    CompressorContext* context = compressor_setup_linked(bytes.data(), start, uint32_t(words.size()), facts);
+    int32_t saved = 0;
+    testing::internal::CaptureStderr();
+    const TargetMap* map = compress_text(context, "linked", saved, GetParam() ? lay_out_max : lay_out_plain);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(map, nullptr) << err;
+    EXPECT_GT(saved, 0);
+    const CodeRegion& text = *context->text;
+    const CodeRegion& compressed = *context->compressed;
+    EXPECT_LT(compressed.size, text.size);
+    EXPECT_FALSE(text.records[relocated - start].flags1 & WI_DELETED);
+    EXPECT_EQ(compressed.word(text.new_positions[relocated - start]), C);
+    // The pointer's new address runs D B, wherever that copy now is.
+    const uint32_t moved = translate_text_address(2 * entry) / 2 - start;
+    ASSERT_LT(moved + 1, compressed.size);
+    EXPECT_EQ(compressed.word(moved), D);
+    EXPECT_EQ(compressed.word(moved + 1), B);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, LinkedPass, ::testing::Values(false, true));

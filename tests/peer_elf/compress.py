@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""The Code Compressor on avr-gcc programs: each program is linked by bkwlink --mcu plain, with -O
+and with --compress=max; all three images must halt cleanly in the simulator and print the same,
+the --elf output must hold the same flash as the HEX file, and its __data_load_start, _etext and
+__data_load_end must bound the .data initialisers after the code. Programs: the peer test's C
+and C++ programs and its fixed csmith programs, one with data in a code section (which the
+compressor must refuse, leaving the image as linked), or with --seeds A-B csmith programs
+generated on the spot (the sweep). Prints the words saved per device and mode. Exits 77 (skip)
+without avr-gcc or the simulator front end.
+
+    compress.py --linker L [--sim S] [--seeds A-B] [--mcus atmega328p,atmega8] [--jobs N]
+                [--cflags "-mcall-prologues"] [--gc-sections] [--keep]"""
+import argparse
+import concurrent.futures
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CS = os.path.join(HERE, "csmith")
+UART = os.path.join(HERE, "programs", "cprog", "uart.c")
+MODES = [("plain", []), ("opt", ["-O"]), ("max", ["--compress=max"])]
+CSMITH_FLAGS = ["--no-argc", "--max-funcs", "5", "--max-block-depth", "3", "--max-array-dim", "1",
+                "--max-array-len-per-dim", "4", "--max-struct-fields", "4", "--no-bitfields",
+                "--no-volatiles", "--quiet"]
+# csmith's main under another name, called after the UART is set up.
+HARNESS = """#include "uart.h"
+int csmith_main(void);
+int main(void) { uart_init(); csmith_main(); __asm__ volatile("cli\\n\\tsleep"); return 0; }
+"""
+
+
+# No output of a run may grow without bound (a lower limit from the shell stays).
+def limited():
+    soft, hard = resource.getrlimit(resource.RLIMIT_FSIZE)
+    cap = 200 << 20
+    if soft == resource.RLIM_INFINITY or soft > cap:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (cap, hard))
+
+
+def run(cmd, cwd, timeout=120):
+    return subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=timeout, preexec_fn=limited)
+
+
+def fixed_programs():
+    c = os.path.join(HERE, "programs", "cprog")
+    progs = [dict(name="cprog", sources=[os.path.join(c, f) for f in ("main.c", "other.c", "uart.c")], libs=["-lm"]),
+             dict(name="cfloat", sources=[os.path.join(HERE, "programs", "cfloat", "main.c"), UART],
+                  libs=["--undefined=vfprintf", "-lprintf_flt", "-lm"]),
+             dict(name="commons", sources=[os.path.join(HERE, "programs", "commons", f) for f in ("main.c", "a.c", "b.c")]
+                  + [UART], libs=[]),
+             dict(name="cxx", sources=[os.path.join(HERE, "programs", "cxx", f) for f in ("main.cpp", "other.cpp", "uartc.c")],
+                  libs=[]),
+             dict(name="codeptrs", sources=[os.path.join(HERE, "programs", "codeptrs", "main.c"), UART], libs=[]),
+             # data in a code section: the compressor must refuse it
+             dict(name="codedata", sources=[os.path.join(HERE, "programs", "codedata", f) for f in ("main.c", "table.S")]
+                  + [UART], libs=[], refused=True)]
+    for f in sorted(os.listdir(CS)):
+        if f.endswith(".c"):
+            progs.append(dict(name=f[:-2], csmith=os.path.join(CS, f)))
+    return progs
+
+
+def one_case(linker, sim, prog, mcu, work, seed=None):
+    name = "%s-%s" % (prog["name"], mcu)
+    d = os.path.join(work, name)
+    os.makedirs(d)
+    try:
+        cflags = ["-mmcu=" + mcu, "-Os", "-I" + os.path.dirname(UART)] + EXTRA_CFLAGS
+        sources = prog.get("sources")
+        if sources is None:
+            src = prog.get("csmith")
+            if src is None:
+                src = os.path.join(d, "cs.c")
+                g = run(["csmith", "--seed", str(seed)] + CSMITH_FLAGS + ["-o", src], d)
+                if g.returncode != 0:
+                    return name, None, "csmith failed", {}
+            with open(os.path.join(d, "harness.c"), "w") as f:
+                f.write(HARNESS)
+            sources = [src, os.path.join(d, "harness.c"), UART]
+            cflags += ["-I" + CS, "-I/usr/include/csmith", "-w"]
+        objects = []
+        for k, src in enumerate(sources):
+            obj = "%d.o" % k
+            compiler = "avr-g++" if src.endswith(".cpp") else "avr-gcc"
+            own = ["-Dmain=csmith_main"] if k == 0 and "sources" not in prog else []
+            c = run([compiler] + cflags + own + ["-c", src, "-o", obj], d)
+            if c.returncode != 0:
+                return name, None, "does not compile", {}
+        objects = ["%d.o" % k for k in range(len(sources))]
+        outputs, saved = {}, {}
+        for mode, extra in MODES:
+            p = run([linker, "--mcu=" + mcu, "--elf", "-o", mode] + LINK_FLAGS + extra + objects + prog.get("libs", []), d)
+            if p.returncode != 0:
+                if mode == "plain":
+                    return name, None, "does not link (too large?)", {}
+                return name, False, "%s link failed: %s" % (mode, p.stderr.decode(errors="replace").strip()), {}
+            err = p.stderr.decode(errors="replace")
+            if mode != "plain" and prog.get("refused") and "Code Compressor not run" not in err:
+                return name, False, "%s: compressed code with data among it" % mode, {}
+            why = re.search(r"Code Compressor not run: (?:[^:]*: section [^:]*: )?(.*)", err)
+            if why and mode == "opt":
+                key = (mcu, re.sub(r"^R_AVR_\w+ ", "", why.group(1)))
+                REFUSALS[key] = REFUSALS.get(key, 0) + 1
+            m = re.search(r"(\d+) words before Code Compression, (\d+) after", err)
+            saved[mode] = (int(m.group(1)), int(m.group(1)) - int(m.group(2))) if m else None
+            hexed = run(["avr-objcopy", "-I", "ihex", "-O", "binary", mode + ".hex", mode + ".bin"], d)
+            elfed = run(["avr-objcopy", "-O", "binary", "-R", ".eeprom", mode + ".elf", mode + ".elfbin"], d)
+            if hexed.returncode or elfed.returncode:
+                return name, False, "%s: avr-objcopy failed" % mode, {}
+            with open(os.path.join(d, mode + ".bin"), "rb") as a, open(os.path.join(d, mode + ".elfbin"), "rb") as b:
+                image = a.read()
+                if image != b.read():
+                    return name, False, "%s: the ELF output holds another flash image" % mode, {}
+            # The .data initialisers end the flash image, after the code however short it got.
+            lines = (line.split() for line in run(["avr-nm", mode + ".elf"], d).stdout.decode().splitlines())
+            symbols = {f[2]: int(f[0], 16) for f in lines if len(f) == 3}
+            if symbols.get("__data_load_start") != symbols.get("_etext") or symbols.get("__data_load_end") != len(image):
+                return name, False, "%s: __data_load_start/_etext/__data_load_end do not bound the initialisers" % mode, {}
+            try:
+                r = run([sim, "-m", mcu, mode + ".hex"], d, timeout=60)
+                outputs[mode] = (r.returncode, r.stdout)
+            except subprocess.TimeoutExpired:
+                outputs[mode] = ("timeout", b"")
+        plain = outputs["plain"]
+        if plain[0] != 0 or not plain[1]:
+            return name, None, "the plain link does not run cleanly (%r)" % (plain[0],), {}
+        bad = [m for m in ("opt", "max") if outputs[m] != plain]
+        if prog.get("refused"):
+            with open(os.path.join(d, "plain.bin"), "rb") as f:
+                image = f.read()
+            for m in ("opt", "max"):
+                with open(os.path.join(d, m + ".bin"), "rb") as f:
+                    if f.read() != image:
+                        bad.append(m + " (image changed)")
+        if bad:
+            return name, False, "prints otherwise with %s" % ", ".join(bad), saved
+        return name, True, " ".join("%s %s" % (m, "-" if saved[m] is None else "%d/%d" % (saved[m][1], saved[m][0]))
+                                    for m in ("opt", "max")), saved
+    finally:
+        if not KEEP:
+            shutil.rmtree(d, ignore_errors=True)
+
+
+KEEP = False
+EXTRA_CFLAGS = []
+LINK_FLAGS = []
+REFUSALS = {}
+
+
+def main():
+    global KEEP, EXTRA_CFLAGS
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--linker", required=True)
+    ap.add_argument("--sim", default=None, help="avrsim front end (default: beside the linker)")
+    ap.add_argument("--seeds", default=None, help="A-B: csmith programs generated with these seeds")
+    ap.add_argument("--mcus", default="atmega328p,atmega8")
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--cflags", default="", help="more avr-gcc options, e.g. -mcall-prologues")
+    ap.add_argument("--gc-sections", action="store_true", help="-ffunction-sections -fdata-sections, --gc-sections")
+    ap.add_argument("--keep", action="store_true")
+    args = ap.parse_args()
+    KEEP = args.keep
+    EXTRA_CFLAGS = args.cflags.split()
+    if args.gc_sections:
+        EXTRA_CFLAGS += ["-ffunction-sections", "-fdata-sections"]
+        LINK_FLAGS.append("--gc-sections")
+    for tool in ("avr-gcc", "avr-g++", "avr-objcopy"):
+        if not shutil.which(tool):
+            print("compress: %s not found; skipped" % tool)
+            return 77
+    sim = args.sim or os.path.join(os.path.dirname(os.path.abspath(args.linker)), "avrsim")
+    if not os.path.exists(sim):
+        print("compress: no simulator front end (scripts/build-sim); skipped")
+        return 77
+    if not os.path.exists("/usr/include/csmith/random_inc.h"):
+        print("compress: libcsmith-dev headers missing; skipped")
+        return 77
+    mcus = args.mcus.split(",")
+    if args.seeds:
+        if not shutil.which("csmith"):
+            print("compress: csmith not found; skipped")
+            return 77
+        a, b = (int(x) for x in args.seeds.split("-"))
+        cases = [(dict(name="seed%d" % s), m, s) for s in range(a, b + 1) for m in mcus]
+    else:
+        cases = [(p, m, None) for p in fixed_programs() for m in mcus]
+    work = tempfile.mkdtemp(prefix="compress_elf")
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        futures = [(m, pool.submit(one_case, os.path.abspath(args.linker), sim, p, m, work, s)) for p, m, s in cases]
+        for m, f in futures:
+            try:
+                results.append((m,) + f.result())
+            except Exception as e:
+                results.append((m, "?", False, str(e), {}))
+    totals = {}
+    failed = 0
+    for mcu, name, ok, text, saved in results:
+        status = "ok  " if ok else ("skip" if ok is None else "FAIL")
+        print("%-28s %s %s" % (name, status, text))
+        failed += ok is False
+        if ok:
+            for mode in ("opt", "max"):
+                t = totals.setdefault((mcu, mode), [0, 0, 0, 0])
+                t[0] += 1
+                if saved.get(mode):
+                    t[1] += 1
+                    t[2] += saved[mode][0]
+                    t[3] += saved[mode][1]
+    for (mcu, mode), (n, compressed, words, gained) in sorted(totals.items()):
+        print("%-11s %-4s %d programs the same, %d compressed: %d of %d words saved (%.1f %%)"
+              % (mcu, mode, n, compressed, gained, words, 100.0 * gained / words if words else 0.0))
+    for (mcu, why), n in sorted(REFUSALS.items()):
+        print("%-11s left as linked: %d x %s" % (mcu, n, why))
+    shutil.rmtree(work, ignore_errors=True) if not KEEP else print("work directory:", work)
+    passed = sum(1 for r in results if r[2])
+    print("compress: %d the same, %d failed, %d skipped" % (passed, failed, len(results) - passed - failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
