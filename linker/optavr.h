@@ -149,6 +149,8 @@ struct TargetMap {
     // Set by a lookup that found nothing while the listings were being finished; the pass
     // then gives up at its end rather than write a transfer to 0.
     mutable bool lookup_failed = false;
+    // A link that checked every target expects targets outside the text: no warnings then.
+    bool outside_expected = false;
 };
 
 // New offset of an old text offset that something reaches; false when it has no entry.

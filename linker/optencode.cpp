@@ -7,16 +7,14 @@
 
 #include "linker/lksettings.h"
 
-bool outside_targets_explained = false;
-
 namespace {
 
 // The word just past the text has no entry in the target map: what lies there keeps its
 // address, so it is treated as outside like any other address beyond the text.
 bool outside_text(const CodeRegion& text, int64_t t) { return t < 0 || t >= int64_t(text.size); }
 
-void outside_warning(const char* kind, int64_t address, uint32_t offset) {
-    if (outside_targets_explained) return;
+void outside_warning(const TargetMap& map, const char* kind, int64_t address, uint32_t offset) {
+    if (map.outside_expected) return;
     std::fprintf(stderr, "!W warning: %s target %#x at pc %#x is outside of the text area.\n%s",
                  kind, unsigned(address), offset, TARGET_WARNING_TAIL);
     contact_line();
@@ -38,7 +36,7 @@ void encode_relative(uint16_t* out, const CodeRegion& text, uint32_t offset, con
     const int64_t np = text.new_positions[offset];
     int64_t t = text.targets[offset];
     if (outside_text(text, t))
-        outside_warning("RCALL/RJMP", t + text.start_pc, offset);
+        outside_warning(map, "RCALL/RJMP", t + text.start_pc, offset);
     else
         t = lookup_target(int32_t(t), map);
     if (settings.diag_level >= 1 && t == 0)
@@ -51,7 +49,7 @@ void encode_absolute(uint16_t* out, const CodeRegion& text, uint32_t offset, con
     const WordInfo& info = text.records[offset];
     int64_t t = text.targets[offset];
     const bool kept = (info.flags3 & WI_KEEP_TARGET) || outside_text(text, t);
-    if (!(info.flags3 & WI_KEEP_TARGET) && kept) outside_warning("CALL/JMP", t + text.start_pc, offset);
+    if (!(info.flags3 & WI_KEEP_TARGET) && kept) outside_warning(map, "CALL/JMP", t + text.start_pc, offset);
     if (!kept) t = lookup_target(int32_t(t), map);
     const uint32_t address = uint32_t(t + text.start_pc);
     out[0] = kept ? text.word(offset) : with_high_address(text.word(offset), address);

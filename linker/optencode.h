@@ -5,10 +5,6 @@
 
 #include "linker/optavr.h"
 
-// Set while a link that checked every target runs the pass: targets outside the text are
-// expected then, so the encoders do not warn about them.
-extern bool outside_targets_explained;
-
 // RCALL/RJMP at text offset `offset`, for its new position.
 void encode_relative(uint16_t* out, const CodeRegion& text, uint32_t offset, const TargetMap& map);
 // CALL/JMP at text offset `offset`: out[0] and out[1].

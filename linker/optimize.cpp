@@ -614,12 +614,6 @@ void mark_linked_facts(const LinkedText& facts, CodeRegion& text) {
     }
 }
 
-// The encoders' warnings follow the model of the running pass.
-struct QuietScope {
-    bool before = outside_targets_explained;
-    explicit QuietScope(bool quiet) { outside_targets_explained = quiet; }
-    ~QuietScope() { outside_targets_explained = before; }
-};
 
 }  // namespace
 
@@ -633,7 +627,6 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
     const bool listings = settings.diag_level >= 1;
     words_saved = 0;
 
-    QuietScope quiet{model.targets_explained};
     if (context->linked) model.call_size = context->linked->call_size;
     else choose_call_size(model, vectors);
     writeVectorListing(model, vectors, text, listings ? listing_name(output_base, ".vec").c_str() : nullptr);
@@ -647,6 +640,7 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
     shorten_long_transfers(text);
     auto map = std::make_unique<TargetMap>();
     build_target_map(text, *map);
+    map->outside_expected = model.targets_explained;
 
     mark_timed_sequences(text);
 
