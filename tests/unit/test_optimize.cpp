@@ -27,25 +27,10 @@ constexpr uint16_t SBRC = 0xFD13, RET = 0x9508, RCALL = 0xD000, IJMP = 0x9409, I
 constexpr uint16_t PUSH = 0x930F, POP = 0x910F, LDS = 0x9100, STS = 0x9300;
 constexpr uint16_t IN_SPL = 0xB7AD, OUT_SPH = 0xBFAE;
 
-class Pass : public ::testing::Test {
+class Pass : public CompressorTest {
 protected:
-    void SetUp() override {
-        resetLinkState();
-        compressor_reset();
-        resetModel();
-        model.call_size = 1;
-    }
-    void TearDown() override {
-        resetModel();
-        compressor_reset();
-    }
     // A classified text at word 0x100.
-    static std::unique_ptr<CodeRegion> text_of(const std::vector<uint16_t>& words) {
-        auto text = region_new(uint32_t(words.size()), 0x100, nullptr, true);
-        for (uint32_t i = 0; i < words.size(); ++i) text->set_word(i, words[i]);
-        writeListing(model, *text, nullptr);
-        return text;
-    }
+    static std::unique_ptr<CodeRegion> text_of(const std::vector<uint16_t>& words) { return classified_text(words); }
 };
 
 struct FitCase {

@@ -33,22 +33,10 @@ uint16_t rcall(int k) { return uint16_t(0xD000 | (k & 0x0FFF)); }
 uint16_t rjmp(int k) { return uint16_t(0xC000 | (k & 0x0FFF)); }
 uint16_t breq(int k) { return uint16_t(0xF001 | (k & 0x7F) << 3); }
 
-class Max : public ::testing::Test {
+class Max : public CompressorTest {
 protected:
-    void SetUp() override {
-        resetLinkState();
-        compressor_reset();
-        resetModel();
-        model.call_size = 1;
-    }
-    void TearDown() override {
-        resetModel();
-        compressor_reset();
-    }
     static std::unique_ptr<CodeRegion> text_of(const std::vector<uint16_t>& words) {
-        auto text = region_new(uint32_t(words.size()), 0x100, nullptr, true);
-        for (uint32_t i = 0; i < words.size(); ++i) text->set_word(i, words[i]);
-        writeListing(model, *text, nullptr);
+        auto text = classified_text(words);
         mark_timed_sequences(*text);
         return text;
     }
