@@ -104,6 +104,8 @@ struct InputObject {
     // The COMMON input section of this object (ld makes one per object).
     std::vector<int> commons;  // globals allotted here, in ld's traversal order
     uint32_t common_size = 0, common_align = 1, common_offset = 0;
+    // --gc-sections keeps or drops that section as a whole, as ld does.
+    bool common_live = true;
 };
 
 enum SymState { UNDEFINED, UNDEFINED_WEAK, DEFINED, COMMON, SCRIPT };
@@ -375,6 +377,10 @@ private:
     void collectGarbage();
     void mergeSections();
     void allotCommons();
+    // A common symbol whose object's COMMON section --gc-sections kept.
+    bool liveCommon(const Global& g) const {
+        return g.state == COMMON && objects_[size_t(g.object)].common_live;
+    }
     void layout();
     void defineScriptSymbol(const char* name, uint32_t value, bool provide);
     void defineRegionSymbol(const char* name, uint32_t value);
@@ -686,6 +692,7 @@ void Linker::assignSections() {
 void Linker::collectGarbage() {
     for (InputObject& obj : objects_)
         for (size_t i = 1; i < obj.sections.size(); ++i) obj.sections[i].live = false;
+    for (InputObject& obj : objects_) obj.common_live = false;
     std::vector<std::pair<int, int>> work;
     auto mark = [&](int o, int s) {
         InputObject& obj = objects_[size_t(o)];
@@ -718,6 +725,7 @@ void Linker::collectGarbage() {
     for (const std::string& name : request_.undefined) {
         const Global& g = globals_[size_t(lookup(name, true))];
         if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
+        if (g.state == COMMON) objects_[size_t(g.object)].common_live = true;
     }
     while (!work.empty()) {
         auto [o, s] = work.back();
@@ -734,6 +742,7 @@ void Linker::collectGarbage() {
             if (gi < 0) continue;
             const Global& g = globals_[size_t(gi)];
             if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
+            if (g.state == COMMON) objects_[size_t(g.object)].common_live = true;
         }
     }
 }
@@ -860,7 +869,7 @@ void Linker::allotCommons() {
     // within a bucket), each into the COMMON section of the object that owns it.
     std::vector<int> commons;
     for (size_t g = 0; g < globals_.size(); ++g)
-        if (globals_[g].state == COMMON) commons.push_back(int(g));
+        if (globals_[g].state == COMMON && objects_[size_t(globals_[g].object)].common_live) commons.push_back(int(g));
     std::sort(commons.begin(), commons.end(), [&](int a, int b) {
         const Global& A = globals_[size_t(a)];
         const Global& B = globals_[size_t(b)];
@@ -1340,7 +1349,7 @@ void Linker::writeMap() {
     text += "\nSymbols\n";
     std::vector<const Global*> list;
     for (const Global& g : globals_)
-        if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) list.push_back(&g);
+        if (g.state == DEFINED || liveCommon(g) || g.state == SCRIPT) list.push_back(&g);
     std::sort(list.begin(), list.end(), [](const Global* a, const Global* b) {
         return a->address != b->address ? a->address < b->address : a->name < b->name;
     });
@@ -1589,7 +1598,7 @@ int Linker::run() {
             image.sections.push_back(std::move(s));
         }
         for (const Global& g : globals_) {
-            if (g.state != DEFINED && g.state != COMMON && g.state != SCRIPT) continue;
+            if (g.state != DEFINED && !liveCommon(g) && g.state != SCRIPT) continue;
             ElfImage::Symbol s;
             s.name = g.name;
             s.value = g.address;

@@ -13,6 +13,7 @@ and an ATmega8, plain and with -ffunction-sections -fdata-sections / --gc-sectio
 import argparse
 import concurrent.futures
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -22,8 +23,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MCUS = ["atmega328p", "atmega8"]
 
 
-def run(cmd, cwd, check=True):
-    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+def limits():
+    # A runaway linker or compiler must not fill the shared disk.
+    hard = resource.getrlimit(resource.RLIMIT_FSIZE)[1]
+    cap = 100 << 20 if hard == resource.RLIM_INFINITY else min(100 << 20, hard)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (cap, cap))
+
+
+def run(cmd, cwd, check=True, timeout=300):
+    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                       preexec_fn=limits, timeout=timeout)
     if check and p.returncode != 0:
         raise RuntimeError("%s failed (%d):\n%s%s" % (" ".join(cmd), p.returncode, p.stdout, p.stderr))
     return p
@@ -57,7 +66,7 @@ def programs(have_csmith, work):
     progs.append(dict(name="example-c", sources=[os.path.join(ex, f) for f in ("main.c", "calc.c")],
                       libs=[], sim=True, mcus=["atmega328p"]))
     cm = os.path.join(HERE, "programs", "commons")
-    progs.append(dict(name="commons", sources=[os.path.join(cm, f) for f in ("main.c", "a.c", "b.c")]
+    progs.append(dict(name="commons", sources=[os.path.join(cm, f) for f in ("main.c", "a.c", "b.c", "kept.c", "dropped.c")]
                       + [os.path.join(c, "uart.c")], libs=[], sim=True))
     progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                       libs=[], sim=True))
@@ -86,18 +95,25 @@ def to_binary(args, cwd, out):
         return f.read()
 
 
-def one_case(linker, sim, prog, mcu, gc, work):
-    name = "%s-%s%s" % (prog["name"], mcu, "-gc" if gc else "")
+class Skip(Exception):
+    """The program cannot be built for the device by avr-gcc itself (too big, no such feature)."""
+
+
+def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
+    name = "%s-%s%s%s" % (prog["name"], mcu, "-gc" if gc else "",
+                          "" if opt == "-Os" else opt.replace(" ", "").replace("-", "_"))
     d = os.path.join(work, name)
     os.makedirs(d)
-    cflags = ["-mmcu=" + mcu, "-Os"] + prog.get("cflags", [])
+    cflags = ["-mmcu=" + mcu] + opt.split() + prog.get("cflags", [])
     if gc:
         cflags += ["-ffunction-sections", "-fdata-sections"]
     objects, members = [], []
     for src in prog["sources"]:
         obj = os.path.splitext(os.path.basename(src))[0] + ".o"
         compiler = "avr-g++" if src.endswith(".cpp") else "avr-gcc"
-        run([compiler] + cflags + ["-c", src, "-o", obj], d)
+        p = run([compiler] + cflags + ["-c", src, "-o", obj], d, check=not sweep)
+        if p.returncode != 0:
+            raise Skip("compile: " + p.stderr.strip().splitlines()[-1][:200])
         if os.path.basename(src) in prog.get("archive", []):
             members.append(obj)
         else:
@@ -117,9 +133,11 @@ def one_case(linker, sim, prog, mcu, gc, work):
     inputs += prog["libs"]
     ours_inputs += prog.get("ours_libs", prog["libs"])
     ldflags = ["-Wl,--gc-sections"] if gc else []
-    run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-o", "ref.elf"] + inputs, d)
+    p = run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-o", "ref.elf"] + inputs, d, check=not sweep)
+    if p.returncode != 0:
+        raise Skip("avr-gcc link: " + p.stderr.strip().splitlines()[-1][:200])
     ours = [linker, "--mcu=" + mcu, "--elf", "-o", "out"] + (["--gc-sections"] if gc else []) + ours_inputs
-    p = run(ours, d, check=False)
+    p = run(ours, d, check=False, timeout=60)
     if p.returncode != 0:
         return name, False, "bkwlink failed (%d): %s" % (p.returncode, p.stderr.strip())
     problems = []
@@ -141,58 +159,156 @@ def one_case(linker, sim, prog, mcu, gc, work):
     wrong = [s for s in ref_syms if out_syms.get(s) != ref_syms[s]]
     if wrong:
         problems.append("symbols differ: " + ", ".join("%s ld %#x ours %s" % (s, ref_syms[s], hex(out_syms[s]) if s in out_syms else "missing") for s in wrong[:8]))
+    simnote = ""
     if sim and prog.get("sim"):
         outputs = []
         for hexfile in ("ref.hex", "out.hex"):
             if hexfile == "ref.hex":
                 run(["avr-objcopy", "-O", "ihex"] + strip + ["ref.elf", "ref.hex"], d)
-            r = subprocess.run([sim, "-m", mcu, hexfile], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            outputs.append((r.returncode, r.stdout))
-        if outputs[0] != outputs[1] or outputs[0][0] != 0 or not outputs[0][1]:
-            problems.append("simulation differs or failed: ld %r, ours %r" % (outputs[0], outputs[1]))
+            cmd = [sim, "-m", mcu] + (["-c", str(prog["cycles"])] if "cycles" in prog else []) + [hexfile]
+            r = subprocess.run(cmd, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               preexec_fn=limits, timeout=120)
+            outputs.append((r.returncode, r.stdout[:4000]))
+        if outputs[0] != outputs[1]:
+            problems.append("simulation differs: ld %r, ours %r" % (outputs[0], outputs[1]))
+        elif sweep:
+            # A generated program may never end or may crash; what counts is that both do the same.
+            simnote = ", runs the same (%s)" % {0: "halts", 2: "crashes", 3: "out of cycles"}.get(
+                outputs[0][0], "status %d" % outputs[0][0])
+        elif outputs[0][0] != 0 or not outputs[0][1]:
+            problems.append("simulation failed: %r" % (outputs[0],))
     if problems:
         return name, False, "; ".join(problems)
-    return name, True, "%d flash bytes, %d EEPROM bytes, %d symbols" % (len(out_flash), len(out_eep), len(ref_syms))
+    if sweep:
+        shutil.rmtree(d, ignore_errors=True)
+    return name, True, "%d flash bytes, %d EEPROM bytes, %d symbols%s" % (
+        len(out_flash), len(out_eep), len(ref_syms), simnote)
+
+
+CSMITH_OPTIONS = ["--no-argc", "--max-funcs", "5", "--max-block-depth", "3", "--max-array-dim", "1",
+                  "--max-array-len-per-dim", "4", "--max-struct-fields", "4", "--no-bitfields",
+                  "--no-volatiles", "--quiet"]
+
+
+def seed_list(text):
+    seeds = []
+    for part in text.split(","):
+        lo, _, hi = part.partition("-")
+        seeds += range(int(lo), int(hi or lo) + 1)
+    return seeds
+
+
+def sweep_programs(args, work):
+    """Programs of a sweep: fresh csmith programs of the given seeds (printing their checksum
+    on the UART, so that the simulator compares what they compute), and the code-shape
+    programs of programs/shapes."""
+    progs = []
+    cs = os.path.join(HERE, "csmith")
+    uart = os.path.join(HERE, "programs", "cprog", "uart.c")
+    gen = os.path.join(work, "csmith-src")
+    os.makedirs(gen)
+    for seed in seed_list(args.csmith_seeds) if args.csmith_seeds else []:
+        src = os.path.join(gen, "s%d.c" % seed)
+        run(["csmith", "--seed", str(seed)] + CSMITH_OPTIONS + ["-o", src], gen, timeout=60)
+        progs.append(dict(name="s%d" % seed, sources=[src, uart], libs=[], sim=True, cycles=20000000,
+                          cflags=["-I" + cs, "-I/usr/include/csmith", "-w", "-DPEER_UART"]))
+    if args.shapes:
+        progs += shape_programs()
+    return progs
+
+
+def shape_programs():
+    """The code-shape programs: one C or C++ file each in programs/shapes, linked with the UART;
+    a first-line comment "// libs: ..." gives the libraries (same spelling for both links)."""
+    progs = []
+    sh = os.path.join(HERE, "programs", "shapes")
+    uart = os.path.join(HERE, "programs", "cprog", "uart.c")
+    for f in sorted(os.listdir(sh)):
+        if not f.endswith((".c", ".cpp")):
+            continue
+        path = os.path.join(sh, f)
+        with open(path) as fh:
+            head = fh.readline()
+        libs = head.split("libs:", 1)[1].split() if "libs:" in head else []
+        ours = [("--undefined=" + l[len("-Wl,-u,"):]) if l.startswith("-Wl,-u,") else l for l in libs]
+        progs.append(dict(name=os.path.splitext(f)[0], sources=[path, uart], libs=libs, ours_libs=ours,
+                          sim=True, cflags=["-I" + os.path.join(HERE, "programs", "cprog")]))
+    return progs
 
 
 def main():
-    ap = argparse.ArgumentParser()
+    ap = argparse.ArgumentParser(epilog="Without --csmith-seeds/--shapes: the CI programs. With them: a sweep "
+                                 "(see tests/peer_elf/README).")
     ap.add_argument("--linker", required=True)
     ap.add_argument("--sim", default=None, help="avrsim front end (default: beside the linker)")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--csmith-seeds", help="sweep: fresh csmith programs of these seeds, e.g. 1-300,512")
+    ap.add_argument("--shapes", action="store_true", help="sweep: the programs of programs/shapes")
+    ap.add_argument("--devices", help="comma-separated devices (sweep default: atmega328p,atmega8,atmega1284p)")
+    ap.add_argument("--modes", default="plain,gc", help="plain, gc or both (default both)")
+    ap.add_argument("--opts", default="-Os", help="semicolon-separated compiler flag sets, e.g. '-Os;-O2;-O3;-Os -mcall-prologues'")
+    ap.add_argument("--quiet", action="store_true", help="print only mismatches and the summary")
     args = ap.parse_args()
-    for tool in ("avr-gcc", "avr-g++", "avr-objcopy", "avr-nm", "avr-ar"):
+    sweep = bool(args.csmith_seeds or args.shapes)
+    for tool in ("avr-gcc", "avr-g++", "avr-objcopy", "avr-nm", "avr-ar") + (("csmith",) if args.csmith_seeds else ()):
         if not shutil.which(tool):
-            print("peer_elf: %s not found (gcc-avr, avr-libc, binutils-avr); skipped" % tool)
+            print("peer_elf: %s not found (gcc-avr, avr-libc, binutils-avr, csmith); skipped" % tool)
             return 77
     have_csmith = os.path.exists("/usr/include/csmith/random_inc.h")
     if not have_csmith:
+        if args.csmith_seeds:
+            print("peer_elf: libcsmith-dev headers missing")
+            return 77
         print("peer_elf: libcsmith-dev headers missing; the csmith programs are left out")
     sim = args.sim or os.path.join(os.path.dirname(os.path.abspath(args.linker)), "avrsim")
     if not os.path.exists(sim):
         sim = None
         print("peer_elf: no simulator front end (scripts/build-sim); images are compared, not run")
     work = tempfile.mkdtemp(prefix="peer_elf")
-    cases = [(p, m, g) for p in programs(have_csmith, work) for m in p.get("mcus", MCUS) for g in (False, True)]
-    results = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        futures = [pool.submit(one_case, os.path.abspath(args.linker), sim, p, m, g, work) for p, m, g in cases]
-        for f in futures:
-            try:
-                results.append(f.result())
-            except Exception as e:  # a compile or reference link failed
-                results.append(("?", False, str(e)))
-    passed = 0
-    for name, ok, text in results:
-        print("%-32s %s %s" % (name, "ok  " if ok else "FAIL", text))
-        passed += ok
-    if not args.keep:
-        shutil.rmtree(work, ignore_errors=True)
+    modes = [m == "gc" for m in args.modes.split(",")]
+    opts = [o.strip() for o in args.opts.split(";") if o.strip()]
+    if sweep:
+        devices = (args.devices or "atmega328p,atmega8,atmega1284p").split(",")
+        cases = [(p, m, g, o) for p in sweep_programs(args, work) for m in devices for g in modes for o in opts]
     else:
-        print("work directory:", work)
-    print("peer_elf: %d passed, %d failed" % (passed, len(results) - passed))
-    return 0 if passed == len(results) else 1
+        devices = args.devices.split(",") if args.devices else None
+        cases = [(p, m, g, o) for p in programs(have_csmith, work) for m in (devices or p.get("mcus", MCUS))
+                 for g in modes for o in opts]
+    results = []
+    tally = {}
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            futures = [(pool.submit(one_case, os.path.abspath(args.linker), sim, p, m, g, work, o, sweep), p, m, g, o)
+                       for p, m, g, o in cases]
+            for f, p, m, g, o in futures:
+                key = (m, "gc" if g else "plain", o)
+                t = tally.setdefault(key, [0, 0, 0])
+                try:
+                    name, ok, text = f.result()
+                    t[0 if ok else 1] += 1
+                except Skip as e:
+                    t[2] += 1
+                    name, ok, text = "%s-%s" % (p["name"], m), None, str(e)
+                except Exception as e:  # a compile or reference link failed
+                    t[1] += 1
+                    name, ok, text = "%s-%s" % (p["name"], m), False, str(e)
+                results.append((name, ok, text))
+                if not args.quiet or ok is False:
+                    print("%-32s %s %s" % (name, {True: "ok  ", False: "FAIL", None: "skip"}[ok], text), flush=True)
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("work directory:", work)
+    passed = sum(1 for r in results if r[1] is True)
+    failed = sum(1 for r in results if r[1] is False)
+    if sweep:
+        for (m, mode, o), (ok, bad, skipped) in sorted(tally.items()):
+            print("  %-12s %-5s %-24s %4d identical %3d differ %3d skipped" % (m, mode, o, ok, bad, skipped))
+    print("peer_elf: %d passed, %d failed%s" % (passed, failed,
+                                                ", %d skipped" % (len(results) - passed - failed) if sweep else ""))
+    return 0 if failed == 0 else 1
 
 
 if __name__ == "__main__":
