@@ -1150,7 +1150,10 @@ void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& re
         w = (w & 0xf0f0) | (uint32_t(x) & 0xf) | ((uint32_t(x) << 4) & 0xf00);
         put16(p, w);
     };
-    const bool wrap_ok = arch_ == "avr2" || arch_ == "avr4";
+    // ld lets rjmp/rcall wrap around for objects of the cores of 8 KB devices (by the
+    // object's own architecture, as ld asks the input file); the others must reach.
+    const uint32_t mach = obj.elf.flags & 0x7F;
+    const bool wrap_ok = mach == 2 || mach == 25 || mach == 4;
     switch (type) {
     case R_AVR_NONE: break;
     case R_AVR_7_PCREL: {

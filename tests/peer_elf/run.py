@@ -7,14 +7,21 @@ print the same. Exits 77 (skip) without avr-gcc.
 Programs: programs/cprog (printf, qsort with function pointers, libm and libgcc floating point,
 EEPROM data, merged strings, common and weak symbols, a jump table), the same linked from a
 user archive with and without a symbol index (-L/-l), programs/cxx (C++ with COMDAT groups,
-vtables and a static constructor), and the fixed csmith programs in csmith/ (generated once
-with the seeds in their names; see csmith/README). Every program is built for an ATmega328P
-and an ATmega8, plain and with -ffunction-sections -fdata-sections / --gc-sections."""
+vtables and a static constructor), programs/commons, the code shapes of programs/shapes (one
+file each: switches, flash constants, EEPROM, interrupt handlers, many globals, libm, float
+scanf, the heap, C++ virtuals), and the fixed csmith programs in csmith/ (generated once with
+the seeds in their names; see csmith/README). Every program is built for an ATmega328P and an
+ATmega8, plain and with -ffunction-sections -fdata-sections / --gc-sections.
+
+With --csmith-seeds and/or --shapes it is a sweep instead (README here): fresh csmith programs
+and the shapes over devices, modes and compiler flag sets, reporting every difference."""
 import argparse
 import concurrent.futures
 import os
+import re
 import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -70,6 +77,7 @@ def programs(have_csmith, work):
                       + [os.path.join(c, "uart.c")], libs=[], sim=True))
     progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                       libs=[], sim=True))
+    progs += shape_programs()
     if have_csmith:
         cs = os.path.join(HERE, "csmith")
         for f in sorted(os.listdir(cs)):
@@ -95,11 +103,31 @@ def to_binary(args, cwd, out):
         return f.read()
 
 
+def first_error(text):
+    lines = text.strip().splitlines() or [""]
+    return next((l for l in lines if "error" in l), lines[-1])[:200]
+
+
 class Skip(Exception):
     """The program cannot be built for the device by avr-gcc itself (too big, no such feature)."""
 
 
+UART_CACHE = {}
+
+
+def has_uart(mcu):
+    if mcu not in UART_CACHE:
+        p = subprocess.run(["avr-gcc", "-mmcu=" + mcu, "-E", "-dM", "-include", "avr/io.h", "-x", "c", "/dev/null"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=60)
+        UART_CACHE[mcu] = any(l.split()[1:2] in (["UDR0"], ["UDR"]) for l in p.stdout.splitlines())
+    return UART_CACHE[mcu]
+
+
 def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
+    if sweep and prog.get("sim") and not has_uart(mcu):
+        # No UART to print on: the images are compared, not run.
+        prog = dict(prog, sim=False, sources=[s for s in prog["sources"] if os.path.basename(s) != "uart.c"],
+                    cflags=[f for f in prog.get("cflags", []) if f != "-DPEER_UART"])
     name = "%s-%s%s%s" % (prog["name"], mcu, "-gc" if gc else "",
                           "" if opt == "-Os" else opt.replace(" ", "").replace("-", "_"))
     d = os.path.join(work, name)
@@ -113,7 +141,7 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
         compiler = "avr-g++" if src.endswith(".cpp") else "avr-gcc"
         p = run([compiler] + cflags + ["-c", src, "-o", obj], d, check=not sweep)
         if p.returncode != 0:
-            raise Skip("compile: " + p.stderr.strip().splitlines()[-1][:200])
+            raise Skip("compile: " + first_error(p.stderr))
         if os.path.basename(src) in prog.get("archive", []):
             members.append(obj)
         else:
@@ -135,7 +163,7 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     ldflags = ["-Wl,--gc-sections"] if gc else []
     p = run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-o", "ref.elf"] + inputs, d, check=not sweep)
     if p.returncode != 0:
-        raise Skip("avr-gcc link: " + p.stderr.strip().splitlines()[-1][:200])
+        raise Skip("avr-gcc link: " + first_error(p.stderr))
     ours = [linker, "--mcu=" + mcu, "--elf", "-o", "out"] + (["--gc-sections"] if gc else []) + ours_inputs
     p = run(ours, d, check=False, timeout=60)
     if p.returncode != 0:
@@ -219,7 +247,9 @@ def sweep_programs(args, work):
 
 def shape_programs():
     """The code-shape programs: one C or C++ file each in programs/shapes, linked with the UART;
-    a first-line comment "// libs: ..." gives the libraries (same spelling for both links)."""
+    a first-line comment "// libs: ... devices: a,b sim: no" gives the libraries (same
+    spelling for both links), the devices when not the usual ones, and no simulation (a
+    device without a UART)."""
     progs = []
     sh = os.path.join(HERE, "programs", "shapes")
     uart = os.path.join(HERE, "programs", "cprog", "uart.c")
@@ -229,10 +259,16 @@ def shape_programs():
         path = os.path.join(sh, f)
         with open(path) as fh:
             head = fh.readline()
-        libs = head.split("libs:", 1)[1].split() if "libs:" in head else []
+        # "key: words" up to the next key.
+        fields = {k: v.split() for k, v in re.findall(r"(libs|devices|sim):\s*((?:(?!\b(?:libs|devices|sim):).)*)", head)}
+        libs = fields.get("libs", [])
         ours = [("--undefined=" + l[len("-Wl,-u,"):]) if l.startswith("-Wl,-u,") else l for l in libs]
-        progs.append(dict(name=os.path.splitext(f)[0], sources=[path, uart], libs=libs, ours_libs=ours,
-                          sim=True, cflags=["-I" + os.path.join(HERE, "programs", "cprog")]))
+        sim = fields.get("sim", ["yes"]) != ["no"]
+        prog = dict(name=os.path.splitext(f)[0], sources=[path] + ([uart] if sim else []), libs=libs,
+                    ours_libs=ours, sim=sim, cflags=["-I" + os.path.join(HERE, "programs", "cprog")])
+        if "devices" in fields:
+            prog["mcus"] = fields["devices"][0].split(",")
+        progs.append(prog)
     return progs
 
 
@@ -261,16 +297,19 @@ def main():
             print("peer_elf: libcsmith-dev headers missing")
             return 77
         print("peer_elf: libcsmith-dev headers missing; the csmith programs are left out")
-    sim = args.sim or os.path.join(os.path.dirname(os.path.abspath(args.linker)), "avrsim")
+    sim = os.path.abspath(args.sim or os.path.join(os.path.dirname(os.path.abspath(args.linker)), "avrsim"))
     if not os.path.exists(sim):
         sim = None
         print("peer_elf: no simulator front end (scripts/build-sim); images are compared, not run")
     work = tempfile.mkdtemp(prefix="peer_elf")
+    # A stopped run still removes its work directory.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     modes = [m == "gc" for m in args.modes.split(",")]
     opts = [o.strip() for o in args.opts.split(";") if o.strip()]
     if sweep:
         devices = (args.devices or "atmega328p,atmega8,atmega1284p").split(",")
-        cases = [(p, m, g, o) for p in sweep_programs(args, work) for m in devices for g in modes for o in opts]
+        cases = [(p, m, g, o) for p in sweep_programs(args, work) for m in p.get("mcus", devices)
+                 for g in modes for o in opts]
     else:
         devices = args.devices.split(",") if args.devices else None
         cases = [(p, m, g, o) for p in programs(have_csmith, work) for m in (devices or p.get("mcus", MCUS))
@@ -304,6 +343,11 @@ def main():
     passed = sum(1 for r in results if r[1] is True)
     failed = sum(1 for r in results if r[1] is False)
     if sweep:
+        runs = {}
+        for _, ok, text in results:
+            what = re.search(r"runs the same \((.*)\)", text) if ok else None
+            runs[what.group(1) if what else "not run"] = runs.get(what.group(1) if what else "not run", 0) + 1
+        print("simulator, identical cases: " + ", ".join("%s %d" % kv for kv in sorted(runs.items())))
         for (m, mode, o), (ok, bad, skipped) in sorted(tally.items()):
             print("  %-12s %-5s %-24s %4d identical %3d differ %3d skipped" % (m, mode, o, ok, bad, skipped))
     print("peer_elf: %d passed, %d failed%s" % (passed, failed,
