@@ -1415,7 +1415,7 @@ int Linker::run() {
     }
     for (const std::string& dir : request_.library_dirs) search_dirs_.push_back(dir);
     if (device_)
-        for (const std::string& dir : elfLibraryDirectories(arch_)) search_dirs_.push_back(dir);
+        for (const std::string& dir : elfLibraryDirectories(elfMultilib(device_->name, arch_))) search_dirs_.push_back(dir);
 
     // ld's -u: the symbols are undefined before any input is read, and roots for --gc-sections.
     for (const std::string& name : request_.undefined) {
