@@ -116,18 +116,19 @@ UART_CACHE = {}
 
 
 def has_uart(mcu):
+    # What uart.c needs: UDR0/UCSR0A or UDR/UCSRA.
     if mcu not in UART_CACHE:
-        p = subprocess.run(["avr-gcc", "-mmcu=" + mcu, "-E", "-dM", "-include", "avr/io.h", "-x", "c", "/dev/null"],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=60)
-        UART_CACHE[mcu] = any(l.split()[1:2] in (["UDR0"], ["UDR"]) for l in p.stdout.splitlines())
+        p = subprocess.run(["avr-gcc", "-mmcu=" + mcu, "-fsyntax-only", os.path.join(HERE, "programs", "cprog", "uart.c")],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        UART_CACHE[mcu] = p.returncode == 0
     return UART_CACHE[mcu]
 
 
 def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     if sweep and prog.get("sim") and not has_uart(mcu):
         # No UART to print on: the images are compared, not run.
-        prog = dict(prog, sim=False, sources=[s for s in prog["sources"] if os.path.basename(s) != "uart.c"],
-                    cflags=[f for f in prog.get("cflags", []) if f != "-DPEER_UART"])
+        nouart = os.path.join(HERE, "programs", "cprog", "nouart.c")
+        prog = dict(prog, sim=False, sources=[nouart if os.path.basename(s) == "uart.c" else s for s in prog["sources"]])
     name = "%s-%s%s%s" % (prog["name"], mcu, "-gc" if gc else "",
                           "" if opt == "-Os" else opt.replace(" ", "").replace("-", "_"))
     d = os.path.join(work, name)
