@@ -693,6 +693,16 @@ void Linker::collectGarbage() {
     for (InputObject& obj : objects_)
         for (size_t i = 1; i < obj.sections.size(); ++i) obj.sections[i].live = false;
     for (InputObject& obj : objects_) obj.common_live = false;
+    // The group of each section (-1: none), so that marking one member is not a scan of all
+    // groups.
+    std::vector<std::vector<int>> group_of(objects_.size());
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        const InputObject& obj = objects_[o];
+        group_of[o].assign(obj.sections.size(), -1);
+        for (size_t k = 0; k < obj.elf.groups.size(); ++k)
+            for (uint32_t m : obj.elf.groups[k].members)
+                if (m < obj.sections.size()) group_of[o][m] = int(k);
+    }
     std::vector<std::pair<int, int>> work;
     auto mark = [&](int o, int s) {
         InputObject& obj = objects_[size_t(o)];
@@ -702,13 +712,12 @@ void Linker::collectGarbage() {
         in.live = true;
         work.emplace_back(o, s);
         // A member of a group keeps the whole group.
-        for (const Group& g : obj.elf.groups)
-            if (std::find(g.members.begin(), g.members.end(), uint32_t(s)) != g.members.end())
-                for (uint32_t m : g.members)
-                    if (!obj.sections[m].live && !obj.sections[m].discarded) {
-                        obj.sections[m].live = true;
-                        work.emplace_back(o, int(m));
-                    }
+        if (const int k = group_of[size_t(o)][size_t(s)]; k >= 0)
+            for (uint32_t m : obj.elf.groups[size_t(k)].members)
+                if (m < obj.sections.size() && !obj.sections[m].live && !obj.sections[m].discarded) {
+                    obj.sections[m].live = true;
+                    work.emplace_back(o, int(m));
+                }
     };
     for (size_t o = 0; o < objects_.size(); ++o) {
         InputObject& obj = objects_[o];
@@ -716,9 +725,7 @@ void Linker::collectGarbage() {
             const elf::Section& s = obj.elf.sections[i];
             // Roots, as ld: KEEP sections and notes outside groups. Sections that are not
             // allocated (debug information) are kept without following their relocations.
-            bool grouped = false;
-            for (const Group& g : obj.elf.groups)
-                if (std::find(g.members.begin(), g.members.end(), uint32_t(i)) != g.members.end()) grouped = true;
+            const bool grouped = group_of[o][i] >= 0;
             if (obj.sections[i].keep || (s.type == SHT_NOTE && !grouped)) mark(int(o), int(i));
         }
     }

@@ -184,6 +184,12 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     out_eep = to_binary(["-I", "ihex", "-O", "binary", "out.eep"], d, "out.eepbin") if has_eep else b""
     if ref_eep != out_eep:
         problems.append("EEPROM differs (%d vs %d bytes)" % (len(ref_eep), len(out_eep)))
+    # Fuse, lock and signature bytes exist only in the executable.
+    for section in (".fuse", ".lock", ".signature", ".user_signatures"):
+        ref_bytes = to_binary(["-O", "binary", "-j", section, "ref.elf"], d, "ref" + section)
+        out_bytes = to_binary(["-O", "binary", "-j", section, "out.elf"], d, "out" + section)
+        if ref_bytes != out_bytes:
+            problems.append("%s differs (%s vs %s)" % (section, ref_bytes.hex(), out_bytes.hex()))
     ref_syms, out_syms = nm_globals("ref.elf", d), nm_globals("out.elf", d)
     wrong = [s for s in ref_syms if out_syms.get(s) != ref_syms[s]]
     if wrong:
@@ -238,7 +244,8 @@ def sweep_programs(args, work):
     os.makedirs(gen)
     for seed in seed_list(args.csmith_seeds) if args.csmith_seeds else []:
         src = os.path.join(gen, "s%d.c" % seed)
-        run(["csmith", "--seed", str(seed)] + CSMITH_OPTIONS + ["-o", src], gen, timeout=60)
+        options = args.csmith_options.split() if args.csmith_options else CSMITH_OPTIONS
+        run(["csmith", "--seed", str(seed)] + options + ["-o", src], gen, timeout=60)
         progs.append(dict(name="s%d" % seed, sources=[src, uart], libs=[], sim=True, cycles=20000000,
                           cflags=["-I" + cs, "-I/usr/include/csmith", "-w", "-DPEER_UART"]))
     if args.shapes:
@@ -281,6 +288,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--keep", action="store_true")
     ap.add_argument("--csmith-seeds", help="sweep: fresh csmith programs of these seeds, e.g. 1-300,512")
+    ap.add_argument("--csmith-options", help="sweep: csmith options instead of those of csmith/README")
     ap.add_argument("--shapes", action="store_true", help="sweep: the programs of programs/shapes")
     ap.add_argument("--devices", help="comma-separated devices (sweep default: atmega328p,atmega8,atmega1284p)")
     ap.add_argument("--modes", default="plain,gc", help="plain, gc or both (default both)")
