@@ -292,7 +292,7 @@ def main():
     ap.add_argument("--shapes", action="store_true", help="sweep: the programs of programs/shapes")
     ap.add_argument("--devices", help="comma-separated devices (sweep default: atmega328p,atmega8,atmega1284p)")
     ap.add_argument("--modes", default="plain,gc", help="plain, gc or both (default both)")
-    ap.add_argument("--opts", default="-Os", help="semicolon-separated compiler flag sets, e.g. '-Os;-O2;-O3;-Os -mcall-prologues'")
+    ap.add_argument("--opts", default="-Os", help="semicolon-separated compiler flag sets, e.g. --opts='-Os;-O2;-Os -mcall-prologues'")
     ap.add_argument("--quiet", action="store_true", help="print only mismatches and the summary")
     args = ap.parse_args()
     sweep = bool(args.csmith_seeds or args.shapes)
