@@ -7,7 +7,8 @@ print the same. Exits 77 (skip) without avr-gcc.
 Programs: programs/cprog (printf, qsort with function pointers, libm and libgcc floating point,
 EEPROM data, merged strings, common and weak symbols, a jump table), the same linked from a
 user archive with and without a symbol index (-L/-l), programs/cxx (C++ with COMDAT groups,
-vtables and a static constructor), programs/commons, the code shapes of programs/shapes (one
+vtables and a static constructor), programs/cxxcore (C++ objects with constructors in an
+archive, as an Arduino core), programs/commons, the code shapes of programs/shapes (one
 file each: switches, flash constants, EEPROM, interrupt handlers, many globals, libm, float
 scanf, the heap, C++ virtuals), and the fixed csmith programs in csmith/ (generated once with
 the seeds in their names; see csmith/README). Every program is built for an ATmega328P and an
@@ -78,6 +79,9 @@ def programs(have_csmith, work):
     progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                       libs=[], sim=True))
     progs += shape_programs()
+    core = os.path.join(HERE, "programs", "cxxcore")
+    progs.append(dict(name="cxxcore", sources=[os.path.join(core, f) for f in ("sketch.cpp", "serial.cpp", "timer.cpp")]
+                      + [os.path.join(c, "uart.c")], archive=["serial.cpp", "timer.cpp", "uart.c"], libs=[], sim=True))
     if have_csmith:
         cs = os.path.join(HERE, "csmith")
         for f in sorted(os.listdir(cs)):
