@@ -108,8 +108,8 @@ def to_binary(args, cwd, out):
 
 
 def first_error(text):
-    lines = text.strip().splitlines() or [""]
-    return next((l for l in lines if "error" in l), lines[-1])[:200]
+    lines = [l for l in text.strip().splitlines() if not l.startswith("collect2")] or text.strip().splitlines() or [""]
+    return next((l for l in lines if "rror" in l or "overflow" in l or "undefined" in l), lines[-1])[:200]
 
 
 class Skip(Exception):
@@ -167,9 +167,12 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     ours_inputs += prog.get("ours_libs", prog["libs"])
     ldflags = ["-Wl,--gc-sections"] if gc else []
     p = run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-o", "ref.elf"] + inputs, d, check=not sweep)
-    if p.returncode != 0:
-        raise Skip("avr-gcc link: " + first_error(p.stderr))
     ours = [linker, "--mcu=" + mcu, "--elf", "-o", "out"] + (["--gc-sections"] if gc else []) + ours_inputs
+    if p.returncode != 0:
+        # What ld refuses (too large for the device, out of range) bkwlink must refuse too.
+        if run(ours, d, check=False, timeout=60).returncode == 0:
+            return name, False, "ld refuses (%s), bkwlink links" % first_error(p.stderr)
+        raise Skip("avr-gcc link: " + first_error(p.stderr))
     p = run(ours, d, check=False, timeout=60)
     if p.returncode != 0:
         return name, False, "bkwlink failed (%d): %s" % (p.returncode, p.stderr.strip())
@@ -259,9 +262,9 @@ def sweep_programs(args, work):
 
 def shape_programs():
     """The code-shape programs: one C or C++ file each in programs/shapes, linked with the UART;
-    a first-line comment "// libs: ... devices: a,b sim: no" gives the libraries (same
-    spelling for both links), the devices when not the usual ones, and no simulation (a
-    device without a UART)."""
+    a first-line comment "// libs: ... devices: a,b sim: no also: x.S" gives the libraries
+    (same spelling for both links), the devices when not the usual ones, no simulation (a
+    device without a UART), and further sources of the program."""
     progs = []
     sh = os.path.join(HERE, "programs", "shapes")
     uart = os.path.join(HERE, "programs", "cprog", "uart.c")
@@ -272,11 +275,12 @@ def shape_programs():
         with open(path) as fh:
             head = fh.readline()
         # "key: words" up to the next key.
-        fields = {k: v.split() for k, v in re.findall(r"(libs|devices|sim):\s*((?:(?!\b(?:libs|devices|sim):).)*)", head)}
+        fields = {k: v.split() for k, v in re.findall(r"(libs|devices|sim|also):\s*((?:(?!\b(?:libs|devices|sim|also):).)*)", head)}
         libs = fields.get("libs", [])
         ours = [("--undefined=" + l[len("-Wl,-u,"):]) if l.startswith("-Wl,-u,") else l for l in libs]
         sim = fields.get("sim", ["yes"]) != ["no"]
-        prog = dict(name=os.path.splitext(f)[0], sources=[path] + ([uart] if sim else []), libs=libs,
+        also = [os.path.join(sh, extra) for extra in fields.get("also", [])]
+        prog = dict(name=os.path.splitext(f)[0], sources=[path] + also + ([uart] if sim else []), libs=libs,
                     ours_libs=ours, sim=sim, cflags=["-I" + os.path.join(HERE, "programs", "cprog")])
         if "devices" in fields:
             prog["mcus"] = fields["devices"][0].split(",")
