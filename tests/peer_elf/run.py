@@ -78,7 +78,8 @@ def programs(have_csmith, work):
                       + [os.path.join(c, "uart.c")], libs=[], sim=True))
     progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                       libs=[], sim=True))
-    progs += shape_programs()
+    # The shapes also as -O3 code with call prologues and switches without jump tables.
+    progs += [dict(p, opts=["-Os", "-O3 -mcall-prologues -fno-jump-tables"]) for p in shape_programs()]
     core = os.path.join(HERE, "programs", "cxxcore")
     progs.append(dict(name="cxxcore", sources=[os.path.join(core, f) for f in ("sketch.cpp", "serial.cpp", "timer.cpp")]
                       + [os.path.join(c, "uart.c")], archive=["serial.cpp", "timer.cpp", "uart.c"], libs=[], sim=True))
@@ -330,7 +331,7 @@ def main():
     else:
         devices = args.devices.split(",") if args.devices else None
         cases = [(p, m, g, o) for p in programs(have_csmith, work) for m in (devices or p.get("mcus", MCUS))
-                 for g in modes for o in opts]
+                 for g in modes for o in p.get("opts", opts)]
     results = []
     tally = {}
     try:
