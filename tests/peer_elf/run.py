@@ -8,7 +8,8 @@ Programs: programs/cprog (printf, qsort with function pointers, libm and libgcc 
 EEPROM data, merged strings, common and weak symbols, a jump table), the same linked from a
 user archive with and without a symbol index (-L/-l), programs/cxx (C++ with COMDAT groups,
 vtables and a static constructor), programs/cxxcore (C++ objects with constructors in an
-archive, as an Arduino core), programs/commons, the code shapes of programs/shapes (one
+archive, as an Arduino core), programs/archrules (which archive members a common symbol
+and a weak reference pull), programs/commons, the code shapes of programs/shapes (one
 file each: switches, flash constants, EEPROM, interrupt handlers, many globals, libm, float
 scanf, the heap, C++ virtuals), and the fixed csmith programs in csmith/ (generated once with
 the seeds in their names; see csmith/README). Every program is built for an ATmega328P and an
@@ -80,6 +81,9 @@ def programs(have_csmith, work):
                       libs=[], sim=True))
     # The shapes also as -O3 code with call prologues and switches without jump tables.
     progs += [dict(p, opts=["-Os", "-O3 -mcall-prologues -fno-jump-tables"]) for p in shape_programs()]
+    ar = os.path.join(HERE, "programs", "archrules")
+    progs.append(dict(name="archrules", sources=[os.path.join(ar, f) for f in ("main.c", "data.c", "common.c")]
+                      + [os.path.join(c, "uart.c")], archive=["data.c", "common.c"], libs=[], sim=True))
     core = os.path.join(HERE, "programs", "cxxcore")
     progs.append(dict(name="cxxcore", sources=[os.path.join(core, f) for f in ("sketch.cpp", "serial.cpp", "timer.cpp")]
                       + [os.path.join(c, "uart.c")], archive=["serial.cpp", "timer.cpp", "uart.c"], libs=[], sim=True))
