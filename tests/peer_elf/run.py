@@ -255,8 +255,9 @@ def sweep_programs(args, work):
     gen = os.path.join(work, "csmith-src")
     os.makedirs(gen)
     for seed in seed_list(args.csmith_seeds) if args.csmith_seeds else []:
-        src = os.path.join(gen, "s%d.c" % seed)
+        src = os.path.join(gen, "s%d.%s" % (seed, "cpp" if args.csmith_cxx else "c"))
         options = args.csmith_options.split() if args.csmith_options else CSMITH_OPTIONS
+        options = options + (["--lang-cpp"] if args.csmith_cxx else [])
         run(["csmith", "--seed", str(seed)] + options + ["-o", src], gen, timeout=60)
         progs.append(dict(name="s%d" % seed, sources=[src, uart], libs=[], sim=True, cycles=20000000,
                           cflags=["-I" + cs, "-I/usr/include/csmith", "-w", "-DPEER_UART"]))
@@ -302,6 +303,7 @@ def main():
     ap.add_argument("--keep", action="store_true")
     ap.add_argument("--csmith-seeds", help="sweep: fresh csmith programs of these seeds, e.g. 1-300,512")
     ap.add_argument("--csmith-options", help="sweep: csmith options instead of those of csmith/README")
+    ap.add_argument("--csmith-cxx", action="store_true", help="sweep: csmith writes C++, compiled by avr-g++")
     ap.add_argument("--shapes", action="store_true", help="sweep: the programs of programs/shapes")
     ap.add_argument("--devices", help="comma-separated devices (sweep default: atmega328p,atmega8,atmega1284p)")
     ap.add_argument("--modes", default="plain,gc", help="plain, gc or both (default both)")
@@ -367,7 +369,9 @@ def main():
     if sweep:
         runs = {}
         for _, ok, text in results:
-            what = re.search(r"runs the same \((.*)\)", text) if ok else None
+            if ok is not True:
+                continue
+            what = re.search(r"runs the same \((.*)\)", text)
             runs[what.group(1) if what else "not run"] = runs.get(what.group(1) if what else "not run", 0) + 1
         print("simulator, identical cases: " + ", ".join("%s %d" % kv for kv in sorted(runs.items())))
         for (m, mode, o), (ok, bad, skipped) in sorted(tally.items()):

@@ -42,6 +42,9 @@ static void transparent_crc_bytes(char *ptr, int nbytes, char *vname, int flag)
 
 #ifdef PEER_UART
 /* Sweep programs print their checksum on the UART (programs/cprog/uart.c). */
+#ifdef __cplusplus
+extern "C"
+#endif
 void uart_init(void);
 __attribute__((constructor)) static void peer_uart(void) { uart_init(); }
 #endif
