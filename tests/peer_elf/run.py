@@ -220,7 +220,7 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
             problems.append("simulation differs: ld %r, ours %r" % (outputs[0], outputs[1]))
         elif sweep:
             # A generated program may never end or may crash; what counts is that both do the same.
-            simnote = ", runs the same (%s)" % {0: "halts", 2: "crashes", 3: "out of cycles"}.get(
+            simnote = ", runs the same (%s)" % {0: "halts", 1: "no such device in simavr", 2: "crashes", 3: "out of cycles"}.get(
                 outputs[0][0], "status %d" % outputs[0][0])
         elif outputs[0][0] != 0 or not outputs[0][1]:
             problems.append("simulation failed: %r" % (outputs[0],))
