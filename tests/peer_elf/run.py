@@ -308,6 +308,7 @@ def main():
     ap.add_argument("--devices", help="comma-separated devices (sweep default: atmega328p,atmega8,atmega1284p)")
     ap.add_argument("--modes", default="plain,gc", help="plain, gc or both (default both)")
     ap.add_argument("--opts", default="-Os", help="semicolon-separated compiler flag sets, e.g. --opts='-Os;-O2;-Os -mcall-prologues'")
+    ap.add_argument("--workdir", default=None, help="parent of the work directory (default: the system's temporary directory)")
     ap.add_argument("--quiet", action="store_true", help="print only mismatches and the summary")
     args = ap.parse_args()
     sweep = bool(args.csmith_seeds or args.shapes)
@@ -325,7 +326,7 @@ def main():
     if not os.path.exists(sim):
         sim = None
         print("peer_elf: no simulator front end (scripts/build-sim); images are compared, not run")
-    work = tempfile.mkdtemp(prefix="peer_elf")
+    work = tempfile.mkdtemp(prefix="bkw-elfsweep-" if sweep else "peer_elf", dir=args.workdir)
     # A stopped run still removes its work directory.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     modes = [m == "gc" for m in args.modes.split(",")]
@@ -341,7 +342,8 @@ def main():
     results = []
     tally = {}
     try:
-        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        pool = concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs)
+        try:
             futures = [(pool.submit(one_case, os.path.abspath(args.linker), sim, p, m, g, work, o, sweep), p, m, g, o)
                        for p, m, g, o in cases]
             for f, p, m, g, o in futures:
@@ -359,6 +361,9 @@ def main():
                 results.append((name, ok, text))
                 if not args.quiet or ok is False:
                     print("%-32s %s %s" % (name, {True: "ok  ", False: "FAIL", None: "skip"}[ok], text), flush=True)
+        finally:
+            # A stopped run drops the cases not started yet.
+            pool.shutdown(wait=True, cancel_futures=True)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
