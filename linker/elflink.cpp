@@ -124,6 +124,7 @@ struct Global {
     uint32_t address = 0;    // final value
     bool referenced = false;
     bool absolute = false;   // an absolute symbol (SHN_ABS, or a script region size)
+    int script_out = -1;     // the output section whose statement defined a script symbol
 };
 
 struct OutputSection {
@@ -382,7 +383,7 @@ private:
         return g.state == COMMON && objects_[size_t(g.object)].common_live;
     }
     void layout();
-    void defineScriptSymbol(const char* name, uint32_t value, bool provide);
+    void defineScriptSymbol(const char* name, uint32_t value, bool provide, int out = -1);
     void defineRegionSymbol(const char* name, uint32_t value);
     uint32_t sectionAddress(int object, int section) const;
     bool symbolAddress(const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
@@ -900,14 +901,17 @@ void Linker::allotCommons() {
 void Linker::defineRegionSymbol(const char* name, uint32_t value) {
     const int gi = lookup(name, false);
     if (gi >= 0) {
-        const Global& g = globals_[size_t(gi)];
+        Global& g = globals_[size_t(gi)];
+        // The script's assignment keeps the value but the symbol becomes its own: no longer
+        // weak (the start-up objects define these weak).
+        if (g.state == DEFINED) g.weak = false;
         if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) return;
     }
     defineScriptSymbol(name, value, false);
     globals_[size_t(lookup(name, false))].absolute = true;
 }
 
-void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide) {
+void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide, int out) {
     const int gi = lookup(name, false);
     if (provide) {
         if (gi < 0) return;
@@ -921,6 +925,7 @@ void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide) 
     g.address = value;
     g.object = -1;
     g.shndx = SHN_ABS;
+    g.script_out = out;
     script_symbols_[name] = value;
 }
 
@@ -989,6 +994,7 @@ void Linker::layout() {
         uint32_t dot = start;
         size_t next = 0;
         bool progbits = false, nobits = false;
+        uint32_t input_flags = 0;  // writable and executable, as the inputs have them
         for (size_t k = 0; k <= statements.size(); ++k) {
             // Inputs of statement k go before its own effect for WILD; symbols and ALIGN act
             // in order.
@@ -1010,6 +1016,7 @@ void Linker::layout() {
                     obj.common_offset = dot - start;
                     grow(obj.common_size, obj.elf.name + ": common symbols");
                     nobits = true;
+                    input_flags |= SHF_WRITE;
                 } else {
                     InputSection& in = obj.sections[size_t(i)];
                     const elf::Section& s = obj.elf.sections[size_t(i)];
@@ -1018,6 +1025,7 @@ void Linker::layout() {
                     grow(in.size, obj.elf.name + ": section " + s.name);
                     if (s.type == SHT_NOBITS) nobits = true;
                     else progbits = true;
+                    input_flags |= s.flags & (SHF_WRITE | SHF_EXECINSTR);
                 }
                 out.inputs.push_back(placed[next].second);
                 ++next;
@@ -1025,19 +1033,23 @@ void Linker::layout() {
             if (k == statements.size()) break;
             const Statement& st = statements[k];
             if (st.kind == Statement::ALIGN2) dot = alignUp(dot, 2);
-            else if (st.kind == Statement::SYMBOL) defineScriptSymbol(st.symbol, dot, false);
-            else if (st.kind == Statement::PROVIDE) defineScriptSymbol(st.symbol, dot, true);
+            else if (st.kind == Statement::SYMBOL) defineScriptSymbol(st.symbol, dot, false, int(os));
+            else if (st.kind == Statement::PROVIDE) defineScriptSymbol(st.symbol, dot, true, int(os));
         }
         out.size = dot - start;
         out.type = progbits || !nobits ? SHT_PROGBITS : SHT_NOBITS;
         if (os == OUT_BSS || os == OUT_NOINIT) out.type = SHT_NOBITS;
-        out.flags = SHF_ALLOC | (os == OUT_TEXT ? SHF_EXECINSTR : SHF_WRITE);
+        // ld's output flags are the union of the inputs' (a read-only .signature stays so).
+        out.flags = SHF_ALLOC | (out.inputs.empty() ? (os == OUT_TEXT ? SHF_EXECINSTR : SHF_WRITE) : input_flags);
         out.lma = out.vma;
         if (os == OUT_TEXT) text_end = dot;
         if (os == OUT_DATA) {
             out.lma = text_end;
+            // Assigned outside any output section: absolute, as ld has them.
             defineScriptSymbol("__data_load_start", out.lma, false);
             defineScriptSymbol("__data_load_end", out.lma + out.size, false);
+            globals_[size_t(lookup("__data_load_start", false))].absolute = true;
+            globals_[size_t(lookup("__data_load_end", false))].absolute = true;
         }
     }
     // Final values of the global symbols.
@@ -1609,6 +1621,11 @@ int Linker::run() {
         }
         for (const Global& g : globals_) {
             if (g.state != DEFINED && !liveCommon(g) && g.state != SCRIPT) continue;
+            // ld leaves out the symbols of sections --gc-sections removed.
+            if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < objects_[size_t(g.object)].sections.size()) {
+                const InputSection& in = objects_[size_t(g.object)].sections[g.shndx];
+                if (!in.live || in.discarded || in.out < 0) continue;
+            }
             ElfImage::Symbol s;
             s.name = g.name;
             s.value = g.address;
@@ -1617,7 +1634,13 @@ int Linker::run() {
             s.weak = g.weak;
             // The output section holding the address.
             s.section = -1;
-            if (!g.absolute && !(g.state == DEFINED && g.shndx == SHN_ABS)) {
+            if (g.state == SCRIPT && g.script_out >= 0) {
+                // ld keeps a symbol in the section whose statement defined it, also at its
+                // end (__data_end is .data's even where .bss starts).
+                for (size_t k = 0; k < image.sections.size(); ++k)
+                    if (image.sections[k].name == outs_[size_t(g.script_out)].name) s.section = int(k);
+            }
+            if (s.section < 0 && !g.absolute && !(g.state == DEFINED && g.shndx == SHN_ABS)) {
                 for (size_t k = 0; k < image.sections.size(); ++k) {
                     const auto& sec = image.sections[k];
                     if (g.address >= sec.vma && g.address < sec.vma + sec.size) s.section = int(k);

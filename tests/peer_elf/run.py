@@ -96,14 +96,26 @@ def programs(have_csmith, work):
     return progs
 
 
-def nm_globals(elf, cwd):
+def nm_globals(elf, cwd, types=None):
     out = run(["avr-nm", elf], cwd).stdout
     symbols = {}
     for line in out.splitlines():
         parts = line.split()
         if len(parts) == 3 and parts[1].isupper() and parts[1] != "U":
             symbols[parts[2]] = int(parts[0], 16)
+            if types is not None:
+                types[parts[2]] = parts[1]
     return symbols
+
+
+def empty_section_starts(elf, cwd):
+    """Addresses where the executable has an empty section ("Idx Name Size VMA ...")."""
+    starts = set()
+    for line in run(["avr-objdump", "-h", elf], cwd).stdout.splitlines():
+        parts = line.split()
+        if len(parts) >= 4 and parts[0].isdigit() and int(parts[2], 16) == 0:
+            starts.add(int(parts[3], 16))
+    return starts
 
 
 def to_binary(args, cwd, out):
@@ -202,10 +214,25 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
         out_bytes = to_binary(["-O", "binary", "-j", section, "out.elf"], d, "out" + section)
         if ref_bytes != out_bytes:
             problems.append("%s differs (%s vs %s)" % (section, ref_bytes.hex(), out_bytes.hex()))
-    ref_syms, out_syms = nm_globals("ref.elf", d), nm_globals("out.elf", d)
+    ref_types, out_types = {}, {}
+    ref_syms, out_syms = nm_globals("ref.elf", d, ref_types), nm_globals("out.elf", d, out_types)
     wrong = [s for s in ref_syms if out_syms.get(s) != ref_syms[s]]
     if wrong:
         problems.append("symbols differ: " + ", ".join("%s ld %#x ours %s" % (s, ref_syms[s], hex(out_syms[s]) if s in out_syms else "missing") for s in wrong[:8]))
+    # Symbol kinds as avr-nm shows them (section, absolute, weak), except where ld moved a
+    # symbol off an empty output section ("N", or at such a section's address): bkwlink does
+    # not imitate that.
+    empty = empty_section_starts("ref.elf", d)
+    kinds = [s for s in ref_syms if s in out_types and ref_types[s] != out_types[s]
+             and ref_types[s] != "N" and ref_syms[s] not in empty]
+    if kinds:
+        problems.append("symbol kinds differ: " + ", ".join("%s ld %s ours %s" % (s, ref_types[s], out_types[s]) for s in kinds[:8]))
+    # No symbol ld does not have (none of what --gc-sections removed; ld may make a script
+    # symbol local).
+    ref_names = {line.split()[-1] for line in run(["avr-nm", "ref.elf"], d).stdout.splitlines() if line.strip()}
+    extra = [s for s in out_syms if s not in ref_names]
+    if extra:
+        problems.append("symbols ld does not have: " + ", ".join(extra[:8]))
     simnote = ""
     if sim and prog.get("sim"):
         outputs = []
