@@ -287,7 +287,10 @@ def sweep_programs(args, work):
         options = options + (["--lang-cpp"] if args.csmith_cxx else [])
         run(["csmith", "--seed", str(seed)] + options + ["-o", src], gen, timeout=60)
         progs.append(dict(name="s%d" % seed, sources=[src, uart], libs=[], sim=True, cycles=20000000,
-                          cflags=["-I" + cs, "-I/usr/include/csmith", "-w", "-DPEER_UART"]))
+                          cflags=["-I" + cs, "-I/usr/include/csmith", "-w", "-DPEER_UART"]
+                          # csmith's C++ compares pointers with 0L, which is no null pointer
+                          # constant where long is wider than a pointer.
+                          + (["-fpermissive"] if args.csmith_cxx else [])))
     if args.shapes:
         progs += shape_programs()
     return progs
