@@ -66,6 +66,29 @@ std::string gccDirectory() {
     return best.empty() ? root + "/5.4.0" : root + "/" + best;
 }
 
+// The text of avr-gcc's device spec for a device, empty when there is none.
+std::string readSpec(const std::string& name) {
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return {};  // no paths
+    FILE* file = std::fopen((gccDirectory() + "/device-specs/specs-" + name).c_str(), "r");
+    if (!file) return {};
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    std::fclose(file);
+    return text;
+}
+
+// "*key:\n\tvalue" of a spec text.
+std::string specValue(const std::string& text, const std::string& key) {
+    size_t at = text.find("\n" + key + ":\n");
+    if (at == std::string::npos) return {};
+    at += key.size() + 3;
+    size_t end = text.find('\n', at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 }  // namespace
 
 const ElfDevice* findElfDevice(const std::string& name) {
@@ -77,23 +100,10 @@ const ElfDevice* findElfDevice(const std::string& name) {
 
 bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::string& name, std::string& arch) {
     name = lower(wanted);
-    for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;  // no paths
-    FILE* file = std::fopen((gccDirectory() + "/device-specs/specs-" + name).c_str(), "r");
-    if (!file) return false;
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    std::fclose(file);
+    const std::string text = readSpec(name);
+    if (text.empty()) return false;
     // "*asm_arch:\n\t-mmcu=avr5" and "*link_data_start:\n\t-Tdata 0x800100" (or nothing).
-    auto valueAfter = [&](const std::string& key) -> std::string {
-        size_t at = text.find("\n" + key + ":\n");
-        if (at == std::string::npos) return {};
-        at += key.size() + 3;
-        size_t end = text.find('\n', at);
-        return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    };
+    auto valueAfter = [&](const std::string& key) { return specValue(text, key); };
     const std::string asm_arch = valueAfter("*asm_arch");
     const size_t mmcu = asm_arch.find("-mmcu=");
     if (mmcu == std::string::npos) return false;
@@ -117,6 +127,13 @@ std::string knownElfDevices() {
         text += device.name;
     }
     return text;
+}
+
+std::string elfMultilib(const std::string& device, const std::string& arch) {
+    // "%<msp8" takes the option away; "-msp8" adds it.
+    const bool tiny_stack = specValue(readSpec(lower(device)), "*self_spec").find("-msp8") != std::string::npos;
+    if (!tiny_stack) return arch;
+    return arch == "avr2" ? "tiny-stack" : arch + "/tiny-stack";
 }
 
 std::vector<std::string> elfLibraryDirectories(const std::string& arch) {

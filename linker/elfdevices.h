@@ -26,11 +26,14 @@ bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::strin
 // All known devices, for messages.
 std::string knownElfDevices();
 
-// avr-gcc's library directories for an architecture, in its search order:
+// avr-gcc's library directories for a multilib directory (elfMultilib), in its search order:
 // <gcc>/<arch>, <avr-libc>/<arch>, <gcc>, <avr-libc>. <gcc> is /usr/lib/gcc/avr/<version>
 // (the highest version present), <avr-libc> is /usr/lib/avr/lib. BKW_AVR_GCC_DIR and
 // BKW_AVR_LIBC_DIR replace the two roots.
 std::vector<std::string> elfLibraryDirectories(const std::string& arch);
+// avr-gcc's multilib directory for a device: its architecture, or <arch>/tiny-stack
+// ("tiny-stack" for avr2) when the device spec adds -msp8 (8-bit stack pointer devices).
+std::string elfMultilib(const std::string& device, const std::string& arch);
 
 // The script's default data origin for an architecture (0x800060 on the classic cores).
 uint32_t defaultDataOrigin(const std::string& arch);

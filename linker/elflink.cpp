@@ -107,6 +107,8 @@ struct InputObject {
     // The COMMON input section of this object (ld makes one per object).
     std::vector<int> commons;  // globals allotted here, in ld's traversal order
     uint32_t common_size = 0, common_align = 1, common_offset = 0;
+    // --gc-sections keeps or drops that section as a whole, as ld does.
+    bool common_live = true;
 };
 
 enum SymState { UNDEFINED, UNDEFINED_WEAK, DEFINED, COMMON, SCRIPT };
@@ -125,6 +127,7 @@ struct Global {
     uint32_t address = 0;    // final value
     bool referenced = false;
     bool absolute = false;   // an absolute symbol (SHN_ABS, or a script region size)
+    int script_out = -1;     // the output section whose statement defined a script symbol
 };
 
 struct OutputSection {
@@ -378,8 +381,12 @@ private:
     void collectGarbage();
     void mergeSections();
     void allotCommons();
+    // A common symbol whose object's COMMON section --gc-sections kept.
+    bool liveCommon(const Global& g) const {
+        return g.state == COMMON && objects_[size_t(g.object)].common_live;
+    }
     void layout();
-    void defineScriptSymbol(const char* name, uint32_t value, bool provide);
+    void defineScriptSymbol(const char* name, uint32_t value, bool provide, int out = -1);
     void defineRegionSymbol(const char* name, uint32_t value);
     uint32_t sectionAddress(int object, int section) const;
     bool symbolAddress(const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
@@ -691,6 +698,17 @@ void Linker::assignSections() {
 void Linker::collectGarbage() {
     for (InputObject& obj : objects_)
         for (size_t i = 1; i < obj.sections.size(); ++i) obj.sections[i].live = false;
+    for (InputObject& obj : objects_) obj.common_live = false;
+    // The group of each section (-1: none), so that marking one member is not a scan of all
+    // groups.
+    std::vector<std::vector<int>> group_of(objects_.size());
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        const InputObject& obj = objects_[o];
+        group_of[o].assign(obj.sections.size(), -1);
+        for (size_t k = 0; k < obj.elf.groups.size(); ++k)
+            for (uint32_t m : obj.elf.groups[k].members)
+                if (m < obj.sections.size()) group_of[o][m] = int(k);
+    }
     std::vector<std::pair<int, int>> work;
     auto mark = [&](int o, int s) {
         InputObject& obj = objects_[size_t(o)];
@@ -700,13 +718,12 @@ void Linker::collectGarbage() {
         in.live = true;
         work.emplace_back(o, s);
         // A member of a group keeps the whole group.
-        for (const Group& g : obj.elf.groups)
-            if (std::find(g.members.begin(), g.members.end(), uint32_t(s)) != g.members.end())
-                for (uint32_t m : g.members)
-                    if (!obj.sections[m].live && !obj.sections[m].discarded) {
-                        obj.sections[m].live = true;
-                        work.emplace_back(o, int(m));
-                    }
+        if (const int k = group_of[size_t(o)][size_t(s)]; k >= 0)
+            for (uint32_t m : obj.elf.groups[size_t(k)].members)
+                if (m < obj.sections.size() && !obj.sections[m].live && !obj.sections[m].discarded) {
+                    obj.sections[m].live = true;
+                    work.emplace_back(o, int(m));
+                }
     };
     for (size_t o = 0; o < objects_.size(); ++o) {
         InputObject& obj = objects_[o];
@@ -714,15 +731,14 @@ void Linker::collectGarbage() {
             const elf::Section& s = obj.elf.sections[i];
             // Roots, as ld: KEEP sections and notes outside groups. Sections that are not
             // allocated (debug information) are kept without following their relocations.
-            bool grouped = false;
-            for (const Group& g : obj.elf.groups)
-                if (std::find(g.members.begin(), g.members.end(), uint32_t(i)) != g.members.end()) grouped = true;
+            const bool grouped = group_of[o][i] >= 0;
             if (obj.sections[i].keep || (s.type == SHT_NOTE && !grouped)) mark(int(o), int(i));
         }
     }
     for (const std::string& name : request_.undefined) {
         const Global& g = globals_[size_t(lookup(name, true))];
         if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
+        if (g.state == COMMON) objects_[size_t(g.object)].common_live = true;
     }
     while (!work.empty()) {
         auto [o, s] = work.back();
@@ -739,6 +755,7 @@ void Linker::collectGarbage() {
             if (gi < 0) continue;
             const Global& g = globals_[size_t(gi)];
             if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
+            if (g.state == COMMON) objects_[size_t(g.object)].common_live = true;
         }
     }
 }
@@ -865,7 +882,7 @@ void Linker::allotCommons() {
     // within a bucket), each into the COMMON section of the object that owns it.
     std::vector<int> commons;
     for (size_t g = 0; g < globals_.size(); ++g)
-        if (globals_[g].state == COMMON) commons.push_back(int(g));
+        if (globals_[g].state == COMMON && objects_[size_t(globals_[g].object)].common_live) commons.push_back(int(g));
     std::sort(commons.begin(), commons.end(), [&](int a, int b) {
         const Global& A = globals_[size_t(a)];
         const Global& B = globals_[size_t(b)];
@@ -889,14 +906,17 @@ void Linker::allotCommons() {
 void Linker::defineRegionSymbol(const char* name, uint32_t value) {
     const int gi = lookup(name, false);
     if (gi >= 0) {
-        const Global& g = globals_[size_t(gi)];
+        Global& g = globals_[size_t(gi)];
+        // The script's assignment keeps the value but the symbol becomes its own: no longer
+        // weak (the start-up objects define these weak).
+        if (g.state == DEFINED) g.weak = false;
         if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) return;
     }
     defineScriptSymbol(name, value, false);
     globals_[size_t(lookup(name, false))].absolute = true;
 }
 
-void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide) {
+void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide, int out) {
     const int gi = lookup(name, false);
     if (provide) {
         if (gi < 0) return;
@@ -910,6 +930,7 @@ void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide) 
     g.address = value;
     g.object = -1;
     g.shndx = SHN_ABS;
+    g.script_out = out;
     script_symbols_[name] = value;
 }
 
@@ -978,6 +999,7 @@ void Linker::layout() {
         uint32_t dot = start;
         size_t next = 0;
         bool progbits = false, nobits = false;
+        uint32_t input_flags = 0;  // writable and executable, as the inputs have them
         for (size_t k = 0; k <= statements.size(); ++k) {
             // Inputs of statement k go before its own effect for WILD; symbols and ALIGN act
             // in order.
@@ -999,6 +1021,7 @@ void Linker::layout() {
                     obj.common_offset = dot - start;
                     grow(obj.common_size, obj.elf.name + ": common symbols");
                     nobits = true;
+                    input_flags |= SHF_WRITE;
                 } else {
                     InputSection& in = obj.sections[size_t(i)];
                     const elf::Section& s = obj.elf.sections[size_t(i)];
@@ -1007,6 +1030,7 @@ void Linker::layout() {
                     grow(in.size, obj.elf.name + ": section " + s.name);
                     if (s.type == SHT_NOBITS) nobits = true;
                     else progbits = true;
+                    input_flags |= s.flags & (SHF_WRITE | SHF_EXECINSTR);
                 }
                 out.inputs.push_back(placed[next].second);
                 ++next;
@@ -1014,19 +1038,23 @@ void Linker::layout() {
             if (k == statements.size()) break;
             const Statement& st = statements[k];
             if (st.kind == Statement::ALIGN2) dot = alignUp(dot, 2);
-            else if (st.kind == Statement::SYMBOL) defineScriptSymbol(st.symbol, dot, false);
-            else if (st.kind == Statement::PROVIDE) defineScriptSymbol(st.symbol, dot, true);
+            else if (st.kind == Statement::SYMBOL) defineScriptSymbol(st.symbol, dot, false, int(os));
+            else if (st.kind == Statement::PROVIDE) defineScriptSymbol(st.symbol, dot, true, int(os));
         }
         out.size = dot - start;
         out.type = progbits || !nobits ? SHT_PROGBITS : SHT_NOBITS;
         if (os == OUT_BSS || os == OUT_NOINIT) out.type = SHT_NOBITS;
-        out.flags = SHF_ALLOC | (os == OUT_TEXT ? SHF_EXECINSTR : SHF_WRITE);
+        // ld's output flags are the union of the inputs' (a read-only .signature stays so).
+        out.flags = SHF_ALLOC | (out.inputs.empty() ? (os == OUT_TEXT ? SHF_EXECINSTR : SHF_WRITE) : input_flags);
         out.lma = out.vma;
         if (os == OUT_TEXT) text_end = dot;
         if (os == OUT_DATA) {
             out.lma = text_end;
+            // Assigned outside any output section: absolute, as ld has them.
             defineScriptSymbol("__data_load_start", out.lma, false);
             defineScriptSymbol("__data_load_end", out.lma + out.size, false);
+            globals_[size_t(lookup("__data_load_start", false))].absolute = true;
+            globals_[size_t(lookup("__data_load_end", false))].absolute = true;
         }
     }
     // Final values of the global symbols.
@@ -1146,7 +1174,10 @@ void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& re
         w = (w & 0xf0f0) | (uint32_t(x) & 0xf) | ((uint32_t(x) << 4) & 0xf00);
         put16(p, w);
     };
-    const bool wrap_ok = arch_ == "avr2" || arch_ == "avr4";
+    // ld lets rjmp/rcall wrap around for objects of the cores of 8 KB devices (by the
+    // object's own architecture, as ld asks the input file); the others must reach.
+    const uint32_t mach = obj.elf.flags & 0x7F;
+    const bool wrap_ok = mach == 2 || mach == 25 || mach == 4;
     switch (type) {
     case R_AVR_NONE: break;
     case R_AVR_7_PCREL: {
@@ -1598,7 +1629,7 @@ void Linker::writeMap() {
     text += "\nSymbols\n";
     std::vector<const Global*> list;
     for (const Global& g : globals_)
-        if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) list.push_back(&g);
+        if (g.state == DEFINED || liveCommon(g) || g.state == SCRIPT) list.push_back(&g);
     std::sort(list.begin(), list.end(), [](const Global* a, const Global* b) {
         return a->address != b->address ? a->address < b->address : a->name < b->name;
     });
@@ -1666,7 +1697,7 @@ int Linker::run() {
     }
     for (const std::string& dir : request_.library_dirs) search_dirs_.push_back(dir);
     if (device_)
-        for (const std::string& dir : elfLibraryDirectories(arch_)) search_dirs_.push_back(dir);
+        for (const std::string& dir : elfLibraryDirectories(elfMultilib(device_->name, arch_))) search_dirs_.push_back(dir);
 
     // ld's -u: the symbols are undefined before any input is read, and roots for --gc-sections.
     for (const std::string& name : request_.undefined) {
@@ -1854,7 +1885,12 @@ int Linker::run() {
             image.sections.push_back(std::move(s));
         }
         for (const Global& g : globals_) {
-            if (g.state != DEFINED && g.state != COMMON && g.state != SCRIPT) continue;
+            if (g.state != DEFINED && !liveCommon(g) && g.state != SCRIPT) continue;
+            // ld leaves out the symbols of sections --gc-sections removed.
+            if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < objects_[size_t(g.object)].sections.size()) {
+                const InputSection& in = objects_[size_t(g.object)].sections[g.shndx];
+                if (!in.live || in.discarded || in.out < 0) continue;
+            }
             ElfImage::Symbol s;
             s.name = g.name;
             s.value = g.address;
@@ -1863,7 +1899,13 @@ int Linker::run() {
             s.weak = g.weak;
             // The output section holding the address.
             s.section = -1;
-            if (!g.absolute && !(g.state == DEFINED && g.shndx == SHN_ABS)) {
+            if (g.state == SCRIPT && g.script_out >= 0) {
+                // ld keeps a symbol in the section whose statement defined it, also at its
+                // end (__data_end is .data's even where .bss starts).
+                for (size_t k = 0; k < image.sections.size(); ++k)
+                    if (image.sections[k].name == outs_[size_t(g.script_out)].name) s.section = int(k);
+            }
+            if (s.section < 0 && !g.absolute && !(g.state == DEFINED && g.shndx == SHN_ABS)) {
                 for (size_t k = 0; k < image.sections.size(); ++k) {
                     const auto& sec = image.sections[k];
                     if (g.address >= sec.vma && g.address < sec.vma + sec.size) s.section = int(k);

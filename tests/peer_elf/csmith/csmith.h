@@ -1,7 +1,7 @@
 /* Run-time support for the csmith programs of the ELF peer test, in place of csmith's own
  * csmith.h: the same checksum (CRC-32 over the global variables) computed bit by bit, since
  * csmith's 1 KB table does not fit the RAM of an ATmega8. The safe-math helpers come from
- * libcsmith-dev's headers (-I/usr/include/csmith). */
+ * libcsmith-dev's headers (-I/usr/include/csmith). With PEER_UART, stdout is the UART. */
 #ifndef RANDOM_RUNTIME_H
 #define RANDOM_RUNTIME_H
 
@@ -39,5 +39,14 @@ static void transparent_crc_bytes(char *ptr, int nbytes, char *vname, int flag)
     for (int i = 0; i < nbytes; i++) crc32_byte(ptr[i]);
     if (flag) printf("...checksum after hashing %s : %lX\n", vname, crc32_context ^ 0xFFFFFFFFUL);
 }
+
+#ifdef PEER_UART
+/* Sweep programs print their checksum on the UART (programs/cprog/uart.c). */
+#ifdef __cplusplus
+extern "C"
+#endif
+void uart_init(void);
+__attribute__((constructor)) static void peer_uart(void) { uart_init(); }
+#endif
 
 #endif

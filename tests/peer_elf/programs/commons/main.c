@@ -1,6 +1,7 @@
 #include <stdio.h>
 #include "../cprog/uart.h"
 const char *text_a(int); const char *text_b(int); int weak_value(void);
+extern char kept_used[];
 extern char vt0[];
 extern char vi1[];
 extern char vx2[];
@@ -70,7 +71,8 @@ int main(void)
     for (unsigned i = 0; i < sizeof all / sizeof all[0]; ++i) { all[i][0] = (char)i; sum += (unsigned)all[i] * (i + 1); }
     printf("sum %u weak %d\n", sum, weak_value());
     for (int i = 0; i < 5; ++i) printf("[%s|%s]", text_a(i), text_b(i));
-    printf("\n");
+    kept_used[1] = 4;
+    printf("%d\n", kept_used[1]);
     uart_done();
     return 0;
 }
