@@ -66,7 +66,7 @@ std::string gccDirectory() {
     return best.empty() ? root + "/5.4.0" : root + "/" + best;
 }
 
-// The text of avr-gcc's device spec for a device, empty when there is none.
+// The text of avr-gcc's device-specs file for a device, empty when there is none.
 std::string readSpec(const std::string& name) {
     for (char c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) return {};  // no paths
@@ -80,7 +80,7 @@ std::string readSpec(const std::string& name) {
     return text;
 }
 
-// "*key:\n\tvalue" of a spec text.
+// "*key:\n\tvalue" of a device-specs text.
 std::string specValue(const std::string& text, const std::string& key) {
     size_t at = text.find("\n" + key + ":\n");
     if (at == std::string::npos) return {};

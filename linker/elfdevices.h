@@ -13,15 +13,15 @@ struct ElfDevice {
     uint32_t ram_start;      // data address of the first SRAM byte (0x60, 0x100, 0x200)
     uint32_t ram_size;       // bytes of SRAM
     uint32_t eeprom_size;    // bytes
-    bool data_start_given;   // the device spec passes -Tdata (else the script's default)
+    bool data_start_given;   // the device-specs file passes -Tdata (else the script's default)
 };
 
 // The device named (case-insensitive), or null.
 const ElfDevice* findElfDevice(const std::string& name);
-// A device not in the table, from avr-gcc's device spec (<gcc>/device-specs/specs-<name>):
+// A device not in the table, from avr-gcc's device-specs file (<gcc>/device-specs/specs-<name>):
 // its architecture and data start. The sizes stay 0: the link takes them from the start-up
 // object's region symbols. The name and architecture texts live in `name` and `arch`.
-// False when there is no spec or its core is not one of the classic cores the layout knows.
+// False when there is no device-specs file or its core is not one of the classic cores the layout knows.
 bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::string& name, std::string& arch);
 // All known devices, for messages.
 std::string knownElfDevices();
@@ -32,7 +32,7 @@ std::string knownElfDevices();
 // BKW_AVR_LIBC_DIR replace the two roots.
 std::vector<std::string> elfLibraryDirectories(const std::string& arch);
 // avr-gcc's multilib directory for a device: its architecture, or <arch>/tiny-stack
-// ("tiny-stack" for avr2) when the device spec adds -msp8 (8-bit stack pointer devices).
+// ("tiny-stack" for avr2) when the device-specs file adds -msp8 (8-bit stack pointer devices).
 std::string elfMultilib(const std::string& device, const std::string& arch);
 
 // The script's default data origin for an architecture (0x800060 on the classic cores).

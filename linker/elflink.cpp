@@ -946,7 +946,7 @@ void Linker::layout() {
     defineRegionSymbol("__LOCK_REGION_LENGTH__", 1024);
     defineRegionSymbol("__SIGNATURE_REGION_LENGTH__", 1024);
     defineRegionSymbol("__USER_SIGNATURE_REGION_LENGTH__", 1024);
-    // Without -Tdata from the device spec, .data starts at the data region's origin.
+    // Without -Tdata from the device-specs file, .data starts at the data region's origin.
     if (!(device_ && device_->data_start_given)) {
         const Global& origin = globals_[size_t(lookup("__DATA_REGION_ORIGIN__", false))];
         data_origin_ = origin.state == DEFINED && origin.shndx == SHN_ABS ? origin.value : origin.address;
@@ -1685,7 +1685,7 @@ int Linker::run() {
             device_ = &spec_device_;
         }
         if (!device_) {
-            error("unknown device '" + request_.mcu + "' for --mcu (not in the table, and no avr-gcc device spec " +
+            error("unknown device '" + request_.mcu + "' for --mcu (not in the table, and no avr-gcc device-specs file " +
                   "for a classic core); known: " + knownElfDevices());
             return 1;
         }
@@ -1756,7 +1756,7 @@ int Linker::run() {
         return 1;
     }
     if (device_ == &spec_device_) {
-        // The sizes of a device from its spec: the start-up object's region symbols.
+        // The sizes of a device from its device-specs file: the start-up object's region symbols.
         auto region = [&](const char* name, uint32_t& field) {
             const int gi = lookup(name, false);
             if (gi >= 0 && globals_[size_t(gi)].state == DEFINED && globals_[size_t(gi)].shndx == SHN_ABS)
