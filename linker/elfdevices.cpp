@@ -29,6 +29,8 @@ const ElfDevice devices[] = {
     {"atmega16u2", "avr35", 16384, 0x100, 512, 512, true},
     {"atmega128", "avr51", 131072, 0x100, 4096, 4096, true},
     {"atmega1284p", "avr51", 131072, 0x100, 16384, 4096, true},
+    {"atmega2560", "avr6", 262144, 0x200, 8192, 4096, true},
+    {"atmega2561", "avr6", 262144, 0x200, 8192, 4096, true},
     {"attiny85", "avr25", 8192, 0x60, 512, 512, false},
     {"attiny45", "avr25", 4096, 0x60, 256, 256, false},
     {"attiny2313", "avr25", 2048, 0x60, 128, 128, false},
@@ -109,9 +111,12 @@ bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::strin
     if (mmcu == std::string::npos) return false;
     arch = asm_arch.substr(mmcu + 6);
     while (!arch.empty() && std::isspace(static_cast<unsigned char>(arch.back()))) arch.pop_back();
-    static const char* const classic[] = {"avr2", "avr25", "avr3", "avr31", "avr35", "avr4", "avr5", "avr51"};
+    // The cores whose layout is the classic script's (avrxmega3 and avrtiny have their own).
+    static const char* const cores[] = {"avr2",      "avr25",     "avr3",      "avr31",     "avr35",
+                                        "avr4",      "avr5",      "avr51",     "avr6",      "avrxmega2",
+                                        "avrxmega4", "avrxmega5", "avrxmega6", "avrxmega7"};
     bool known = false;
-    for (const char* core : classic) known = known || arch == core;
+    for (const char* core : cores) known = known || arch == core;
     if (!known) return false;
     const std::string data_start = valueAfter("*link_data_start");
     const size_t tdata = data_start.find("-Tdata");
@@ -148,5 +153,6 @@ std::vector<std::string> elfLibraryDirectories(const std::string& arch) {
 uint32_t defaultDataOrigin(const std::string& arch) {
     if (arch == "avr6") return 0x800200;
     if (arch == "avrtiny") return 0x800040;
+    if (arch.rfind("avrxmega", 0) == 0) return 0x802000;
     return 0x800060;
 }

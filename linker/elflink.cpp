@@ -19,24 +19,13 @@
 
 #include "linker/elfdevices.h"
 #include "linker/elfread.h"
+#include "linker/elfstubs.h"
 #include "linker/elfwrite.h"
 #include "linker/lkhex.h"
 #include "linker/lkmemuse.h"
 #include "linker/lksubs.h"
 #include "linker/optimize.h"
 #include "linker/optmax.h"
-
-uint64_t bfdHash(const std::string& name) {
-    uint64_t hash = 0;
-    for (unsigned char c : name) {
-        hash += c + (uint64_t(c) << 17);
-        hash ^= hash >> 2;
-    }
-    const uint64_t len = name.size();
-    hash += len + (len << 17);
-    hash ^= hash >> 2;
-    return hash;
-}
 
 namespace {
 
@@ -109,6 +98,9 @@ struct InputObject {
     uint32_t common_size = 0, common_align = 1, common_offset = 0;
     // --gc-sections keeps or drops that section as a whole, as ld does.
     bool common_live = true;
+    // bfd's ids of the sections (see elfstubs.h), kept where linker stubs are made.
+    std::vector<uint32_t> section_ids;
+    uint32_t common_id = 0;
 };
 
 enum SymState { UNDEFINED, UNDEFINED_WEAK, DEFINED, COMMON, SCRIPT };
@@ -321,6 +313,8 @@ struct ArchiveState {
     std::set<uint32_t> loaded;    // header offsets of the members already loaded
     std::vector<bool> defined;    // by index entry
     std::vector<bool> included;   // by index entry
+    // Members ld opened to look at a common symbol without loading them: their section ids.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> opened_ids;
 };
 
 class Linker {
@@ -365,6 +359,21 @@ private:
     };
     std::vector<MergeGroup> merge_groups_;
 
+    // Linker stubs (avr6, avrxmega6/7): the stub section is the input section of a last
+    // object, "linker stubs", as ld's map names it.
+    bool stubs_ = false;
+    uint32_t next_section_id_ = STUB_SECTION_ID + 1;
+    int stub_object_ = -1;
+    StubTable stub_table_;
+    struct StubTarget {
+        int object;
+        const Rela* rel;  // the first relocation naming the target
+    };
+    std::vector<StubTarget> stub_targets_;                        // by adding index
+    std::vector<uint8_t> stub_bytes_;
+    std::vector<uint32_t> stub_destinations_;                     // by slot
+    std::unordered_map<uint32_t, uint32_t> stub_for_destination_;  // target -> first stub's address
+
     void error(const std::string& text) {
         reportError("%s", text.c_str());
         failed_ = true;
@@ -372,15 +381,20 @@ private:
 
     int lookup(const std::string& name, bool create);
     bool addFile(const std::string& path);
-    void loadObject(elf::Object&& object);
+    void loadObject(elf::Object&& object, std::vector<uint32_t>* opened_ids = nullptr);
     void searchArchive(ArchiveState& state);
     bool memberDefines(ArchiveState& state, uint32_t member, const std::string& name);
+    void openFirstMember(ArchiveState& state);
     std::string findLibrary(const std::string& name);
     std::string findStartup(const std::string& name);
     void assignSections();
     void collectGarbage();
     void mergeSections();
     void allotCommons();
+    void addStubSection();
+    void collectStubs();
+    bool stubKey(const InputObject& obj, uint32_t index, uint32_t& id, uint32_t& value);
+    void buildStubs();
     // A common symbol whose object's COMMON section --gc-sections kept.
     bool liveCommon(const Global& g) const {
         return g.state == COMMON && objects_[size_t(g.object)].common_live;
@@ -413,7 +427,7 @@ int Linker::lookup(const std::string& name, bool create) {
     return int(globals_.size() - 1);
 }
 
-void Linker::loadObject(elf::Object&& object) {
+void Linker::loadObject(elf::Object&& object, std::vector<uint32_t>* opened_ids) {
     const int number = int(objects_.size());
     if (device_ && !archCompatible(object.flags & 0x7F, archNumber(arch_)))
         error(object.name + ": architecture " + archName(object.flags & 0x7F) + " is incompatible with the " + arch_ +
@@ -423,6 +437,14 @@ void Linker::loadObject(elf::Object&& object) {
     obj.elf = std::move(object);
     obj.sections.assign(obj.elf.sections.size(), InputSection{});
     obj.globals.assign(obj.elf.symbols.size(), -1);
+    if (stubs_) {
+        if (opened_ids) obj.section_ids = std::move(*opened_ids);
+        else next_section_id_ = assignSectionIds(obj.elf, next_section_id_, obj.section_ids);
+        // avr-gcc runs ld with its LTO plugin, which is offered every object loaded and
+        // makes a section of its own for each.
+        ++next_section_id_;
+    }
+    bool makes_common = false;  // bfd makes the object's COMMON section for a common it wins
     // COMDAT groups: the first object with a signature keeps its sections.
     for (const Group& group : obj.elf.groups) {
         if (!group.comdat) continue;
@@ -455,6 +477,7 @@ void Linker::loadObject(elf::Object&& object) {
                 (g.state == DEFINED && g.weak)) {
                 g.state = COMMON;
                 g.object = number;
+                makes_common = true;
                 g.size = s.size;
                 g.common_align = s.value ? s.value : 1;
                 g.type = s.type();
@@ -463,6 +486,7 @@ void Linker::loadObject(elf::Object&& object) {
                 if (s.size > g.size) {
                     g.size = s.size;
                     g.object = number;
+                    makes_common = true;
                 }
                 if (s.value > g.common_align) g.common_align = s.value;
             }
@@ -485,6 +509,21 @@ void Linker::loadObject(elf::Object&& object) {
         }
         g.referenced = true;
     }
+    if (stubs_ && makes_common) obj.common_id = next_section_id_++;
+}
+
+// bfd checks the first member of an archive with an index when it opens the archive, which
+// numbers that member's sections then.
+void Linker::openFirstMember(ArchiveState& state) {
+    const uint32_t first = uint32_t(state.archive.first_member);
+    if (!state.archive.has_index || first == 0) return;
+    ArchiveMember m;
+    elf::Object object;
+    std::string why;
+    if (!archiveMember(state.archive, first, m, why) ||
+        !readObject(state.archive.buffer, m.data_offset, m.size, object, why))
+        return;  // not an object: bfd lets that pass, and so do we until it is pulled
+    next_section_id_ = assignSectionIds(object, next_section_id_, state.opened_ids[first]);
 }
 
 bool Linker::memberDefines(ArchiveState& state, uint32_t member, const std::string& name) {
@@ -493,6 +532,9 @@ bool Linker::memberDefines(ArchiveState& state, uint32_t member, const std::stri
     std::string why;
     if (!archiveMember(state.archive, member, m, why)) return false;
     if (!readObject(state.archive.buffer, m.data_offset, m.size, object, why)) return false;
+    // ld opens the member to look (which numbers its sections) and keeps it open.
+    if (stubs_ && !state.loaded.count(member) && !state.opened_ids.count(member))
+        next_section_id_ = assignSectionIds(object, next_section_id_, state.opened_ids[member]);
     for (uint32_t i = object.first_global; i < object.symbols.size(); ++i) {
         const elf::Symbol& s = object.symbols[i];
         if (s.name == name) return s.shndx != SHN_UNDEF && s.shndx != SHN_COMMON;
@@ -538,7 +580,8 @@ void Linker::searchArchive(ArchiveState& state) {
             object.name = name;
             object.archive = archive.path;
             state.loaded.insert(member);
-            loadObject(std::move(object));
+            auto opened = state.opened_ids.find(member);
+            loadObject(std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
             loop = true;
             last = member;
             state.included[i] = true;
@@ -578,6 +621,7 @@ bool Linker::addFile(const std::string& path) {
         }
         state.defined.assign(state.archive.index.size(), false);
         state.included.assign(state.archive.index.size(), false);
+        if (stubs_) openFirstMember(state);
         return true;
     }
     if (!isElf(*buffer)) {
@@ -901,6 +945,118 @@ void Linker::allotCommons() {
         if (align > obj.common_align) obj.common_align = align;
         obj.commons.push_back(gi);
     }
+}
+
+// ---- linker stubs ----
+
+void Linker::addStubSection() {
+    InputObject& obj = objects_.emplace_back();
+    obj.number = int(objects_.size() - 1);
+    obj.elf.name = "linker stubs";
+    obj.elf.sections.resize(2);
+    elf::Section& s = obj.elf.sections[1];
+    s.name = ".trampolines";
+    s.type = SHT_PROGBITS;
+    s.flags = SHF_ALLOC | SHF_EXECINSTR;
+    s.addralign = 2;
+    obj.elf.symbols.assign(1, elf::Symbol{});
+    obj.elf.relocations.resize(2);
+    obj.sections.assign(2, InputSection{});
+    obj.globals.assign(1, -1);
+    obj.section_ids = {0, STUB_SECTION_ID};
+    stub_object_ = obj.number;
+}
+
+// ld's name of a gs() target: the id of the section holding it and its offset there, the
+// addend left to the caller. False for a target ld makes no stub for.
+bool Linker::stubKey(const InputObject& obj, uint32_t index, uint32_t& id, uint32_t& value) {
+    const elf::Symbol& sym = obj.elf.symbols[index];
+    if (index < obj.elf.first_global || obj.globals[index] < 0) {
+        if (index == 0 || sym.shndx == SHN_UNDEF || sym.shndx >= obj.sections.size()) return false;
+        id = obj.section_ids[sym.shndx];
+        value = sym.type() == STT_SECTION ? 0 : sym.value;
+        return id != 0;
+    }
+    const Global& g = globals_[size_t(obj.globals[index])];
+    if (g.state == DEFINED) {
+        if (g.shndx == SHN_ABS) {
+            id = ABS_SECTION_ID;
+        } else {
+            const InputObject& owner = objects_[size_t(g.object)];
+            if (g.shndx >= owner.section_ids.size()) return false;
+            id = owner.section_ids[g.shndx];
+        }
+        value = g.value;
+        return id != 0;
+    }
+    if (g.state == COMMON) {
+        id = objects_[size_t(g.object)].common_id;
+        value = g.value;
+        return id != 0;
+    }
+    if (g.state == SCRIPT)
+        error(obj.elf.name + ": gs() of the script symbol `" + g.name +
+              "' on a device with linker stubs is not supported");
+    return false;  // undefined: ld makes no stub
+}
+
+// Every gs() target of the placed sections gets a stub, needed or not (as ld's sizing before
+// the layout has it), in the order ld's table walk gives.
+void Linker::collectStubs() {
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        if (int(o) == stub_object_) continue;
+        const InputObject& obj = objects_[o];
+        std::vector<uint32_t> order;  // bfd's section list is in id order
+        for (uint32_t i = 1; i < obj.sections.size(); ++i)
+            if (obj.section_ids[i] && !obj.elf.relocations[i].empty()) order.push_back(i);
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return obj.section_ids[a] < obj.section_ids[b]; });
+        for (uint32_t i : order) {
+            const InputSection& in = obj.sections[i];
+            // Debug sections hold no gs() relocations; the others must be in the output.
+            if (!(obj.elf.sections[i].flags & SHF_ALLOC) || in.discarded || in.out < 0 || !in.live) continue;
+            for (const Rela& rel : obj.elf.relocations[i]) {
+                if (rel.type != R_AVR_16_PM && rel.type != R_AVR_LO8_LDI_GS && rel.type != R_AVR_HI8_LDI_GS) continue;
+                uint32_t id, value;
+                if (rel.symbol >= obj.elf.symbols.size() || !stubKey(obj, rel.symbol, id, value)) continue;
+                if (stub_table_.add(id, value + uint32_t(rel.addend)).second) stub_targets_.push_back({int(o), &rel});
+            }
+        }
+    }
+    if (stub_table_.size() > StubTable::CAPACITY) {
+        error("more than " + std::to_string(StubTable::CAPACITY) + " linker stubs (gs() targets) are not supported");
+        return;
+    }
+    const uint32_t size = uint32_t(4 * stub_table_.size());
+    objects_[size_t(stub_object_)].elf.sections[1].size = size;
+    objects_[size_t(stub_object_)].sections[1].size = size;
+}
+
+// The stubs' jumps, once the layout gives their targets; a gs() relocation to a target
+// beyond 128 KB takes the first stub that jumps there.
+void Linker::buildStubs() {
+    const std::vector<uint32_t> slots = stub_table_.slots();
+    stub_destinations_.assign(slots.size(), 0);
+    for (size_t k = 0; k < slots.size(); ++k) {
+        const StubTarget& t = stub_targets_[k];
+        uint32_t value;
+        bool weak;
+        symbolAddress(objects_[size_t(t.object)], t.rel->symbol, t.rel->addend, value, weak);
+        stub_destinations_[slots[k]] = value;
+    }
+    const uint32_t base = sectionAddress(stub_object_, 1);
+    stub_bytes_.assign(4 * slots.size(), 0);
+    for (uint32_t slot = 0; slot < stub_destinations_.size(); ++slot) {
+        const uint32_t target = stub_destinations_[slot];
+        if (target & 1) {
+            char text[96];
+            std::snprintf(text, sizeof text, "linker stub to the odd address 0x%x", unsigned(target));
+            error(text);
+        }
+        encodeStubJump(target, &stub_bytes_[4 * slot]);
+        stub_for_destination_.emplace(target, base + 4 * slot);
+    }
+    objects_[size_t(stub_object_)].elf.sections[1].data = stub_bytes_.data();
 }
 
 void Linker::defineRegionSymbol(const char* name, uint32_t value) {
@@ -1236,7 +1392,22 @@ void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& re
     case R_AVR_LO8_LDI_GS:
     case R_AVR_HI8_LDI_GS:
     case R_AVR_16_PM:
-        if (srel >= 0x20000) {
+        if (stubs_) {
+            // Beyond 128 KB of the text's start the address is the stub's.
+            const uint32_t text = outs_[OUT_TEXT].vma;
+            if (uint32_t(srel) - text >= 0x20000) {
+                auto stub = stub_for_destination_.find(uint32_t(srel));
+                if (stub == stub_for_destination_.end()) {
+                    overflow("code address beyond 128 KB without a linker stub");
+                    break;
+                }
+                if (stub->second - text >= 0x20000) {
+                    overflow("relocation truncated to fit (its linker stub lies beyond 128 KB)");
+                    break;
+                }
+                srel = stub->second;
+            }
+        } else if (srel >= 0x20000) {
             overflow("code address beyond 128 KB needs a linker stub (not supported)");
             break;
         }
@@ -1460,6 +1631,9 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
             }
         }
     }
+    // The linker stubs jump into the code: their targets are entries and their jumps follow.
+    for (uint32_t target : stub_destinations_)
+        if (in_code(target)) facts.entries.push_back(target / 2);
     const std::vector<uint8_t>& old_text = contents[OUT_TEXT];
     // The compressor decodes transfers itself: each must reach what its relocation says (a
     // wrapped RJMP would not).
@@ -1537,6 +1711,11 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
             applyRelocation(obj, p.section, *p.rel, field, place, moved(p.value));
         }
         if (failed_) throw CompressorAbort{};
+        if (stub_object_ >= 0) {
+            const uint32_t base = objects_[size_t(stub_object_)].sections[1].offset;
+            for (uint32_t slot = 0; slot < stub_destinations_.size(); ++slot)
+                encodeStubJump(moved(stub_destinations_[slot]), &new_text[base + 4 * slot]);
+        }
         // Symbols, input sections and the load address of .data follow the code.
         for (Global& g : globals_) {
             bool flash = false;
@@ -1686,10 +1865,11 @@ int Linker::run() {
         }
         if (!device_) {
             error("unknown device '" + request_.mcu + "' for --mcu (not in the table, and no avr-gcc device-specs file " +
-                  "for a classic core); known: " + knownElfDevices());
+                  "for a core of the default layout); known: " + knownElfDevices());
             return 1;
         }
         arch_ = device_->arch;
+        stubs_ = arch_ == "avr6" || arch_ == "avrxmega6" || arch_ == "avrxmega7";
         data_origin_ = device_->data_start_given ? 0x800000 + device_->ram_start : defaultDataOrigin(arch_);
     } else {
         arch_ = "avr2";
@@ -1731,24 +1911,25 @@ int Linker::run() {
 
     if (failed_) return 1;
     if (device_ && !request_.no_default_libs) {
+        // As ld: each archive is opened and searched in turn, then the group again and
+        // again until no new undefined symbol appears.
         std::vector<ArchiveState*> group;
-        for (const char* name : {"gcc", "m", "c"}) {
-            const std::string path = findLibrary(name);
+        uint64_t before = new_undefined_;
+        for (const char* name : {"gcc", "m", "c", ""}) {
+            const std::string path = findLibrary(*name ? name : device_->name);
             if (path.empty()) {
-                error(std::string("cannot find -l") + name);
+                if (*name) error(std::string("cannot find -l") + name);
                 continue;
             }
-            if (addFile(path)) group.push_back(&archives_.back());
+            if (!addFile(path)) continue;
+            group.push_back(&archives_.back());
+            searchArchive(*group.back());
         }
-        const std::string device_lib = findLibrary(device_->name);
-        if (!device_lib.empty() && addFile(device_lib)) group.push_back(&archives_.back());
         if (failed_) return 1;
-
-        uint64_t before;
-        do {
+        while (before != new_undefined_) {
             before = new_undefined_;
             for (ArchiveState* state : group) searchArchive(*state);
-        } while (before != new_undefined_);
+        }
     }
 
     if (objects_.empty()) {
@@ -1771,12 +1952,16 @@ int Linker::run() {
         if (spec_device_.data_start_given) data_origin_ = 0x800000 + spec_device_.ram_start;
     }
 
+    if (stubs_) addStubSection();
     assignSections();
     if (failed_) return 1;
+    if (stub_object_ >= 0) objects_[size_t(stub_object_)].sections[1].keep = true;
     if (request_.gc_sections) collectGarbage();
     mergeSections();
     allotCommons();
+    if (stubs_) collectStubs();
     layout();
+    if (stubs_) buildStubs();
     if (failed_) return 1;
 
     // The image: each output section's bytes, relocated in place.

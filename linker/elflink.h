@@ -29,7 +29,3 @@ struct ElfLinkRequest {
 // Runs the whole link; returns the exit status (0 or 1). Errors are reported through
 // reportError; a stop uses exitLink.
 int runElfLink(const ElfLinkRequest& request);
-
-// The hash ld's symbol table uses (bfd_hash_hash): its bucket order decides where common
-// symbols land, so the link must reproduce it.
-uint64_t bfdHash(const std::string& name);

@@ -206,6 +206,8 @@ bool readObject(std::shared_ptr<const Bytes> buffer, size_t offset, size_t size,
     }
     object.symbols.assign(1, Symbol{});
     object.first_global = 1;
+    object.symtab = symtab;
+    object.shstrndx = shstrndx;
     if (symtab) {
         const Section& st = object.sections[symtab];
         if (st.entsize != 16 || st.size % 16 != 0) {
@@ -433,6 +435,7 @@ bool readArchive(std::shared_ptr<const Bytes> buffer, Archive& archive, std::str
         }
         pos = nextMember(m);
     }
+    archive.first_member = pos < data.size() ? pos : 0;
     if (!archive.has_index) {
         while (pos < data.size()) {
             if (!memberAt(data, archive.long_names, pos, m, raw, error)) return false;

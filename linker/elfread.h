@@ -85,6 +85,8 @@ struct Object {
     std::vector<Section> sections;
     std::vector<Symbol> symbols;   // index 0 is the null symbol
     uint32_t first_global = 1;     // sh_info of .symtab
+    uint32_t symtab = 0;           // section index of .symtab, 0 without one
+    uint32_t shstrndx = 0;         // section index of the section name table
     std::vector<std::vector<Rela>> relocations;  // by target section index
     std::vector<Group> groups;
 };
@@ -112,6 +114,7 @@ struct Archive {
     // members are read one by one, where the index points).
     std::vector<ArchiveMember> members;
     std::string long_names;  // the "//" member
+    size_t first_member = 0;  // header offset of the first ordinary member, 0 without one
 };
 
 // Reads an archive's symbol index ("/" member) and long names ("//"); without an index, splits

@@ -52,7 +52,7 @@ def fixed_programs():
     progs = [dict(name="cprog", sources=[os.path.join(c, f) for f in ("main.c", "other.c", "uart.c")], libs=["-lm"]),
              dict(name="cfloat", sources=[os.path.join(HERE, "programs", "cfloat", "main.c"), UART],
                   libs=["--undefined=vfprintf", "-lprintf_flt", "-lm"]),
-             dict(name="commons", sources=[os.path.join(HERE, "programs", "commons", f) for f in ("main.c", "a.c", "b.c")]
+             dict(name="commons", sources=[os.path.join(HERE, "programs", "commons", f) for f in ("main.c", "a.c", "b.c", "kept.c", "dropped.c")]
                   + [UART], libs=[]),
              dict(name="cxx", sources=[os.path.join(HERE, "programs", "cxx", f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                   libs=[]),

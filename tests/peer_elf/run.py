@@ -13,7 +13,9 @@ and a weak reference pull), programs/commons, the code shapes of programs/shapes
 file each: switches, flash constants, EEPROM, interrupt handlers, many globals, libm, float
 scanf, the heap, C++ virtuals), and the fixed csmith programs in csmith/ (generated once with
 the seeds in their names; see csmith/README). Every program is built for an ATmega328P and an
-ATmega8, plain and with -ffunction-sections -fdata-sections / --gc-sections.
+ATmega8 (cprog, commons, cxx and cxxcore also for an ATmega2560, whose linker stubs must come out
+in ld's order; the shape stubs2560 puts its code above 128 KB), plain and with
+-ffunction-sections -fdata-sections / --gc-sections.
 
 With --csmith-seeds and/or --shapes it is a sweep instead (README here): fresh csmith programs
 and the shapes over devices, modes and compiler flag sets, reporting every difference."""
@@ -61,7 +63,8 @@ def programs(have_csmith, work):
     c = os.path.join(HERE, "programs", "cprog")
     cxx = os.path.join(HERE, "programs", "cxx")
     cfiles = [os.path.join(c, f) for f in ("main.c", "other.c", "uart.c")]
-    progs.append(dict(name="cprog", sources=cfiles, libs=["-lm"], sim=True))
+    # avr6 too: ld's linker stubs for every gs() target, in its order.
+    progs.append(dict(name="cprog", sources=cfiles, libs=["-lm"], sim=True, mcus=MCUS + ["atmega2560"]))
     progs.append(dict(name="cprog-debug", sources=cfiles, libs=["-lm"], sim=False, cflags=["-g"]))
     progs.append(dict(name="cprog-archive", sources=cfiles, archive=["other.c", "uart.c"],
                       libs=["-lm"], sim=True))
@@ -76,9 +79,9 @@ def programs(have_csmith, work):
                       libs=[], sim=True, mcus=["atmega328p"]))
     cm = os.path.join(HERE, "programs", "commons")
     progs.append(dict(name="commons", sources=[os.path.join(cm, f) for f in ("main.c", "a.c", "b.c", "kept.c", "dropped.c")]
-                      + [os.path.join(c, "uart.c")], libs=[], sim=True))
+                      + [os.path.join(c, "uart.c")], libs=[], sim=True, mcus=MCUS + ["atmega2560"]))
     progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
-                      libs=[], sim=True))
+                      libs=[], sim=True, mcus=MCUS + ["atmega2560"]))
     # The shapes also as -O3 code with call prologues and switches without jump tables.
     progs += [dict(p, opts=["-Os", "-O3 -mcall-prologues -fno-jump-tables"]) for p in shape_programs()]
     ar = os.path.join(HERE, "programs", "archrules")
@@ -86,7 +89,8 @@ def programs(have_csmith, work):
                       + [os.path.join(c, "uart.c")], archive=["data.c", "common.c"], libs=[], sim=True))
     core = os.path.join(HERE, "programs", "cxxcore")
     progs.append(dict(name="cxxcore", sources=[os.path.join(core, f) for f in ("sketch.cpp", "serial.cpp", "timer.cpp")]
-                      + [os.path.join(c, "uart.c")], archive=["serial.cpp", "timer.cpp", "uart.c"], libs=[], sim=True))
+                      + [os.path.join(c, "uart.c")], archive=["serial.cpp", "timer.cpp", "uart.c"], libs=[], sim=True,
+                      mcus=MCUS + ["atmega2560"]))
     if have_csmith:
         cs = os.path.join(HERE, "csmith")
         for f in sorted(os.listdir(cs)):

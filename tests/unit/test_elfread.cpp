@@ -15,6 +15,7 @@
 
 #include "linker/elflink.h"
 #include "linker/elfread.h"
+#include "linker/elfstubs.h"
 #include "linker/lkmain.h"
 
 namespace {
