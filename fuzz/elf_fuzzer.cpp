@@ -1,7 +1,8 @@
 // The ELF link: reader, archive pulling, resolution, layout, relocation and the outputs.
 // Input: one option byte (bits: --gc-sections, --elf, first part is an archive,
-// --print-memory-usage, -O, --compress=max), then ELF objects (or an ar archive first)
-// separated by "\n%%\n" lines; linked without a device, so only the given files take part.
+// --print-memory-usage, -O, --compress=max, an ATmega2560 without start-up files and default
+// libraries (linker stubs)), then ELF objects (or an ar archive first) separated by "\n%%\n"
+// lines; only the given files take part.
 #include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options & 0x08) args.push_back("--print-memory-usage");
     if (options & 0x10) args.push_back("-O");
     if (options & 0x20) args.push_back("--compress=max");
+    if (options & 0x40) {
+        args.push_back("--mcu=atmega2560");
+        args.push_back("--no-startfiles");
+        args.push_back("--no-default-libs");
+    }
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string name = (i == 0 && (options & 0x04)) ? "lib0.a" : "m" + std::to_string(i) + ".o";
         fuzz::writeFile(name, parts[i]);

@@ -38,6 +38,8 @@ def main():
     elf = ROOT / "fuzz/elf-seeds"
     a, b, lib = (elf / "a.o").read_bytes(), (elf / "b.o").read_bytes(), (elf / "libb.a").read_bytes()
     seeds["elf"] += [b"\x00" + join([a, b]), b"\x0b" + join([a, b]), b"\x06" + join([lib, a])]
+    # An avr6 link (option 0x40) with gs() targets: linker stubs.
+    seeds["elf"] += [b"\x42" + join([(elf / "c.o").read_bytes()]), b"\x53" + join([(elf / "c.o").read_bytes(), b])]
     app = [ROOT / "examples/lib/crtAVR.o", ROOT / "examples/app/main.o", ROOT / "examples/app/calc.o"]
     library = (ROOT / "examples/lib/libcAVR.a").read_bytes()
 
