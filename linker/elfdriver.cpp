@@ -66,7 +66,13 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         else if (arg == "-O") request.compress = true;
         else if (arg == "--compress=max") request.compress = request.compress_max = true;
         else if (arg == "-m") continue;  // the map is always written
-        else if (arg.rfind("-o", 0) == 0) request.output_base = outputBase(value(2));
+        else if (arg.rfind("-o", 0) == 0) {
+            const std::string name = value(2);
+            request.output_base = outputBase(name);
+            // "-o app.elf" asks for the executable by its name.
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".elf") == 0 && request.output_base + ".elf" == name)
+                request.write_elf = true;
+        }
         else if (arg.rfind("-L", 0) == 0) request.library_dirs.push_back(value(2));
         else if (arg.rfind("-l", 0) == 0 && arg.size() > 2) {
             ElfLinkInput library;
