@@ -59,6 +59,16 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         if (arg.rfind("--mcu=", 0) == 0) request.mcu = arg.substr(6);
         else if (arg == "--gc-sections") request.gc_sections = true;
         else if (arg.rfind("--undefined=", 0) == 0) request.undefined.push_back(arg.substr(12));
+        else if (arg.rfind("--defsym=", 0) == 0) {
+            const std::string text = arg.substr(9);
+            const size_t eq = text.find('=');
+            if (eq == 0 || eq == std::string::npos || eq + 1 == text.size()) {
+                reportError("--defsym needs <symbol>=<expression>, not '%s'", text.c_str());
+                bad = true;
+            } else {
+                request.defsyms.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+            }
+        }
         else if (arg == "--no-startfiles") request.no_startfiles = true;
         else if (arg == "--no-default-libs") request.no_default_libs = true;
         else if (arg == "--elf") request.write_elf = true;

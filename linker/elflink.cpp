@@ -9,6 +9,7 @@
 #include "linker/elflink.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -402,6 +403,8 @@ private:
     void layout();
     void defineScriptSymbol(const char* name, uint32_t value, bool provide, int out = -1);
     void defineRegionSymbol(const char* name, uint32_t value);
+    void defineCommandLineSymbols();
+    bool evaluate(const std::string& expression, uint32_t& value);
     uint32_t sectionAddress(int object, int section) const;
     bool symbolAddress(const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
                        bool& undefined_weak);
@@ -1057,6 +1060,66 @@ void Linker::buildStubs() {
         stub_for_destination_.emplace(target, base + 4 * slot);
     }
     objects_[size_t(stub_object_)].elf.sections[1].data = stub_bytes_.data();
+}
+
+// ---- --defsym ----
+
+// numbers (decimal, 0x hex, a K or M suffix) and symbols joined by + and -, as ld reads the
+// usual --defsym values.
+bool Linker::evaluate(const std::string& expression, uint32_t& value) {
+    uint32_t total = 0;
+    size_t pos = 0;
+    bool negate = false;
+    auto fail = [&](const std::string& why) {
+        error("--defsym expression '" + expression + "': " + why);
+        return false;
+    };
+    for (;;) {
+        while (pos < expression.size() && expression[pos] == ' ') ++pos;
+        const size_t start = pos;
+        uint32_t term = 0;
+        if (pos < expression.size() && std::isdigit(static_cast<unsigned char>(expression[pos]))) {
+            const bool hex = expression.compare(pos, 2, "0x") == 0 || expression.compare(pos, 2, "0X") == 0;
+            if (hex) pos += 2;
+            const size_t digits = pos;
+            uint64_t number = 0;
+            while (pos < expression.size() && std::isxdigit(static_cast<unsigned char>(expression[pos])) &&
+                   (hex || std::isdigit(static_cast<unsigned char>(expression[pos])))) {
+                const char c = char(std::tolower(static_cast<unsigned char>(expression[pos++])));
+                number = number * (hex ? 16 : 10) + uint64_t(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
+                if (number > 0xFFFFFFFFu) return fail("number too large");
+            }
+            if (pos == digits) return fail("a number without digits");
+            if (pos < expression.size() && (expression[pos] == 'K' || expression[pos] == 'k')) number <<= 10, ++pos;
+            else if (pos < expression.size() && (expression[pos] == 'M' || expression[pos] == 'm')) number <<= 20, ++pos;
+            if (number > 0xFFFFFFFFu) return fail("number too large");
+            term = uint32_t(number);
+        } else {
+            while (pos < expression.size() && expression[pos] != '+' && expression[pos] != '-' && expression[pos] != ' ') ++pos;
+            if (pos == start) return fail("a term is missing");
+            const std::string name = expression.substr(start, pos - start);
+            const int gi = lookup(name, false);
+            const Global* g = gi >= 0 ? &globals_[size_t(gi)] : nullptr;
+            if (!g || (g->state != DEFINED && g->state != SCRIPT && !liveCommon(*g)))
+                return fail("undefined symbol `" + name + "' referenced in expression");
+            term = g->address;
+        }
+        total = negate ? total - term : total + term;
+        while (pos < expression.size() && expression[pos] == ' ') ++pos;
+        if (pos == expression.size()) break;
+        if (expression[pos] != '+' && expression[pos] != '-') return fail("expected + or - at '" + expression.substr(pos) + "'");
+        negate = expression[pos++] == '-';
+    }
+    value = total;
+    return true;
+}
+
+void Linker::defineCommandLineSymbols() {
+    for (const auto& [name, expression] : request_.defsyms) {
+        uint32_t value;
+        if (!evaluate(expression, value)) continue;
+        defineScriptSymbol(name.c_str(), value, false);
+    }
 }
 
 void Linker::defineRegionSymbol(const char* name, uint32_t value) {
@@ -1879,6 +1942,12 @@ int Linker::run() {
     if (device_)
         for (const std::string& dir : elfLibraryDirectories(elfMultilib(device_->name, arch_))) search_dirs_.push_back(dir);
 
+    // --defsym: defined before any input is read, so that no archive member is pulled for
+    // it and no object's definition replaces it; the value comes after the layout.
+    for (const auto& [name, expression] : request_.defsyms) {
+        defineScriptSymbol(name.c_str(), 0, false);
+        globals_[size_t(lookup(name, false))].absolute = true;
+    }
     // ld's -u: the symbols are undefined before any input is read, and roots for --gc-sections.
     for (const std::string& name : request_.undefined) {
         Global& g = globals_[size_t(lookup(name, true))];
@@ -1961,6 +2030,7 @@ int Linker::run() {
     allotCommons();
     if (stubs_) collectStubs();
     layout();
+    defineCommandLineSymbols();
     if (stubs_) buildStubs();
     if (failed_) return 1;
 

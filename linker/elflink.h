@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ElfLinkInput {
@@ -20,6 +21,9 @@ struct ElfLinkRequest {
     bool no_startfiles = false;
     bool no_default_libs = false;
     std::vector<std::string> undefined;   // --undefined=<symbol>: start undefined (ld's -u)
+    // --defsym=<symbol>=<expression>: an absolute symbol, as ld's; the expression is numbers
+    // and symbols joined by + and -.
+    std::vector<std::pair<std::string, std::string>> defsyms;
     bool write_elf = false;
     bool print_memory_usage = false;
     bool compress = false;      // -O: the Code Compressor over the linked code

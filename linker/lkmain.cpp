@@ -77,6 +77,7 @@ const char* const extension_lines[] = {
     "  --no-startfiles        leave out the start-up object",
     "  --no-default-libs      leave out the default libraries",
     "  --undefined=<symbol>   treat symbol as undefined, pulling it from the archives",
+    "  --defsym=<symbol>=<expression>  define an absolute symbol (numbers and symbols, + and -)",
     "  -O, --compress=max     the Code Compressor over the linked code, as above",
 };
 
