@@ -11,7 +11,7 @@ vtables and a static constructor), programs/cxxcore (C++ objects with constructo
 archive, as an Arduino core), programs/archrules (which archive members a common symbol
 and a weak reference pull), programs/commons, the code shapes of programs/shapes (one
 file each: switches, flash constants, EEPROM, interrupt handlers, many globals, libm, float
-scanf, the heap, C++ virtuals), and the fixed csmith programs in csmith/ (generated once with
+scanf, the heap, C++ virtuals, orphan sections), and the fixed csmith programs in csmith/ (generated once with
 the seeds in their names; see csmith/README). Every program is built for an ATmega328P and an
 ATmega8, plain and with -ffunction-sections -fdata-sections / --gc-sections.
 
