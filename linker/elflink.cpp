@@ -146,6 +146,7 @@ struct OutputSection {
     std::vector<std::pair<int, int>> inputs;  // (object, section); section -1 = COMMON
     int region = REGION_DEFAULT, lma_region = REGION_DEFAULT;  // "> region AT> lma_region"
     bool orphan = false;    // made for an input section the script does not name
+    int follows = -1;       // for an orphan, the output section it was placed after
     uint32_t kind = 0;      // SectionKind of its inputs (read-only only when all are)
     bool has_input = false;
 };
@@ -482,6 +483,10 @@ private:
     void writeMap();
     void writeHexFiles(const std::vector<std::vector<uint8_t>>& contents);
     int symbolOutput(const Global& g) const;
+    std::vector<int> sectionList() const;
+    void addNonAllocated(ElfImage& image) const;
+    int nearbySection(int removed, uint32_t address, int prev, int next, const std::vector<int>& image_index,
+                      int first_nonalloc) const;
     void writeElf(const std::vector<std::vector<uint8_t>>& contents);
     void reportMemory();
     bool flashSymbol(const InputObject& obj, uint32_t index) const;
@@ -982,6 +987,7 @@ int Linker::newOrphanOutput(const std::string& name, int after, uint32_t kind) {
     OutputSection out;
     out.name = name;
     out.orphan = true;
+    out.follows = after;
     // The regions of the section it follows; with none, ld's default for its flags.
     out.region = outs_[size_t(after)].region;
     out.lma_region = outs_[size_t(after)].lma_region;
@@ -1874,13 +1880,100 @@ int Linker::symbolOutput(const Global& g) const {
     return g.shndx < owner.sections.size() ? owner.sections[g.shndx].out : -1;
 }
 
+// ld's list of output sections (bfd's, the order of the executable's section headers): the
+// script's order with the orphans in it, except that -Tdata from the device-specs file makes
+// .data before any other, so that it and the data orphans after it come first.
+std::vector<int> Linker::sectionList() const {
+    if (!(device_ && device_->data_start_given)) return order_;
+    std::vector<int> data, rest;
+    for (const int os : order_) {
+        const OutputSection& out = outs_[size_t(os)];
+        const bool with_data = os == OUT_DATA || (out.orphan && out.follows == OUT_DATA);
+        (with_data ? data : rest).push_back(os);
+    }
+    data.insert(data.end(), rest.begin(), rest.end());
+    return data;
+}
+
+// The non-allocated sections ld writes after the others that may take symbols moved off
+// removed sections: .comment (the inputs' strings, each once) and the note orphans (the start-up
+// object's device information), in the order ld has them.
+void Linker::addNonAllocated(ElfImage& image) const {
+    ElfImage::Section comment;
+    comment.name = ".comment";
+    comment.flags = SHF_MERGE | SHF_STRINGS;
+    comment.entsize = 1;
+    std::set<std::string> seen;
+    std::vector<std::string> notes;
+    std::map<std::string, ElfImage::Section> note_sections;
+    for (const InputObject& obj : objects_)
+        for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+            const elf::Section& s = obj.elf.sections[i];
+            if ((s.flags & SHF_ALLOC) || obj.sections[i].discarded) continue;
+            if (s.name == ".comment" && s.type == SHT_PROGBITS) {
+                for (size_t at = 0; at < s.size;) {
+                    const void* nul = std::memchr(s.data + at, 0, s.size - at);
+                    const size_t end = nul ? size_t(static_cast<const uint8_t*>(nul) - s.data) : s.size;
+                    std::string text(reinterpret_cast<const char*>(s.data + at), end - at);
+                    if (!text.empty() && seen.insert(text).second) {
+                        comment.data.insert(comment.data.end(), text.begin(), text.end());
+                        comment.data.push_back(0);
+                    }
+                    at = end + 1;
+                }
+            } else if (s.type == SHT_NOTE && s.name != ".note.gnu.build-id") {
+                auto [it, fresh] = note_sections.try_emplace(s.name);
+                ElfImage::Section& note = it->second;
+                if (fresh) {
+                    notes.push_back(s.name);
+                    note.name = s.name;
+                    note.type = SHT_NOTE;
+                    note.flags = 0;
+                }
+                note.align = std::max(note.align, s.addralign ? s.addralign : 1);
+                while (note.data.size() % (s.addralign ? s.addralign : 1)) note.data.push_back(0);
+                note.data.insert(note.data.end(), s.data, s.data + s.size);
+            }
+        }
+    comment.size = uint32_t(comment.data.size());
+    if (comment.size) image.sections.push_back(std::move(comment));
+    for (const std::string& name : notes) {
+        ElfImage::Section& note = note_sections[name];
+        note.size = uint32_t(note.data.size());
+        image.sections.push_back(std::move(note));
+    }
+}
+
+// Where ld moves a symbol of a section it removed (empty, not .text or .data): as bfd's
+// _bfd_nearby_section, the kept section before it in the list or the one after it (the first
+// non-allocated one after the last), the one in the same kind of memory as the removed one
+// would have been: allocated or not, then loaded, read-only, code; else the one before where the
+// address lies below the next section. prev and next: the kept output sections around it (-1:
+// none; the non-allocated sections follow the last). Returns the image's section, -1 for none.
+int Linker::nearbySection(int removed, uint32_t address, int prev, int next, const std::vector<int>& image_index,
+                          int first_nonalloc) const {
+    auto kind = [&](int os) { return os >= 0 ? outs_[size_t(os)].kind : uint32_t(KIND_READONLY); };
+    const int next_index = next >= 0 ? image_index[size_t(next)] : first_nonalloc;
+    const bool has_next = next_index >= 0;
+    if (prev < 0) return has_next ? next_index : -1;
+    const int prev_index = image_index[size_t(prev)];
+    if (!has_next) return prev_index;
+    const uint32_t p = kind(prev), n = kind(next), self = outs_[size_t(removed)].kind;
+    if ((p ^ n) & (KIND_ALLOC | KIND_LOAD))
+        return ((n ^ self) & KIND_ALLOC) || ((p & KIND_LOAD) && !(n & KIND_LOAD)) ? prev_index : next_index;
+    if ((p ^ n) & KIND_READONLY) return (n ^ self) & KIND_READONLY ? prev_index : next_index;
+    if ((p ^ n) & KIND_CODE) return (n ^ self) & KIND_CODE ? prev_index : next_index;
+    return address < (next >= 0 ? outs_[size_t(next)].vma : 0) ? prev_index : next_index;
+}
+
 void Linker::writeElf(const std::vector<std::vector<uint8_t>>& contents) {
     ElfImage image;
     image.flags = device_ ? archNumber(arch_) : objects_.front().elf.flags & 0x7F;
+    const std::vector<int> list = sectionList();
     std::vector<int> image_index(outs_.size(), -1);
-    for (const int os : order_) {
+    for (const int os : list) {
         const OutputSection& out = outs_[size_t(os)];
-        if (out.size == 0) continue;
+        if (out.size == 0 && !keptEmpty(size_t(os))) continue;
         ElfImage::Section s;
         s.name = out.name;
         s.type = out.type;
@@ -1891,6 +1984,19 @@ void Linker::writeElf(const std::vector<std::vector<uint8_t>>& contents) {
         s.data = contents[size_t(os)];
         image_index[size_t(os)] = int(image.sections.size());
         image.sections.push_back(std::move(s));
+    }
+    const size_t allocated = image.sections.size();
+    addNonAllocated(image);
+    const int first_nonalloc = image.sections.size() > allocated ? int(allocated) : -1;
+    // The kept sections before and after each output section of the list.
+    std::vector<int> prev_kept(outs_.size(), -1), next_kept(outs_.size(), -1);
+    for (int k = 0, last = -1; k < int(list.size()); ++k) {
+        prev_kept[size_t(list[size_t(k)])] = last;
+        if (image_index[size_t(list[size_t(k)])] >= 0) last = list[size_t(k)];
+    }
+    for (int k = int(list.size()) - 1, last = -1; k >= 0; --k) {
+        next_kept[size_t(list[size_t(k)])] = last;
+        if (image_index[size_t(list[size_t(k)])] >= 0) last = list[size_t(k)];
     }
     for (const Global& g : globals_) {
         if (g.state != DEFINED && !liveCommon(g) && g.state != SCRIPT) continue;
@@ -1906,18 +2012,11 @@ void Linker::writeElf(const std::vector<std::vector<uint8_t>>& contents) {
         s.type = g.state == COMMON ? STT_OBJECT : g.type;
         s.weak = g.weak;
         const int os = symbolOutput(g);
-        s.section = os >= 0 ? image_index[size_t(os)] : -1;
-        if (os >= 0 && s.section < 0) {
-            // On a section the executable leaves out (empty): one holding the address.
-            for (size_t k = 0; k < image.sections.size(); ++k) {
-                const auto& sec = image.sections[k];
-                if (g.address >= sec.vma && g.address < sec.vma + sec.size) s.section = int(k);
-            }
-            if (g.state == SCRIPT && s.section < 0) {
-                for (size_t k = 0; k < image.sections.size(); ++k)
-                    if (g.address == image.sections[k].vma + image.sections[k].size) s.section = int(k);
-            }
-        }
+        s.section = os < 0 ? -1
+                    : image_index[size_t(os)] >= 0
+                        ? image_index[size_t(os)]
+                        : nearbySection(os, g.address, prev_kept[size_t(os)], next_kept[size_t(os)], image_index,
+                                        first_nonalloc);
         image.symbols.push_back(std::move(s));
     }
     std::string why;
