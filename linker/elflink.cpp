@@ -123,12 +123,39 @@ struct Global {
     int script_out = -1;     // the output section whose statement defined a script symbol
 };
 
+// The memory regions of the scripts' MEMORY command; the tiny core's config region is where
+// the others have fuse. REGION_DEFAULT: ld's "*default*" (a section with its own address).
+enum Region { REGION_DEFAULT = -1, REGION_TEXT, REGION_DATA, REGION_EEPROM, REGION_FUSE, REGION_LOCK,
+              REGION_SIGNATURE, REGION_USER_SIGNATURES, REGION_COUNT };
+
+// bfd's section flags as far as ld places orphans and moves symbols off removed sections by them.
+enum SectionKind : uint32_t { KIND_ALLOC = 1, KIND_LOAD = 2, KIND_READONLY = 4, KIND_CODE = 8 };
+
 struct OutputSection {
     std::string name;
     uint32_t vma = 0, lma = 0, size = 0, align = 1;
     uint32_t type = SHT_PROGBITS, flags = SHF_ALLOC;
     std::vector<std::pair<int, int>> inputs;  // (object, section); section -1 = COMMON
+    int region = REGION_DEFAULT, lma_region = REGION_DEFAULT;  // "> region AT> lma_region"
+    bool orphan = false;    // made for an input section the script does not name
+    int follows = -1;       // for an orphan, the output section it was placed after
+    uint32_t kind = 0;      // SectionKind of its inputs (read-only only when all are)
+    bool has_input = false;
 };
+
+uint32_t inputKind(const elf::Section& s) {
+    uint32_t kind = s.flags & SHF_ALLOC ? uint32_t(KIND_ALLOC) : 0u;
+    if ((s.flags & SHF_ALLOC) && s.type != SHT_NOBITS) kind |= KIND_LOAD;
+    if (!(s.flags & SHF_WRITE)) kind |= KIND_READONLY;
+    if (s.flags & SHF_EXECINSTR) kind |= KIND_CODE;
+    return kind;
+}
+
+// An input's kind joins its output section's: read-only stays only while every input is.
+void addKind(OutputSection& out, uint32_t kind) {
+    out.kind = out.has_input ? ((out.kind | kind) & (kind | ~uint32_t(KIND_READONLY))) : kind;
+    out.has_input = true;
+}
 
 // One placement statement of the script.
 struct Statement {
@@ -142,6 +169,8 @@ struct Statement {
 struct ScriptSection {
     const char* name;
     std::vector<Statement> statements;
+    int region = REGION_DEFAULT;
+    int lma_region = REGION_DEFAULT;
 };
 
 Statement wild(std::vector<const char*> p, bool keep = false, const char* file = nullptr) {
@@ -152,10 +181,15 @@ Statement sym(const char* name) { return Statement{Statement::SYMBOL, {}, nullpt
 Statement provide(const char* name) { return Statement{Statement::PROVIDE, {}, nullptr, false, name}; }
 Statement align2() { return Statement{Statement::ALIGN2, {}, nullptr, false, nullptr}; }
 
-// The output sections of ldscripts/avr*.x (the classic cores share one layout).
-std::vector<ScriptSection> defaultScript() {
+// The output sections of ldscripts/avr*.x, indexed by OUT_*: the classic cores share one
+// layout; avrtiny.x (tiny) has .rodata in its own section at ADDR(.text) + SIZEOF(.text) +
+// __RODATA_PM_OFFSET__ loaded after .text, .config instead of .fuse, and no .eeprom or
+// .user_signatures. A section of the other layout is only a name here (scriptOrder leaves it
+// out).
+std::vector<ScriptSection> defaultScript(bool tiny) {
     std::vector<ScriptSection> script;
-    ScriptSection text{".text", {}};
+    auto absent = [](const char* name) { return ScriptSection{name, {}}; };
+    ScriptSection text{".text", {}, REGION_TEXT};
     auto& t = text.statements;
     t.push_back(wild({".vectors"}));
     t.push_back(wild({".vectors"}, true));
@@ -200,21 +234,23 @@ std::vector<ScriptSection> defaultScript() {
     t.push_back(sym("_etext"));
     script.push_back(std::move(text));
 
-    ScriptSection data{".data", {}};
+    ScriptSection data{".data", {}, REGION_DATA, REGION_TEXT};
     auto& d = data.statements;
     d.push_back(provide("__data_start"));
     d.push_back(wild({".data"}));
     d.push_back(wild({".data*"}));
     d.push_back(wild({".gnu.linkonce.d*"}));
-    d.push_back(wild({".rodata"}));
-    d.push_back(wild({".rodata*"}));
-    d.push_back(wild({".gnu.linkonce.r*"}));
+    ScriptSection rodata{".rodata", {}, REGION_DEFAULT, REGION_TEXT};
+    auto& r = tiny ? rodata.statements : d;
+    r.push_back(wild({".rodata"}));
+    r.push_back(wild({".rodata*"}));
+    r.push_back(wild({".gnu.linkonce.r*"}));
     d.push_back(align2());
     d.push_back(sym("_edata"));
     d.push_back(provide("__data_end"));
     script.push_back(std::move(data));
 
-    ScriptSection bss{".bss", {}};
+    ScriptSection bss{".bss", {}, REGION_DATA};
     bss.statements.push_back(provide("__bss_start"));
     bss.statements.push_back(wild({".bss"}));
     bss.statements.push_back(wild({".bss*"}));
@@ -222,7 +258,7 @@ std::vector<ScriptSection> defaultScript() {
     bss.statements.push_back(provide("__bss_end"));
     script.push_back(std::move(bss));
 
-    ScriptSection noinit{".noinit", {}};
+    ScriptSection noinit{".noinit", {}, REGION_DATA};
     noinit.statements.push_back(provide("__noinit_start"));
     noinit.statements.push_back(wild({".noinit*"}));
     noinit.statements.push_back(provide("__noinit_end"));
@@ -230,30 +266,53 @@ std::vector<ScriptSection> defaultScript() {
     noinit.statements.push_back(provide("__heap_start"));
     script.push_back(std::move(noinit));
 
-    ScriptSection eeprom{".eeprom", {}};
+    ScriptSection eeprom{".eeprom", {}, REGION_EEPROM};
     eeprom.statements.push_back(wild({".eeprom*"}, true));
     eeprom.statements.push_back(sym("__eeprom_end"));
-    script.push_back(std::move(eeprom));
+    script.push_back(tiny ? absent(".eeprom") : std::move(eeprom));
 
-    ScriptSection fuse{".fuse", {}};
+    ScriptSection fuse{".fuse", {}, REGION_FUSE};
     fuse.statements.push_back(wild({".fuse"}, true));
     fuse.statements.push_back(wild({".lfuse"}, true));
     fuse.statements.push_back(wild({".hfuse"}, true));
     fuse.statements.push_back(wild({".efuse"}, true));
-    script.push_back(std::move(fuse));
-    ScriptSection lock{".lock", {}};
+    script.push_back(tiny ? absent(".fuse") : std::move(fuse));
+    ScriptSection lock{".lock", {}, REGION_LOCK};
     lock.statements.push_back(wild({".lock*"}, true));
     script.push_back(std::move(lock));
-    ScriptSection signature{".signature", {}};
+    ScriptSection signature{".signature", {}, REGION_SIGNATURE};
     signature.statements.push_back(wild({".signature*"}, true));
     script.push_back(std::move(signature));
-    ScriptSection user{".user_signatures", {}};
+    ScriptSection user{".user_signatures", {}, REGION_USER_SIGNATURES};
     user.statements.push_back(wild({".user_signatures*"}, true));
-    script.push_back(std::move(user));
+    script.push_back(tiny ? absent(".user_signatures") : std::move(user));
+    script.push_back(tiny ? std::move(rodata) : absent(".rodata"));
+    ScriptSection config{".config", {}, REGION_FUSE};
+    config.statements.push_back(wild({".config*"}, true));
+    script.push_back(tiny ? std::move(config) : absent(".config"));
     return script;
 }
 
-enum { OUT_TEXT, OUT_DATA, OUT_BSS, OUT_NOINIT, OUT_EEPROM, OUT_FUSE, OUT_LOCK, OUT_SIGNATURE, OUT_USER_SIGNATURES };
+enum { OUT_TEXT, OUT_DATA, OUT_BSS, OUT_NOINIT, OUT_EEPROM, OUT_FUSE, OUT_LOCK, OUT_SIGNATURE, OUT_USER_SIGNATURES,
+       OUT_RODATA, OUT_CONFIG };
+
+// The script's output sections in the order of its SECTIONS command.
+std::vector<int> scriptOrder(bool tiny) {
+    if (tiny) return {OUT_TEXT, OUT_RODATA, OUT_DATA, OUT_BSS, OUT_NOINIT, OUT_LOCK, OUT_SIGNATURE, OUT_CONFIG};
+    return {OUT_TEXT, OUT_DATA, OUT_BSS, OUT_NOINIT, OUT_EEPROM, OUT_FUSE, OUT_LOCK, OUT_SIGNATURE, OUT_USER_SIGNATURES};
+}
+
+// The script's sections for dynamic linking, relocations, stabs, comments and debugging, which
+// bkwlink does not make: an allocated input of such a name would go there.
+bool unmodelledScriptSection(const std::string& name) {
+    static const char* const prefixes[] = {".rel.", ".rela.", ".stab", ".debug", ".gnu.version", ".gnu.linkonce.wi."};
+    static const char* const names[] = {".hash", ".dynsym", ".dynstr", ".comment", ".note.gnu.build-id", ".line"};
+    for (const char* p : prefixes)
+        if (name.compare(0, std::strlen(p), p) == 0) return true;
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
 
 // fnmatch for the patterns of the script: '*' and literal characters.
 bool globMatch(const char* pattern, const char* text) {
@@ -341,6 +400,20 @@ private:
     std::set<std::string> comdat_kept_;
     std::vector<OutputSection> outs_;
     std::vector<ScriptSection> script_;
+    std::vector<int> order_;  // the output sections in the script's order, orphans among them
+    // Orphan outputs: their names (the script entries point into this) and their indices by name.
+    std::deque<std::string> orphan_texts_;
+    std::unordered_map<std::string, std::vector<int>> orphan_outputs_;
+    // ld's place_orphan state while orphans are placed: per kind (code, read-only data, data,
+    // bss) the output section it follows once found and the last orphan output of the kind;
+    // the statement order as a list (next output, -1 at the end).
+    enum { PLACE_TEXT, PLACE_RODATA, PLACE_DATA, PLACE_BSS, PLACE_COUNT };
+    struct OrphanState {
+        int anchor[PLACE_COUNT] = {-1, -1, -1, -1};
+        int last[PLACE_COUNT] = {-1, -1, -1, -1};
+        std::vector<int> next;
+        int head = -1;
+    };
     std::map<std::string, uint32_t> script_symbols_;  // defined by the script: name -> value
     bool failed_ = false;
 
@@ -390,6 +463,17 @@ private:
     std::string findStartup(const std::string& name);
     void assignSections();
     void collectGarbage();
+    using SectionsByName = std::unordered_map<std::string, std::vector<std::pair<int, int>>>;
+    template <typename Mark>
+    void markStartStop(const std::string& symbol, SectionsByName& by_name, Mark& mark);
+    void placeOrphans();
+    void placeOrphan(int object, int section, OrphanState& state);
+    int orphanAnchor(int place, uint32_t kind, OrphanState& state) const;
+    int lastOutputLike(uint32_t kind, uint32_t mask, const OrphanState& state) const;
+    int newOrphanOutput(const std::string& name, int after, uint32_t kind);
+    bool keptEmpty(size_t os) const;
+    void advanceRegions(size_t os, uint32_t current[]) const;
+    uint32_t scriptValue(const char* name);
     void mergeSections();
     void allotCommons();
     void addStubSection();
@@ -413,6 +497,13 @@ private:
                          uint32_t place, uint32_t value);
     std::string symbolName(const InputObject& obj, uint32_t index) const;
     void writeMap();
+    void writeHexFiles(const std::vector<std::vector<uint8_t>>& contents);
+    int symbolOutput(const Global& g) const;
+    std::vector<int> sectionList() const;
+    void addNonAllocated(ElfImage& image) const;
+    int nearbySection(int removed, uint32_t address, int prev, int next, const std::vector<int>& image_index,
+                      int first_nonalloc) const;
+    void writeElf(const std::vector<std::vector<uint8_t>>& contents);
     void reportMemory();
     bool flashSymbol(const InputObject& obj, uint32_t index) const;
     void compressCode(std::vector<std::vector<uint8_t>>& contents);
@@ -668,11 +759,14 @@ std::string Linker::findStartup(const std::string& name) {
 // ---- layout ----
 
 void Linker::assignSections() {
-    script_ = defaultScript();
+    script_ = defaultScript(arch_ == "avrtiny");
+    order_ = scriptOrder(arch_ == "avrtiny");
     outs_.clear();
     for (const ScriptSection& s : script_) {
         OutputSection out;
         out.name = s.name;
+        out.region = s.region;
+        out.lma_region = s.lma_region;
         outs_.push_back(out);
     }
     // Every input section goes to the first statement that matches it; KEEP marks it
@@ -734,12 +828,36 @@ void Linker::assignSections() {
                     }
                 }
             }
-            if (in.out < 0) {
-                error(obj.elf.name + ": section " + s.name +
-                      " is not placed by the default script (orphan sections are not supported)");
-            }
+            // The rest are orphans (placed after --gc-sections), but for what ld would put in
+            // script sections bkwlink leaves out, and notes.
+            if (in.out < 0 && (s.type == SHT_NOTE || unmodelledScriptSection(s.name)))
+                error(obj.elf.name + ": section " + s.name + " is not placed by bkwlink (" +
+                      (s.type == SHT_NOTE ? "an allocated note the default script does not name"
+                                          : "the default script puts it in a section bkwlink does not make") + ")");
         }
     }
+}
+
+namespace {
+// <name> of __start_<name> and __stop_<name>, empty for other symbols.
+std::string startStopSection(const std::string& symbol) {
+    if (symbol.compare(0, 8, "__start_") == 0) return symbol.substr(8);
+    if (symbol.compare(0, 7, "__stop_") == 0) return symbol.substr(7);
+    return {};
+}
+}  // namespace
+
+// An undefined __start_<name> or __stop_<name> that a kept section refers to keeps every
+// section of that name (ld defines them for the orphan section; the glibc rule of its
+// --gc-sections). Each name is marked once.
+template <typename Mark>
+void Linker::markStartStop(const std::string& symbol, SectionsByName& by_name, Mark& mark) {
+    const std::string name = startStopSection(symbol);
+    auto it = name.empty() ? by_name.end() : by_name.find(name);
+    if (it == by_name.end()) return;
+    const auto sections = std::move(it->second);
+    by_name.erase(it);
+    for (auto [o, s] : sections) mark(o, s);
 }
 
 void Linker::collectGarbage() {
@@ -756,6 +874,14 @@ void Linker::collectGarbage() {
             for (uint32_t m : obj.elf.groups[k].members)
                 if (m < obj.sections.size()) group_of[o][m] = int(k);
     }
+    // Sections by name, where an undefined __start_<name> or __stop_<name> may ask for them.
+    SectionsByName by_name;
+    if (std::any_of(globals_.begin(), globals_.end(), [](const Global& g) {
+            return (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) && !startStopSection(g.name).empty();
+        }))
+        for (size_t o = 0; o < objects_.size(); ++o)
+            for (size_t i = 1; i < objects_[o].sections.size(); ++i)
+                by_name[objects_[o].elf.sections[i].name].emplace_back(int(o), int(i));
     std::vector<std::pair<int, int>> work;
     auto mark = [&](int o, int s) {
         InputObject& obj = objects_[size_t(o)];
@@ -803,8 +929,128 @@ void Linker::collectGarbage() {
             const Global& g = globals_[size_t(gi)];
             if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
             if (g.state == COMMON) objects_[size_t(g.object)].common_live = true;
+            if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) markStartStop(g.name, by_name, mark);
         }
     }
+}
+
+// ---- orphan sections ----
+// As ld's place_orphan (ELF emulation of binutils 2.26): an input section the script does not
+// name joins an orphan output section of its name when both are loaded or both are not; else
+// it gets a new output section after the last one of its kind (code after .text, data after
+// .data, bss after .bss; read-only data after the last section with its flags, else after the
+// last read-only one: .text or the code orphans), in that section's memory regions. A new
+// section whose name is a C identifier provides __start_<name> and __stop_<name>.
+
+namespace {
+bool cIdentifier(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+}  // namespace
+
+void Linker::placeOrphans() {
+    // What the script's sections hold decides where read-only orphans go.
+    for (InputObject& obj : objects_)
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const InputSection& in = obj.sections[i];
+            if (in.out >= 0 && in.live && !in.discarded) addKind(outs_[size_t(in.out)], inputKind(obj.elf.sections[i]));
+        }
+    OrphanState state;
+    state.next.assign(outs_.size(), -1);
+    state.head = order_.front();
+    for (size_t k = 0; k + 1 < order_.size(); ++k) state.next[size_t(order_[k])] = order_[k + 1];
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        InputObject& obj = objects_[o];
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const elf::Section& s = obj.elf.sections[i];
+            const InputSection& in = obj.sections[i];
+            if (in.out < 0 && in.live && !in.discarded && (s.flags & SHF_ALLOC) &&
+                (s.type == SHT_PROGBITS || s.type == SHT_NOBITS))
+                placeOrphan(int(o), int(i), state);
+        }
+    }
+    order_.clear();
+    for (int os = state.head; os >= 0; os = state.next[size_t(os)]) order_.push_back(os);
+}
+
+void Linker::placeOrphan(int object, int section, OrphanState& state) {
+    const elf::Section& s = objects_[size_t(object)].elf.sections[size_t(section)];
+    InputSection& in = objects_[size_t(object)].sections[size_t(section)];
+    const uint32_t kind = inputKind(s);
+    auto join = [&](int os) {
+        in.out = os;
+        in.statement = cIdentifier(s.name) ? 1 : 0;  // after the PROVIDE of __start_
+        addKind(outs_[size_t(os)], kind);
+    };
+    if (auto same = orphan_outputs_.find(s.name); same != orphan_outputs_.end())
+        for (int os : same->second)
+            if (((outs_[size_t(os)].kind ^ kind) & (KIND_ALLOC | KIND_LOAD)) == 0) return join(os);
+    const int place = !(kind & KIND_LOAD) ? PLACE_BSS
+                      : !(kind & KIND_READONLY) ? PLACE_DATA
+                      : (kind & KIND_CODE) ? PLACE_TEXT
+                      : PLACE_RODATA;
+    const int after = orphanAnchor(place, kind, state);
+    const int os = newOrphanOutput(s.name, after, kind);
+    state.next.push_back(-1);
+    // The first orphan of a kind goes right after the section it follows, the others after
+    // the last orphan of the kind.
+    const int previous = state.last[place] >= 0 ? state.last[place] : after;
+    state.next[size_t(os)] = state.next[size_t(previous)];
+    state.next[size_t(previous)] = os;
+    state.last[place] = os;
+    join(os);
+}
+
+// The output section an orphan of a kind follows (and takes its regions from).
+int Linker::orphanAnchor(int place, uint32_t kind, OrphanState& state) const {
+    if (state.anchor[place] >= 0) return state.anchor[place];
+    if (place == PLACE_TEXT) return state.anchor[place] = OUT_TEXT;
+    if (place == PLACE_DATA) return state.anchor[place] = OUT_DATA;
+    if (place == PLACE_BSS) return state.anchor[place] = OUT_BSS;
+    if (arch_ == "avrtiny") return state.anchor[place] = OUT_RODATA;
+    // No .rodata section: the last one with the same flags becomes the anchor; without one
+    // the last read-only loaded one is followed this time.
+    const int exact = lastOutputLike(kind, KIND_ALLOC | KIND_LOAD | KIND_READONLY | KIND_CODE, state);
+    if (exact >= 0) return state.anchor[place] = exact;
+    const int similar = lastOutputLike(kind, KIND_ALLOC | KIND_LOAD | KIND_READONLY, state);
+    return similar >= 0 ? similar : OUT_TEXT;
+}
+
+int Linker::lastOutputLike(uint32_t kind, uint32_t mask, const OrphanState& state) const {
+    int found = -1;
+    for (int os = state.head; os >= 0; os = state.next[size_t(os)]) {
+        const OutputSection& out = outs_[size_t(os)];
+        if (out.has_input && ((out.kind ^ kind) & mask) == 0) found = os;
+    }
+    return found;
+}
+
+int Linker::newOrphanOutput(const std::string& name, int after, uint32_t kind) {
+    const int os = int(outs_.size());
+    OutputSection out;
+    out.name = name;
+    out.orphan = true;
+    out.follows = after;
+    // The regions of the section it follows; with none, ld's default for its flags.
+    out.region = outs_[size_t(after)].region;
+    out.lma_region = outs_[size_t(after)].lma_region;
+    if (out.region == REGION_DEFAULT) out.region = out.lma_region;
+    if (out.region == REGION_DEFAULT) out.region = kind & (KIND_READONLY | KIND_CODE) ? REGION_TEXT : REGION_DATA;
+    outs_.push_back(std::move(out));
+    ScriptSection script{orphan_texts_.emplace_back(name).c_str(), {}};
+    if (cIdentifier(name)) {
+        script.statements.push_back(provide(orphan_texts_.emplace_back("__start_" + name).c_str()));
+        script.statements.push_back(wild({}));
+        script.statements.push_back(provide(orphan_texts_.emplace_back("__stop_" + name).c_str()));
+    } else {
+        script.statements.push_back(wild({}));
+    }
+    script_.push_back(std::move(script));
+    orphan_outputs_[name].push_back(os);
+    return os;
 }
 
 void Linker::mergeSections() {
@@ -1153,28 +1399,67 @@ void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide, 
     script_symbols_[name] = value;
 }
 
+// The value of a symbol the script assigns from DEFINED(X) ? X : default.
+uint32_t Linker::scriptValue(const char* name) {
+    const Global& g = globals_[size_t(lookup(name, false))];
+    return g.state == DEFINED && g.shndx == SHN_ABS ? g.value : g.address;
+}
+
+// ld keeps an empty output section only where the script assigns to "." in it (ALIGN): .text
+// and .data; it removes the others before it sizes any.
+bool Linker::keptEmpty(size_t os) const {
+    if (outs_[os].orphan) return false;
+    for (const Statement& st : script_[os].statements)
+        if (st.kind == Statement::ALIGN2) return true;
+    return false;
+}
+
+// After a section is placed: the next addresses of its regions. An empty section ld removes
+// moves nothing (its alignment neither).
+void Linker::advanceRegions(size_t os, uint32_t current[]) const {
+    const OutputSection& out = outs_[os];
+    if (out.size == 0 && !keptEmpty(os)) return;
+    if (out.region != REGION_DEFAULT) current[out.region] = out.vma + out.size;
+    if (out.lma_region != REGION_DEFAULT && out.lma_region != out.region && out.type == SHT_PROGBITS)
+        current[out.lma_region] = out.lma + out.size;
+}
+
 void Linker::layout() {
     // The script's region symbols, X = DEFINED(X) ? X : default; the start-up objects of
     // avr-libc define most of them (weak, absolute) for their device.
     defineRegionSymbol("__TEXT_REGION_ORIGIN__", 0);
     defineRegionSymbol("__DATA_REGION_ORIGIN__", defaultDataOrigin(arch_));
     defineRegionSymbol("__TEXT_REGION_LENGTH__", textRegionLength(arch_));
-    defineRegionSymbol("__DATA_REGION_LENGTH__", 0x10000 - (defaultDataOrigin(arch_) & 0xFFFF));
-    defineRegionSymbol("__EEPROM_REGION_LENGTH__", 64 * 1024);
-    defineRegionSymbol("__FUSE_REGION_LENGTH__", 1024);
-    defineRegionSymbol("__LOCK_REGION_LENGTH__", 1024);
-    defineRegionSymbol("__SIGNATURE_REGION_LENGTH__", 1024);
-    defineRegionSymbol("__USER_SIGNATURE_REGION_LENGTH__", 1024);
+    const bool tiny = arch_ == "avrtiny";
+    defineRegionSymbol("__DATA_REGION_LENGTH__", tiny ? 0x100 : 0x10000 - (defaultDataOrigin(arch_) & 0xFFFF));
+    if (!tiny) defineRegionSymbol("__EEPROM_REGION_LENGTH__", 64 * 1024);
+    defineRegionSymbol("__FUSE_REGION_LENGTH__", tiny ? 2 : 1024);
+    defineRegionSymbol("__LOCK_REGION_LENGTH__", tiny ? 2 : 1024);
+    defineRegionSymbol("__SIGNATURE_REGION_LENGTH__", tiny ? 4 : 1024);
+    if (!tiny) defineRegionSymbol("__USER_SIGNATURE_REGION_LENGTH__", 1024);
+    if (tiny) defineRegionSymbol("__RODATA_PM_OFFSET__", 0x4000);
     // Without -Tdata from the device-specs file, .data starts at the data region's origin.
     if (!(device_ && device_->data_start_given)) {
         const Global& origin = globals_[size_t(lookup("__DATA_REGION_ORIGIN__", false))];
         data_origin_ = origin.state == DEFINED && origin.shndx == SHN_ABS ? origin.value : origin.address;
     }
-    uint32_t text_end = 0;
-    for (size_t os = 0; os < script_.size(); ++os) {
+    // Where the next section of each memory region goes (ld's region->current).
+    uint32_t current[REGION_COUNT] = {0, data_origin_, 0x810000, 0x820000, 0x830000, 0x840000, 0x850000};
+    // The placed inputs of each output section, in file order, then section order.
+    std::vector<std::vector<std::pair<int, int>>> members(outs_.size());
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        const InputObject& obj = objects_[o];
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const InputSection& in = obj.sections[i];
+            if (in.out >= 0 && in.live && !in.discarded) members[size_t(in.out)].emplace_back(int(o), int(i));
+        }
+    }
+    for (const int placed_out : order_) {
+        const size_t os = size_t(placed_out);
         OutputSection& out = outs_[os];
         uint32_t start;
-        if (os == OUT_TEXT) start = 0;
+        if (out.orphan) start = current[out.region];
+        else if (os == OUT_TEXT) start = 0;
         else if (os == OUT_DATA) start = data_origin_;
         else if (os == OUT_BSS) start = outs_[OUT_DATA].vma + outs_[OUT_DATA].size;
         else if (os == OUT_NOINIT) start = outs_[OUT_BSS].vma + outs_[OUT_BSS].size;
@@ -1182,6 +1467,8 @@ void Linker::layout() {
         else if (os == OUT_FUSE) start = 0x820000;
         else if (os == OUT_LOCK) start = 0x830000;
         else if (os == OUT_SIGNATURE) start = 0x840000;
+        else if (os == OUT_RODATA) start = outs_[OUT_TEXT].vma + outs_[OUT_TEXT].size + scriptValue("__RODATA_PM_OFFSET__");
+        else if (os == OUT_CONFIG) start = 0x820000;
         else start = 0x850000;
         // The section's alignment is the largest of its inputs'.
         uint32_t align = 1;
@@ -1189,15 +1476,14 @@ void Linker::layout() {
         const auto& statements = script_[os].statements;
         // The inputs of each statement in file order, then section order.
         std::vector<std::vector<std::pair<int, int>>> by_statement(statements.size());
-        for (size_t o = 0; o < objects_.size(); ++o) {
-            InputObject& obj = objects_[o];
-            for (size_t i = 1; i < obj.sections.size(); ++i) {
-                const InputSection& in = obj.sections[i];
-                if (in.out != int(os) || !in.live || in.discarded) continue;
-                by_statement[size_t(in.statement)].emplace_back(int(o), int(i));
-                const elf::Section& s = obj.elf.sections[i];
-                align = std::max(align, s.addralign ? s.addralign : 1);
-            }
+        out.kind = 0;
+        out.has_input = false;
+        for (const auto& [o, i] : members[os]) {
+            const InputObject& obj = objects_[size_t(o)];
+            by_statement[size_t(obj.sections[size_t(i)].statement)].emplace_back(o, i);
+            const elf::Section& s = obj.elf.sections[size_t(i)];
+            align = std::max(align, s.addralign ? s.addralign : 1);
+            addKind(out, inputKind(s));
         }
         for (size_t k = 0; k < statements.size(); ++k) {
             const Statement& st = statements[k];
@@ -1206,12 +1492,13 @@ void Linker::layout() {
                     if (!objects_[o].commons.empty()) {
                         placed.push_back({k, {int(o), -1}});
                         align = std::max(align, objects_[o].common_align);
+                        addKind(out, KIND_ALLOC);
                     }
                 continue;
             }
             for (const auto& member : by_statement[k]) placed.push_back({k, member});
         }
-        if (os == OUT_TEXT || os == OUT_EEPROM) start = alignUp(start, align);
+        if (os == OUT_TEXT || os == OUT_EEPROM || out.orphan) start = alignUp(start, align);
         if (os == OUT_DATA && !(device_ && device_->data_start_given)) start = alignUp(start, align);
         out.vma = start;
         out.align = align;
@@ -1266,9 +1553,9 @@ void Linker::layout() {
         // ld's output flags are the union of the inputs' (a read-only .signature stays so).
         out.flags = SHF_ALLOC | (out.inputs.empty() ? (os == OUT_TEXT ? SHF_EXECINSTR : SHF_WRITE) : input_flags);
         out.lma = out.vma;
-        if (os == OUT_TEXT) text_end = dot;
+        if (out.lma_region != REGION_DEFAULT && out.lma_region != out.region) out.lma = current[out.lma_region];
+        advanceRegions(os, current);
         if (os == OUT_DATA) {
-            out.lma = text_end;
             // Assigned outside any output section: absolute, as ld has them.
             defineScriptSymbol("__data_load_start", out.lma, false);
             defineScriptSymbol("__data_load_end", out.lma + out.size, false);
@@ -1624,6 +1911,12 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
     const auto refuse = [&](const std::string& why) {
         std::fprintf(stderr, "Code Compressor not run: %s.\n", why.c_str());
     };
+    // Sections placed after the code by its size would all have to move with it.
+    if (arch_ == "avrtiny") return refuse("the reduced tiny core's .rodata follows the code");
+    for (const int os : order_)
+        if (outs_[size_t(os)].orphan && outs_[size_t(os)].size &&
+            (outs_[size_t(os)].region == REGION_TEXT || outs_[size_t(os)].lma_region == REGION_TEXT))
+            return refuse("section " + outs_[size_t(os)].name + " follows the code in flash (an orphan section)");
     OutputSection& text_out = outs_[OUT_TEXT];
     const auto& statements = script_[OUT_TEXT].statements;
     size_t first_code = statements.size();
@@ -1817,6 +2110,160 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
 
 // ---- outputs ----
 
+// The output section a defined symbol belongs to, -1 for an absolute one: its input section's,
+// .bss for a common symbol, and for a script symbol the section whose statement defined it
+// (also at its end: __data_end is .data's even where .bss starts).
+int Linker::symbolOutput(const Global& g) const {
+    if (g.state == COMMON) return OUT_BSS;
+    if (g.state == SCRIPT) return g.absolute ? -1 : g.script_out;
+    if (g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return -1;
+    const InputObject& owner = objects_[size_t(g.object)];
+    return g.shndx < owner.sections.size() ? owner.sections[g.shndx].out : -1;
+}
+
+// ld's list of output sections (bfd's, the order of the executable's section headers): the
+// script's order with the orphans in it, except that -Tdata from the device-specs file makes
+// .data before any other, so that it and the data orphans after it come first.
+std::vector<int> Linker::sectionList() const {
+    if (!(device_ && device_->data_start_given)) return order_;
+    std::vector<int> data, rest;
+    for (const int os : order_) {
+        const OutputSection& out = outs_[size_t(os)];
+        const bool with_data = os == OUT_DATA || (out.orphan && out.follows == OUT_DATA);
+        (with_data ? data : rest).push_back(os);
+    }
+    data.insert(data.end(), rest.begin(), rest.end());
+    return data;
+}
+
+// The non-allocated sections ld writes after the others that may take symbols moved off
+// removed sections: .comment (the inputs' strings, each once) and the note orphans (the start-up
+// object's device information), in the order ld has them.
+void Linker::addNonAllocated(ElfImage& image) const {
+    ElfImage::Section comment;
+    comment.name = ".comment";
+    comment.flags = SHF_MERGE | SHF_STRINGS;
+    comment.entsize = 1;
+    std::set<std::string> seen;
+    std::vector<std::string> notes;
+    std::map<std::string, ElfImage::Section> note_sections;
+    for (const InputObject& obj : objects_)
+        for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+            const elf::Section& s = obj.elf.sections[i];
+            if ((s.flags & SHF_ALLOC) || obj.sections[i].discarded) continue;
+            if (s.name == ".comment" && s.type == SHT_PROGBITS) {
+                for (size_t at = 0; at < s.size;) {
+                    const void* nul = std::memchr(s.data + at, 0, s.size - at);
+                    const size_t end = nul ? size_t(static_cast<const uint8_t*>(nul) - s.data) : s.size;
+                    std::string text(reinterpret_cast<const char*>(s.data + at), end - at);
+                    if (!text.empty() && seen.insert(text).second) {
+                        comment.data.insert(comment.data.end(), text.begin(), text.end());
+                        comment.data.push_back(0);
+                    }
+                    at = end + 1;
+                }
+            } else if (s.type == SHT_NOTE && s.name != ".note.gnu.build-id") {
+                auto [it, fresh] = note_sections.try_emplace(s.name);
+                ElfImage::Section& note = it->second;
+                if (fresh) {
+                    notes.push_back(s.name);
+                    note.name = s.name;
+                    note.type = SHT_NOTE;
+                    note.flags = 0;
+                }
+                note.align = std::max(note.align, s.addralign ? s.addralign : 1);
+                while (note.data.size() % (s.addralign ? s.addralign : 1)) note.data.push_back(0);
+                note.data.insert(note.data.end(), s.data, s.data + s.size);
+            }
+        }
+    comment.size = uint32_t(comment.data.size());
+    if (comment.size) image.sections.push_back(std::move(comment));
+    for (const std::string& name : notes) {
+        ElfImage::Section& note = note_sections[name];
+        note.size = uint32_t(note.data.size());
+        image.sections.push_back(std::move(note));
+    }
+}
+
+// Where ld moves a symbol of a section it removed (empty, not .text or .data): as bfd's
+// _bfd_nearby_section, the kept section before it in the list or the one after it (the first
+// non-allocated one after the last), the one in the same kind of memory as the removed one
+// would have been: allocated or not, then loaded, read-only, code; else the one before where the
+// address lies below the next section. prev and next: the kept output sections around it (-1:
+// none; the non-allocated sections follow the last). Returns the image's section, -1 for none.
+int Linker::nearbySection(int removed, uint32_t address, int prev, int next, const std::vector<int>& image_index,
+                          int first_nonalloc) const {
+    auto kind = [&](int os) { return os >= 0 ? outs_[size_t(os)].kind : uint32_t(KIND_READONLY); };
+    const int next_index = next >= 0 ? image_index[size_t(next)] : first_nonalloc;
+    const bool has_next = next_index >= 0;
+    if (prev < 0) return has_next ? next_index : -1;
+    const int prev_index = image_index[size_t(prev)];
+    if (!has_next) return prev_index;
+    const uint32_t p = kind(prev), n = kind(next), self = outs_[size_t(removed)].kind;
+    if ((p ^ n) & (KIND_ALLOC | KIND_LOAD))
+        return ((n ^ self) & KIND_ALLOC) || ((p & KIND_LOAD) && !(n & KIND_LOAD)) ? prev_index : next_index;
+    if ((p ^ n) & KIND_READONLY) return (n ^ self) & KIND_READONLY ? prev_index : next_index;
+    if ((p ^ n) & KIND_CODE) return (n ^ self) & KIND_CODE ? prev_index : next_index;
+    return address < (next >= 0 ? outs_[size_t(next)].vma : 0) ? prev_index : next_index;
+}
+
+void Linker::writeElf(const std::vector<std::vector<uint8_t>>& contents) {
+    ElfImage image;
+    image.flags = device_ ? archNumber(arch_) : objects_.front().elf.flags & 0x7F;
+    const std::vector<int> list = sectionList();
+    std::vector<int> image_index(outs_.size(), -1);
+    for (const int os : list) {
+        const OutputSection& out = outs_[size_t(os)];
+        if (out.size == 0 && !keptEmpty(size_t(os))) continue;
+        ElfImage::Section s;
+        s.name = out.name;
+        s.type = out.type;
+        s.flags = out.flags;
+        s.vma = out.vma;
+        s.lma = out.lma;
+        s.size = out.size;
+        s.data = contents[size_t(os)];
+        image_index[size_t(os)] = int(image.sections.size());
+        image.sections.push_back(std::move(s));
+    }
+    const size_t allocated = image.sections.size();
+    addNonAllocated(image);
+    const int first_nonalloc = image.sections.size() > allocated ? int(allocated) : -1;
+    // The kept sections before and after each output section of the list.
+    std::vector<int> prev_kept(outs_.size(), -1), next_kept(outs_.size(), -1);
+    for (int k = 0, last = -1; k < int(list.size()); ++k) {
+        prev_kept[size_t(list[size_t(k)])] = last;
+        if (image_index[size_t(list[size_t(k)])] >= 0) last = list[size_t(k)];
+    }
+    for (int k = int(list.size()) - 1, last = -1; k >= 0; --k) {
+        next_kept[size_t(list[size_t(k)])] = last;
+        if (image_index[size_t(list[size_t(k)])] >= 0) last = list[size_t(k)];
+    }
+    for (const Global& g : globals_) {
+        if (g.state != DEFINED && !liveCommon(g) && g.state != SCRIPT) continue;
+        // ld leaves out the symbols of sections --gc-sections removed.
+        if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < objects_[size_t(g.object)].sections.size()) {
+            const InputSection& in = objects_[size_t(g.object)].sections[g.shndx];
+            if (!in.live || in.discarded || in.out < 0) continue;
+        }
+        ElfImage::Symbol s;
+        s.name = g.name;
+        s.value = g.address;
+        s.size = g.size;
+        s.type = g.state == COMMON ? STT_OBJECT : g.type;
+        s.weak = g.weak;
+        const int os = symbolOutput(g);
+        s.section = os < 0 ? -1
+                    : image_index[size_t(os)] >= 0
+                        ? image_index[size_t(os)]
+                        : nearbySection(os, g.address, prev_kept[size_t(os)], next_kept[size_t(os)], image_index,
+                                        first_nonalloc);
+        image.symbols.push_back(std::move(s));
+    }
+    std::string why;
+    if (!writeElfImage(request_.output_base + ".elf", image, why)) error(why);
+}
+
 namespace {
 // Appends "0x" and eight hex digits.
 void appendHex(std::string& out, uint32_t value) {
@@ -1836,7 +2283,8 @@ void Linker::writeMap() {
     std::string text = "bkwlink ELF link for ";
     text += device_ ? device_->name : "(no device)";
     text += " (" + arch_ + ")\n\nOutput sections: name, address, size, load address; input sections\n";
-    for (const OutputSection& out : outs_) {
+    for (const int os : order_) {
+        const OutputSection& out = outs_[size_t(os)];
         if (out.size == 0 && out.inputs.empty()) continue;
         appendPadded(text, out.name, 18);
         text += ' ';
@@ -1886,9 +2334,57 @@ void Linker::writeMap() {
     if (!written | (std::fclose(map) != 0)) error("cannot write '" + request_.output_base + ".map'");
 }
 
+// Flash: every loaded section but EEPROM, fuse, lock, signature and config bytes at its load
+// address (.text, the .data initialisers and orphans; what avr-objcopy -O ihex -R .eeprom
+// -R .fuse -R .lock -R .signature writes), sections that meet as one run of records. EEPROM:
+// the section named .eeprom (on the tiny core an orphan).
+void Linker::writeHexFiles(const std::vector<std::vector<uint8_t>>& contents) {
+    static const char* const not_flash[] = {".eeprom", ".fuse", ".lock", ".signature", ".user_signatures", ".config"};
+    std::vector<int> loaded;
+    int eeprom = -1;
+    for (const int os : order_) {
+        const OutputSection& out = outs_[size_t(os)];
+        if (out.type != SHT_PROGBITS || out.size == 0) continue;
+        if (out.name == ".eeprom" && eeprom < 0) eeprom = os;
+        if (std::none_of(std::begin(not_flash), std::end(not_flash), [&](const char* n) { return out.name == n; }))
+            loaded.push_back(os);
+    }
+    std::stable_sort(loaded.begin(), loaded.end(), [&](int a, int b) { return outs_[size_t(a)].lma < outs_[size_t(b)].lma; });
+    FILE* hex = openOutput(request_.output_base, "hex", "w");
+    std::vector<uint8_t> run;
+    uint32_t run_start = 0;
+    for (size_t k = 0; k < loaded.size(); ++k) {
+        const OutputSection& out = outs_[size_t(loaded[k])];
+        if (run.empty()) run_start = out.lma;
+        // A section overlapping the run (ld refuses overlapping load addresses) is laid over it.
+        const uint32_t at = out.lma - run_start;
+        if (run.size() < size_t(at) + out.size) run.resize(size_t(at) + out.size, 0);
+        std::memcpy(run.data() + at, contents[size_t(loaded[k])].data(), out.size);
+        const bool last = k + 1 == loaded.size() || outs_[size_t(loaded[k + 1])].lma > run_start + run.size();
+        if (last) {
+            writeHexRun(hex, run_start, run.data(), uint32_t(run.size()));
+            run.clear();
+        }
+    }
+    writeEndRecord(hex);
+    if (std::ferror(hex) | (std::fclose(hex) != 0)) error("cannot write '" + request_.output_base + ".hex'");
+    if (eeprom >= 0) {
+        FILE* eep = openOutput(request_.output_base, "eep", "w");
+        writeHexRun(eep, 0, contents[size_t(eeprom)].data(), outs_[size_t(eeprom)].size);
+        writeEndRecord(eep);
+        if (std::ferror(eep) | (std::fclose(eep) != 0)) error("cannot write '" + request_.output_base + ".eep'");
+    }
+}
+
 void Linker::reportMemory() {
-    const uint32_t flash_used = outs_[OUT_TEXT].size + outs_[OUT_DATA].size;
-    const uint32_t ram_used = outs_[OUT_DATA].size + outs_[OUT_BSS].size + outs_[OUT_NOINIT].size;
+    // Flash up to the last byte loaded there; RAM and EEPROM what their sections hold.
+    uint32_t flash_used = 0, ram_used = 0;
+    for (const int os : order_) {
+        const OutputSection& out = outs_[size_t(os)];
+        const int load = out.lma_region != REGION_DEFAULT ? out.lma_region : out.region;
+        if (load == REGION_TEXT && out.type == SHT_PROGBITS) flash_used = std::max(flash_used, out.lma + out.size);
+        if (out.region == REGION_DATA) ram_used += out.size;
+    }
     const uint32_t eeprom_used = outs_[OUT_EEPROM].size;
     if (!device_) return;
     const ElfDevice& d = *device_;
@@ -2026,6 +2522,7 @@ int Linker::run() {
     if (failed_) return 1;
     if (stub_object_ >= 0) objects_[size_t(stub_object_)].sections[1].keep = true;
     if (request_.gc_sections) collectGarbage();
+    placeOrphans();
     mergeSections();
     allotCommons();
     if (stubs_) collectStubs();
@@ -2106,75 +2603,9 @@ int Linker::run() {
     reportMemory();
     if (failed_) return 1;
 
-    // Flash: .text at 0, .data at its load address (what avr-objcopy -O ihex -R .eeprom
-    // -R .fuse -R .lock -R .signature writes).
-    const uint32_t flash_size = outs_[OUT_TEXT].size + outs_[OUT_DATA].size;
-    std::vector<uint8_t> flash(flash_size, 0);
-    if (outs_[OUT_TEXT].size) std::memcpy(flash.data(), contents[OUT_TEXT].data(), outs_[OUT_TEXT].size);
-    if (outs_[OUT_DATA].size) std::memcpy(flash.data() + outs_[OUT_DATA].lma, contents[OUT_DATA].data(), outs_[OUT_DATA].size);
-    FILE* hex = openOutput(request_.output_base, "hex", "w");
-    if (flash_size) writeHexRun(hex, 0, flash.data(), flash_size);
-    writeEndRecord(hex);
-    if (std::ferror(hex) | (std::fclose(hex) != 0)) error("cannot write '" + request_.output_base + ".hex'");
-    if (outs_[OUT_EEPROM].size) {
-        FILE* eep = openOutput(request_.output_base, "eep", "w");
-        writeHexRun(eep, 0, contents[OUT_EEPROM].data(), outs_[OUT_EEPROM].size);
-        writeEndRecord(eep);
-        if (std::ferror(eep) | (std::fclose(eep) != 0)) error("cannot write '" + request_.output_base + ".eep'");
-    }
+    writeHexFiles(contents);
    writeMap();
-    if (request_.write_elf) {
-        ElfImage image;
-        image.flags = device_ ? archNumber(arch_) : objects_.front().elf.flags & 0x7F;
-        for (size_t os = 0; os < outs_.size(); ++os) {
-            const OutputSection& out = outs_[os];
-            if (out.size == 0) continue;
-            ElfImage::Section s;
-            s.name = out.name;
-            s.type = out.type;
-            s.flags = out.flags;
-            s.vma = out.vma;
-            s.lma = out.lma;
-            s.size = out.size;
-            s.data = contents[os];
-            image.sections.push_back(std::move(s));
-        }
-        for (const Global& g : globals_) {
-            if (g.state != DEFINED && !liveCommon(g) && g.state != SCRIPT) continue;
-            // ld leaves out the symbols of sections --gc-sections removed.
-            if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < objects_[size_t(g.object)].sections.size()) {
-                const InputSection& in = objects_[size_t(g.object)].sections[g.shndx];
-                if (!in.live || in.discarded || in.out < 0) continue;
-            }
-            ElfImage::Symbol s;
-            s.name = g.name;
-            s.value = g.address;
-            s.size = g.size;
-            s.type = g.state == COMMON ? STT_OBJECT : g.type;
-            s.weak = g.weak;
-            // The output section holding the address.
-            s.section = -1;
-            if (g.state == SCRIPT && g.script_out >= 0) {
-                // ld keeps a symbol in the section whose statement defined it, also at its
-                // end (__data_end is .data's even where .bss starts).
-                for (size_t k = 0; k < image.sections.size(); ++k)
-                    if (image.sections[k].name == outs_[size_t(g.script_out)].name) s.section = int(k);
-            }
-            if (s.section < 0 && !g.absolute && !(g.state == DEFINED && g.shndx == SHN_ABS)) {
-                for (size_t k = 0; k < image.sections.size(); ++k) {
-                    const auto& sec = image.sections[k];
-                    if (g.address >= sec.vma && g.address < sec.vma + sec.size) s.section = int(k);
-                }
-                if (g.state == SCRIPT && s.section < 0) {
-                    for (size_t k = 0; k < image.sections.size(); ++k)
-                        if (g.address == image.sections[k].vma + image.sections[k].size) s.section = int(k);
-                }
-            }
-            image.symbols.push_back(std::move(s));
-        }
-        std::string why;
-        if (!writeElfImage(request_.output_base + ".elf", image, why)) error(why);
-    }
+    if (request_.write_elf) writeElf(contents);
     return failed_ ? 1 : 0;
 }
 

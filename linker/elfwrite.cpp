@@ -23,7 +23,11 @@ void patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 
 bool writeElfImage(const std::string& path, const ElfImage& image, std::string& error) {
     const uint32_t nsec = uint32_t(image.sections.size());
-    const uint32_t phnum = nsec;
+    // Loaded sections get a program header; empty and non-allocated ones (.comment) none.
+    std::vector<uint32_t> segments;
+    for (uint32_t i = 0; i < nsec; ++i)
+        if ((image.sections[i].flags & 2) && image.sections[i].size) segments.push_back(i);
+    const uint32_t phnum = uint32_t(segments.size());
     std::vector<uint8_t> out;
     // ELF header, filled in at the end.
     out.assign(52, 0);
@@ -32,6 +36,7 @@ bool writeElfImage(const std::string& path, const ElfImage& image, std::string& 
     std::vector<uint32_t> offsets(nsec);
     for (uint32_t i = 0; i < nsec; ++i) {
         const ElfImage::Section& s = image.sections[i];
+        while (s.align > 1 && out.size() % s.align) out.push_back(0);
         offsets[i] = uint32_t(out.size());
         if (s.type != 8) out.insert(out.end(), s.data.begin(), s.data.end());
     }
@@ -80,8 +85,8 @@ bool writeElfImage(const std::string& path, const ElfImage& image, std::string& 
         put32(out, s.size);
         put32(out, 0);
         put32(out, 0);
-        put32(out, 1);
-        put32(out, 0);
+        put32(out, s.align);
+        put32(out, s.entsize);
     }
     const uint32_t symtab_index = nsec + 1, strtab_index = nsec + 2;
     auto header = [&](uint32_t name, uint32_t type, uint32_t off, uint32_t size, uint32_t link, uint32_t info,
@@ -101,10 +106,11 @@ bool writeElfImage(const std::string& path, const ElfImage& image, std::string& 
     header(strtab_name, 3, strtab_off, uint32_t(strtab.size()), 0, 0, 1, 0);
     header(shstrtab_name, 3, shstrtab_off, uint32_t(shstrtab.size()), 0, 0, 1, 0);
     (void)symtab_index;
-    // Program headers: one loadable segment per section.
-    for (uint32_t i = 0; i < nsec; ++i) {
+    // Program headers: one loadable segment per loaded section.
+    for (uint32_t k = 0; k < phnum; ++k) {
+        const uint32_t i = segments[k];
         const ElfImage::Section& s = image.sections[i];
-        const size_t at = phoff + size_t(i) * 32;
+        const size_t at = phoff + size_t(k) * 32;
         patch32(out, at, 1);
         patch32(out, at + 4, offsets[i]);
         patch32(out, at + 8, s.vma);

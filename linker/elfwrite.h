@@ -1,6 +1,6 @@
-// The ELF executable of an ELF link (--elf): the output sections with one program header each
-// (virtual and load address), the global symbols, and the section names; what avr-objdump,
-// avr-nm, avr-size, avr-objcopy and simavr read.
+// The ELF executable of an ELF link (--elf): the output sections, one program header (virtual
+// and load address) for each allocated one that is not empty, the global symbols, and the
+// section names; what avr-objdump, avr-nm, avr-size, avr-objcopy and simavr read.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,7 +9,7 @@
 struct ElfImage {
     struct Section {
         std::string name;
-        uint32_t type = 1, flags = 2, vma = 0, lma = 0, size = 0;
+        uint32_t type = 1, flags = 2, vma = 0, lma = 0, size = 0, align = 1, entsize = 0;
         std::vector<uint8_t> data;  // empty for NOBITS
     };
     struct Symbol {

@@ -11,7 +11,7 @@ vtables and a static constructor), programs/cxxcore (C++ objects with constructo
 archive, as an Arduino core), programs/archrules (which archive members a common symbol
 and a weak reference pull), programs/commons, the code shapes of programs/shapes (one
 file each: switches, flash constants, EEPROM, interrupt handlers, many globals, libm, float
-scanf, the heap, C++ virtuals), and the fixed csmith programs in csmith/ (generated once with
+scanf, the heap, C++ virtuals, orphan sections), and the fixed csmith programs in csmith/ (generated once with
 the seeds in their names; see csmith/README). Every program is built for an ATmega328P and an
 ATmega8 (cprog, commons, cxx and cxxcore also for an ATmega2560, whose linker stubs must come out
 in ld's order; the shape stubs2560 puts its code above 128 KB), plain and with
@@ -112,20 +112,44 @@ def nm_globals(elf, cwd, types=None):
     return symbols
 
 
-def empty_section_starts(elf, cwd):
-    """Addresses where the executable has an empty section ("Idx Name Size VMA ...")."""
-    starts = set()
-    for line in run(["avr-objdump", "-h", elf], cwd).stdout.splitlines():
-        parts = line.split()
-        if len(parts) >= 4 and parts[0].isdigit() and int(parts[2], 16) == 0:
-            starts.add(int(parts[3], 16))
-    return starts
-
-
 def to_binary(args, cwd, out):
     run(["avr-objcopy"] + args + [out], cwd)
     with open(os.path.join(cwd, out), "rb") as f:
         return f.read()
+
+
+def hex_runs(path):
+    """The bytes of an Intel HEX file as (address, bytes) runs, merged where they meet: a
+    flash image with a section far up (an orphan after .signature) stays small."""
+    runs, base = [], 0
+    with open(path) as f:
+        for line in f:
+            rec = bytes.fromhex(line.strip()[1:])
+            count, offset, kind = rec[0], rec[1] << 8 | rec[2], rec[3]
+            if kind == 0:
+                at = base + offset
+                if runs and runs[-1][0] + len(runs[-1][1]) == at:
+                    runs[-1][1].extend(rec[4:4 + count])
+                else:
+                    runs.append((at, bytearray(rec[4:4 + count])))
+            elif kind == 2:
+                base = (rec[4] << 8 | rec[5]) << 4
+            elif kind == 4:
+                base = (rec[4] << 8 | rec[5]) << 16
+    return sorted(runs)
+
+
+def to_runs(args, cwd, out):
+    run(["avr-objcopy"] + args + [out], cwd)
+    return hex_runs(os.path.join(cwd, out))
+
+
+def first_difference(a, b):
+    """The first address where two run lists differ (None when they are the same)."""
+    bytes_a = {at + k: v for at, data in a for k, v in enumerate(data)}
+    bytes_b = {at + k: v for at, data in b for k, v in enumerate(data)}
+    differ = [at for at in set(bytes_a) | set(bytes_b) if bytes_a.get(at) != bytes_b.get(at)]
+    return min(differ) if differ else None
 
 
 def first_error(text):
@@ -198,14 +222,16 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     if p.returncode != 0:
         return name, False, "bkwlink failed (%d): %s" % (p.returncode, p.stderr.strip())
     problems = []
-    strip = ["-R", ".eeprom", "-R", ".fuse", "-R", ".lock", "-R", ".signature", "-R", ".user_signatures"]
-    ref_flash = to_binary(["-O", "binary"] + strip + ["ref.elf"], d, "ref.bin")
-    out_flash = to_binary(["-I", "ihex", "-O", "binary", "out.hex"], d, "out.bin")
+    strip = ["-R", ".eeprom", "-R", ".fuse", "-R", ".lock", "-R", ".signature", "-R", ".user_signatures",
+             "-R", ".config"]
+    ref_flash = to_runs(["-O", "ihex"] + strip + ["ref.elf"], d, "ref.hex")
+    out_flash = hex_runs(os.path.join(d, "out.hex"))
+    flash_bytes = sum(len(data) for _, data in out_flash)
     if ref_flash != out_flash:
-        first = next((i for i in range(min(len(ref_flash), len(out_flash))) if ref_flash[i] != out_flash[i]), None)
-        problems.append("flash differs (%d vs %d bytes, first difference at %s)" % (len(ref_flash), len(out_flash), first))
+        problems.append("flash differs (%d vs %d bytes, first difference at %s)" % (
+            sum(len(data) for _, data in ref_flash), flash_bytes, first_difference(ref_flash, out_flash)))
     # The --elf executable must give the same image to avr-objcopy.
-    if to_binary(["-O", "binary"] + strip + ["out.elf"], d, "outelf.bin") != ref_flash:
+    if to_runs(["-O", "ihex"] + strip + ["out.elf"], d, "outelf.hex") != ref_flash:
         problems.append("avr-objcopy of out.elf gives another flash image")
     ref_eep = to_binary(["-O", "binary", "-j", ".eeprom", "--change-section-lma", ".eeprom=0", "ref.elf"], d, "ref.eepbin")
     has_eep = os.path.exists(os.path.join(d, "out.eep"))
@@ -213,7 +239,7 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     if ref_eep != out_eep:
         problems.append("EEPROM differs (%d vs %d bytes)" % (len(ref_eep), len(out_eep)))
     # Fuse, lock and signature bytes exist only in the executable.
-    for section in (".fuse", ".lock", ".signature", ".user_signatures"):
+    for section in (".fuse", ".lock", ".signature", ".user_signatures", ".config"):
         ref_bytes = to_binary(["-O", "binary", "-j", section, "ref.elf"], d, "ref" + section)
         out_bytes = to_binary(["-O", "binary", "-j", section, "out.elf"], d, "out" + section)
         if ref_bytes != out_bytes:
@@ -223,12 +249,9 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     wrong = [s for s in ref_syms if out_syms.get(s) != ref_syms[s]]
     if wrong:
         problems.append("symbols differ: " + ", ".join("%s ld %#x ours %s" % (s, ref_syms[s], hex(out_syms[s]) if s in out_syms else "missing") for s in wrong[:8]))
-    # Symbol kinds as avr-nm shows them (section, absolute, weak), except where ld moved a
-    # symbol off an empty output section ("N", or at such a section's address): bkwlink does
-    # not imitate that.
-    empty = empty_section_starts("ref.elf", d)
-    kinds = [s for s in ref_syms if s in out_types and ref_types[s] != out_types[s]
-             and ref_types[s] != "N" and ref_syms[s] not in empty]
+    # Symbol kinds as avr-nm shows them (section, absolute, weak; "N" where ld moved a symbol
+    # off an empty output section to .comment).
+    kinds = [s for s in ref_syms if s in out_types and ref_types[s] != out_types[s]]
     if kinds:
         problems.append("symbol kinds differ: " + ", ".join("%s ld %s ours %s" % (s, ref_types[s], out_types[s]) for s in kinds[:8]))
     # No symbol ld does not have (none of what --gc-sections removed; ld may make a script
@@ -241,8 +264,6 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     if sim and prog.get("sim"):
         outputs = []
         for hexfile in ("ref.hex", "out.hex"):
-            if hexfile == "ref.hex":
-                run(["avr-objcopy", "-O", "ihex"] + strip + ["ref.elf", "ref.hex"], d)
             cmd = [sim, "-m", mcu] + (["-c", str(prog["cycles"])] if "cycles" in prog else []) + [hexfile]
             r = subprocess.run(cmd, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                preexec_fn=limits, timeout=120)
@@ -260,7 +281,7 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     if sweep:
         shutil.rmtree(d, ignore_errors=True)
     return name, True, "%d flash bytes, %d EEPROM bytes, %d symbols%s" % (
-        len(out_flash), len(out_eep), len(ref_syms), simnote)
+        flash_bytes, len(out_eep), len(ref_syms), simnote)
 
 
 CSMITH_OPTIONS = ["--no-argc", "--max-funcs", "5", "--max-block-depth", "3", "--max-array-dim", "1",
