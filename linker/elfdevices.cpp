@@ -34,6 +34,13 @@ const ElfDevice devices[] = {
     {"attiny85", "avr25", 8192, 0x60, 512, 512, false},
     {"attiny45", "avr25", 4096, 0x60, 256, 256, false},
     {"attiny2313", "avr25", 2048, 0x60, 128, 128, false},
+    // The reduced tiny core (avrtiny.x): RAM from 0x40, no EEPROM.
+    {"attiny4", "avrtiny", 512, 0x40, 32, 0, false},
+    {"attiny5", "avrtiny", 512, 0x40, 32, 0, false},
+    {"attiny9", "avrtiny", 1024, 0x40, 32, 0, false},
+    {"attiny10", "avrtiny", 1024, 0x40, 32, 0, false},
+    {"attiny20", "avrtiny", 2048, 0x40, 128, 0, false},
+    {"attiny40", "avrtiny", 4096, 0x40, 256, 0, false},
 };
 
 std::string lower(std::string text) {
@@ -111,10 +118,10 @@ bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::strin
     if (mmcu == std::string::npos) return false;
     arch = asm_arch.substr(mmcu + 6);
     while (!arch.empty() && std::isspace(static_cast<unsigned char>(arch.back()))) arch.pop_back();
-    // The cores whose layout is the classic script's (avrxmega3 and avrtiny have their own).
+    // The cores whose layout bkwlink knows (all but avrxmega3).
     static const char* const cores[] = {"avr2",      "avr25",     "avr3",      "avr31",     "avr35",
                                         "avr4",      "avr5",      "avr51",     "avr6",      "avrxmega2",
-                                        "avrxmega4", "avrxmega5", "avrxmega6", "avrxmega7"};
+                                        "avrxmega4", "avrxmega5", "avrxmega6", "avrxmega7", "avrtiny"};
     bool known = false;
     for (const char* core : cores) known = known || arch == core;
     if (!known) return false;

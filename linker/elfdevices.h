@@ -21,7 +21,8 @@ const ElfDevice* findElfDevice(const std::string& name);
 // A device not in the table, from avr-gcc's device-specs file (<gcc>/device-specs/specs-<name>):
 // its architecture and data start. The sizes stay 0: the link takes them from the start-up
 // object's region symbols. The name and architecture texts live in `name` and `arch`.
-// False when there is no device-specs file or its core is not one of the classic cores the layout knows.
+// False when there is no device-specs file or its core is not one the layout knows (the classic
+// cores and the reduced tiny core).
 bool elfDeviceFromSpecs(const std::string& wanted, ElfDevice& device, std::string& name, std::string& arch);
 // All known devices, for messages.
 std::string knownElfDevices();

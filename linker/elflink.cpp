@@ -1401,7 +1401,9 @@ void Linker::defineScriptSymbol(const char* name, uint32_t value, bool provide, 
 
 // The value of a symbol the script assigns from DEFINED(X) ? X : default.
 uint32_t Linker::scriptValue(const char* name) {
-    const Global& g = globals_[size_t(lookup(name, false))];
+    const int gi = lookup(name, false);
+    if (gi < 0) return 0;
+    const Global& g = globals_[size_t(gi)];
     return g.state == DEFINED && g.shndx == SHN_ABS ? g.value : g.address;
 }
 

@@ -1,9 +1,10 @@
 // The ELF link's readers and its errors: a table of broken objects and archives, each of
 // which must give an error naming what is wrong (never a crash), and small links of
 // hand-made objects through the whole driver (relocation range errors, undefined symbols,
-// mixing text modules with ELF input).
+// mixing text modules with ELF input, orphan sections).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -416,6 +417,46 @@ TEST_F(ElfLinkTest, AHugeSectionIsAnErrorNotAnAllocation) {
     std::string err;
     EXPECT_EQ(link({"-o", "app", "m.o"}, err), 1);
     EXPECT_NE(err.find("m.o: section .text: .text would grow beyond 8 MB"), std::string::npos) << err;
+}
+
+// The object's one section (.text) under another name of five characters, with other flags
+// and type: an orphan section.
+Built asOrphan(Built b, const char* name, uint32_t flags, uint32_t type = elf::SHT_PROGBITS) {
+    const std::string text("\0.text\0", 7);
+    auto at = std::search(b.bytes.begin(), b.bytes.end(), text.begin(), text.end());
+    std::memcpy(&*at + 1, name, 5);
+    put32(b.bytes, b.shoff + 40 + 4, type);
+    put32(b.bytes, b.shoff + 40 + 8, flags);
+    return b;
+}
+
+TEST_F(ElfLinkTest, OrphanSectionsGoAfterTheSectionOfTheirKind) {
+    // main's words are __start_rwtab and __stop_rwtab; .fast is code, rwtab data, .zero NOBITS.
+    write("m.o", buildObject({0, 0, 0, 0}, {{"main", 0, 0x12, 1}, {"__start_rwtab", 0, 0x10, 0}, {"__stop_rwtab", 0, 0x10, 0}},
+                             {{0, 3, 4, 0}, {2, 4, 4, 0}}, 0).bytes);
+    write("c.o", asOrphan(buildObject({0x08, 0x95}, {{"fast", 0, 0x12, 1}}, {}, 0), ".fast",
+                          elf::SHF_ALLOC | elf::SHF_EXECINSTR).bytes);
+    write("d.o", asOrphan(buildObject({1, 2, 3}, {{"table", 0, 0x11, 1}}, {}, 0), "rwtab", elf::SHF_ALLOC | elf::SHF_WRITE).bytes);
+    write("z.o", asOrphan(buildObject({0, 0}, {{"scratch", 0, 0x11, 1}}, {}, 0), ".zero", elf::SHF_ALLOC | elf::SHF_WRITE,
+                          elf::SHT_NOBITS).bytes);
+    write("u.o", asOrphan(buildObject({9, 9}, {}, {}, 0), ".none", elf::SHF_ALLOC).bytes);
+    for (const bool gc : {false, true}) {
+        std::string err;
+        std::vector<std::string> args = {"-o", "app", "m.o", "c.o", "d.o", "z.o", "u.o"};
+        if (gc) args.insert(args.end(), {"--gc-sections", "--undefined=main", "--undefined=fast", "--undefined=scratch"});
+        ASSERT_EQ(link(args, err), 0) << err;
+        // .text, then .fast (and the read-only .none after it unless collected); rwtab at
+        // the data origin, loaded after them, its start and end in main's words.
+        const std::string hex = read(dir / "app.hex");
+        EXPECT_EQ(hex, gc ? ":0900000060006300089501020391\n:00000001FF\n"
+                          : ":0B00000060006300089509090102037D\n:00000001FF\n") << gc;
+        const std::string map = read(dir / "app.map");
+        EXPECT_NE(map.find(gc ? "rwtab              0x00800060 0x00000003 load 0x00000006"
+                              : "rwtab              0x00800060 0x00000003 load 0x00000008"), std::string::npos) << map;
+        // The NOBITS orphan follows the (removed, empty) .bss: after rwtab in the data region.
+        EXPECT_NE(map.find(".zero              0x00800063 0x00000002 load 0x00800063"), std::string::npos) << map;
+        EXPECT_EQ(map.find(".none") == std::string::npos, gc) << map;
+    }
 }
 
 TEST(ElfHashTest, MatchesBfdHash) {
