@@ -496,6 +496,15 @@ private:
     void applyRelocation(InputObject& obj, int section_index, const Rela& rel, uint8_t* field,
                          uint32_t place, uint32_t value);
     std::string symbolName(const InputObject& obj, uint32_t index) const;
+    bool selectDevice();
+    void startCommandLineSymbols();
+    bool loadInputs();
+    bool loadDefaultLibraries();
+    void takeSpecDeviceSizes();
+    bool placeSections();
+    std::vector<std::vector<uint8_t>> relocatedContents();
+    void relocateSection(InputObject& obj, size_t section, std::vector<std::vector<uint8_t>>& contents,
+                         std::set<int>& reported);
     void writeMap();
     void writeHexFiles(const std::vector<std::vector<uint8_t>>& contents);
     int symbolOutput(const Global& g) const;
@@ -1362,7 +1371,7 @@ bool Linker::evaluate(const std::string& expression, uint32_t& value) {
 
 void Linker::defineCommandLineSymbols() {
     for (const auto& [name, expression] : request_.defsyms) {
-        uint32_t value;
+        uint32_t value = 0;
         if (!evaluate(expression, value)) continue;
         defineScriptSymbol(name.c_str(), value, false);
     }
@@ -2416,7 +2425,26 @@ void Linker::reportMemory() {
     check("EEPROM", eeprom_used, d.eeprom_size, "needed");
 }
 
+// The link run, phase by phase.
 int Linker::run() {
+    if (!selectDevice()) return 1;
+    startCommandLineSymbols();
+    if (!loadInputs() || !placeSections()) return 1;
+    std::vector<std::vector<uint8_t>> contents = relocatedContents();
+    if (failed_) return 1;
+    if (request_.compress) compressCode(contents);
+    if (failed_) return 1;
+    reportMemory();
+    if (failed_) return 1;
+    writeHexFiles(contents);
+    writeMap();
+    if (request_.write_elf) writeElf(contents);
+    return failed_ ? 1 : 0;
+}
+
+// --mcu: the device from the table or from avr-gcc's device-specs file, and with it the
+// architecture, the data start and the library directories.
+bool Linker::selectDevice() {
     if (!request_.mcu.empty()) {
         device_ = findElfDevice(request_.mcu);
         if (!device_ && elfDeviceFromSpecs(request_.mcu, spec_device_, spec_name_, spec_arch_)) {
@@ -2427,7 +2455,7 @@ int Linker::run() {
         if (!device_) {
             error("unknown device '" + request_.mcu + "' for --mcu (not in the table, and no avr-gcc device-specs file " +
                   "for a core of the default layout); known: " + knownElfDevices());
-            return 1;
+            return false;
         }
         arch_ = device_->arch;
         stubs_ = arch_ == "avr6" || arch_ == "avrxmega6" || arch_ == "avrxmega7";
@@ -2439,25 +2467,34 @@ int Linker::run() {
     for (const std::string& dir : request_.library_dirs) search_dirs_.push_back(dir);
     if (device_)
         for (const std::string& dir : elfLibraryDirectories(elfMultilib(device_->name, arch_))) search_dirs_.push_back(dir);
+    return true;
+}
 
-    // --defsym: defined before any input is read, so that no archive member is pulled for
-    // it and no object's definition replaces it; the value comes after the layout.
+// --defsym and --undefined, before any input is read.
+void Linker::startCommandLineSymbols() {
+    // A --defsym symbol is defined from the start, so that no archive member is pulled for it
+    // and no object's definition replaces it; its value comes after the layout.
     for (const auto& [name, expression] : request_.defsyms) {
         defineScriptSymbol(name.c_str(), 0, false);
         globals_[size_t(lookup(name, false))].absolute = true;
     }
-    // ld's -u: the symbols are undefined before any input is read, and roots for --gc-sections.
+    // ld's -u: undefined before any input is read, and roots for --gc-sections.
     for (const std::string& name : request_.undefined) {
         Global& g = globals_[size_t(lookup(name, true))];
         g.referenced = true;
         ++new_undefined_;
     }
+}
+
+// The start-up object, the command line's inputs (an archive searched where it stands) and
+// the default libraries as one group.
+bool Linker::loadInputs() {
     if (device_ && !request_.no_startfiles) {
         const std::string crt = "crt" + std::string(device_->name) + ".o";
         const std::string path = findStartup(crt);
         if (path.empty()) {
             error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
-            return 1;
+            return false;
         }
         addFile(path);
     }
@@ -2472,56 +2509,63 @@ int Linker::run() {
         }
         const size_t archives_before = archives_.size();
         if (!addFile(path)) continue;
-        // An archive is searched where it stands.
         if (archives_.size() > archives_before) searchArchive(archives_.back());
     }
-
-    if (failed_) return 1;
-    if (device_ && !request_.no_default_libs) {
-        // As ld: each archive is opened and searched in turn, then the group again and
-        // again until no new undefined symbol appears.
-        std::vector<ArchiveState*> group;
-        uint64_t before = new_undefined_;
-        for (const char* name : {"gcc", "m", "c", ""}) {
-            const std::string path = findLibrary(*name ? name : device_->name);
-            if (path.empty()) {
-                if (*name) error(std::string("cannot find -l") + name);
-                continue;
-            }
-            if (!addFile(path)) continue;
-            group.push_back(&archives_.back());
-            searchArchive(*group.back());
-        }
-        if (failed_) return 1;
-        while (before != new_undefined_) {
-            before = new_undefined_;
-            for (ArchiveState* state : group) searchArchive(*state);
-        }
-    }
-
+    if (failed_) return false;
+    if (device_ && !request_.no_default_libs && !loadDefaultLibraries()) return false;
     if (objects_.empty()) {
         error("no input objects");
-        return 1;
+        return false;
     }
-    if (device_ == &spec_device_) {
-        // The sizes of a device from its device-specs file: the start-up object's region symbols.
-        auto region = [&](const char* name, uint32_t& field) {
-            const int gi = lookup(name, false);
-            if (gi >= 0 && globals_[size_t(gi)].state == DEFINED && globals_[size_t(gi)].shndx == SHN_ABS)
-                field = globals_[size_t(gi)].value;
-        };
-        region("__TEXT_REGION_LENGTH__", spec_device_.flash_size);
-        region("__DATA_REGION_LENGTH__", spec_device_.ram_size);
-        region("__EEPROM_REGION_LENGTH__", spec_device_.eeprom_size);
-        uint32_t origin = 0;
-        region("__DATA_REGION_ORIGIN__", origin);
-        if (origin) spec_device_.ram_start = origin & 0xFFFF;
-        if (spec_device_.data_start_given) data_origin_ = 0x800000 + spec_device_.ram_start;
-    }
+    if (device_ == &spec_device_) takeSpecDeviceSizes();
+    return true;
+}
 
+// As ld: each archive of the group is opened and searched in turn, then the group again and
+// again until no new undefined symbol appears.
+bool Linker::loadDefaultLibraries() {
+    std::vector<ArchiveState*> group;
+    uint64_t before = new_undefined_;
+    for (const char* name : {"gcc", "m", "c", ""}) {
+        const std::string path = findLibrary(*name ? name : device_->name);
+        if (path.empty()) {
+            if (*name) error(std::string("cannot find -l") + name);
+            continue;
+        }
+        if (!addFile(path)) continue;
+        group.push_back(&archives_.back());
+        searchArchive(*group.back());
+    }
+    if (failed_) return false;
+    while (before != new_undefined_) {
+        before = new_undefined_;
+        for (ArchiveState* state : group) searchArchive(*state);
+    }
+    return true;
+}
+
+// The sizes of a device known from its device-specs file: the start-up object's region symbols.
+void Linker::takeSpecDeviceSizes() {
+    auto region = [&](const char* name, uint32_t& field) {
+        const int gi = lookup(name, false);
+        if (gi >= 0 && globals_[size_t(gi)].state == DEFINED && globals_[size_t(gi)].shndx == SHN_ABS)
+            field = globals_[size_t(gi)].value;
+    };
+    region("__TEXT_REGION_LENGTH__", spec_device_.flash_size);
+    region("__DATA_REGION_LENGTH__", spec_device_.ram_size);
+    region("__EEPROM_REGION_LENGTH__", spec_device_.eeprom_size);
+    uint32_t origin = 0;
+    region("__DATA_REGION_ORIGIN__", origin);
+    if (origin) spec_device_.ram_start = origin & 0xFFFF;
+    if (spec_device_.data_start_given) data_origin_ = 0x800000 + spec_device_.ram_start;
+}
+
+// Input sections to output sections, garbage collection, orphans, merged strings, commons,
+// linker stubs, the addresses, and what depends on them.
+bool Linker::placeSections() {
     if (stubs_) addStubSection();
     assignSections();
-    if (failed_) return 1;
+    if (failed_) return false;
     if (stub_object_ >= 0) objects_[size_t(stub_object_)].sections[1].keep = true;
     if (request_.gc_sections) collectGarbage();
     placeOrphans();
@@ -2531,9 +2575,11 @@ int Linker::run() {
     layout();
     defineCommandLineSymbols();
     if (stubs_) buildStubs();
-    if (failed_) return 1;
+    return !failed_;
+}
 
-    // The image: each output section's bytes, relocated in place.
+// Each output section's bytes, every relocation applied in place.
+std::vector<std::vector<uint8_t>> Linker::relocatedContents() {
     std::vector<std::vector<uint8_t>> contents(outs_.size());
     for (size_t os = 0; os < outs_.size(); ++os) {
         OutputSection& out = outs_[os];
@@ -2552,63 +2598,53 @@ int Linker::run() {
             }
         }
     }
-    // Undefined symbols are reported once each, at their first reference.
-    std::set<int> reported;
-    for (size_t o = 0; o < objects_.size(); ++o) {
-        InputObject& obj = objects_[o];
-        for (size_t i = 1; i < obj.sections.size(); ++i) {
-            const InputSection& in = obj.sections[i];
-            if (in.out < 0 || !in.live || in.discarded || in.merged) continue;
-            const elf::Section& s = obj.elf.sections[i];
-            if (s.type == SHT_NOBITS && !obj.elf.relocations[i].empty()) {
-                error(obj.elf.name + ": relocations against the NOBITS section " + s.name);
+    std::set<int> reported;  // undefined symbols are reported once each, at their first reference
+    for (InputObject& obj : objects_)
+        for (size_t i = 1; i < obj.sections.size(); ++i) relocateSection(obj, i, contents, reported);
+    return contents;
+}
+
+void Linker::relocateSection(InputObject& obj, size_t i, std::vector<std::vector<uint8_t>>& contents,
+                             std::set<int>& reported) {
+    const InputSection& in = obj.sections[i];
+    if (in.out < 0 || !in.live || in.discarded || in.merged) return;
+    const elf::Section& s = obj.elf.sections[i];
+    if (s.type == SHT_NOBITS && !obj.elf.relocations[i].empty()) {
+        error(obj.elf.name + ": relocations against the NOBITS section " + s.name);
+        return;
+    }
+    OutputSection& out = outs_[size_t(in.out)];
+    for (const Rela& rel : obj.elf.relocations[i]) {
+        const uint32_t width = relocWidth(rel.type);
+        if (rel.type >= R_AVR_MAX) {
+            error(obj.elf.name + ": section " + s.name + ": unknown relocation type " + std::to_string(rel.type));
+            continue;
+        }
+        if (rel.offset > s.size || s.size - rel.offset < width) {
+            error(obj.elf.name + ": section " + s.name + ": relocation at 0x" + std::to_string(rel.offset) +
+                  " extends past the section's end");
+            continue;
+        }
+        uint8_t* field = contents[size_t(in.out)].data() + in.offset + rel.offset;
+        uint32_t value;
+        bool weak;
+        if (!symbolAddress(obj, rel.symbol, rel.addend, value, weak)) {
+            const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
+            if (rel.symbol < obj.elf.first_global && sym.shndx != SHN_UNDEF) {
+                std::memset(field, 0, width);  // against a discarded section: ld zeroes the field
                 continue;
             }
-            OutputSection& out = outs_[size_t(in.out)];
-            for (const Rela& rel : obj.elf.relocations[i]) {
-                const uint32_t width = relocWidth(rel.type);
-                if (rel.type >= R_AVR_MAX) {
-                    error(obj.elf.name + ": section " + s.name + ": unknown relocation type " + std::to_string(rel.type));
-                    continue;
-                }
-                if (rel.offset > s.size || s.size - rel.offset < width) {
-                    error(obj.elf.name + ": section " + s.name + ": relocation at 0x" +
-                          std::to_string(rel.offset) + " extends past the section's end");
-                    continue;
-                }
-                uint32_t value;
-                bool weak;
-                if (!symbolAddress(obj, rel.symbol, rel.addend, value, weak)) {
-                    const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
-                    if (rel.symbol < obj.elf.first_global && sym.shndx != SHN_UNDEF) {
-                        // Against a discarded section: ld zeroes the field.
-                        std::memset(contents[size_t(in.out)].data() + in.offset + rel.offset, 0, width);
-                        continue;
-                    }
-                    const int gi = obj.globals[rel.symbol];
-                    if (gi < 0 || reported.insert(gi).second) {
-                        char text[64];
-                        std::snprintf(text, sizeof text, "+0x%x", rel.offset);
-                        error(obj.elf.name + ": section " + s.name + text + ": undefined reference to `" +
-                              symbolName(obj, rel.symbol) + "'");
-                    }
-                    continue;
-                }
-                applyRelocation(obj, int(i), rel, contents[size_t(in.out)].data() + in.offset + rel.offset,
-                                out.vma + in.offset + rel.offset, value);
+            const int gi = obj.globals[rel.symbol];
+            if (gi < 0 || reported.insert(gi).second) {
+                char text[64];
+                std::snprintf(text, sizeof text, "+0x%x", rel.offset);
+                error(obj.elf.name + ": section " + s.name + text + ": undefined reference to `" +
+                      symbolName(obj, rel.symbol) + "'");
             }
+            continue;
         }
+        applyRelocation(obj, int(i), rel, field, out.vma + in.offset + rel.offset, value);
     }
-    if (failed_) return 1;
-    if (request_.compress) compressCode(contents);
-    if (failed_) return 1;
-    reportMemory();
-    if (failed_) return 1;
-
-    writeHexFiles(contents);
-   writeMap();
-    if (request_.write_elf) writeElf(contents);
-    return failed_ ? 1 : 0;
 }
 
 }  // namespace
