@@ -32,6 +32,22 @@ std::string outputBase(const std::string& path) {
     return path.substr(0, dot);
 }
 
+// ld reads a section start as hexadecimal, with or without "0x".
+bool parseHexAddress(const std::string& text, uint32_t& address) {
+    size_t pos = text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0 ? 2 : 0;
+    if (pos == text.size()) return false;
+    uint64_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0) return false;
+        value = value * 16 + uint64_t(digit);
+        if (value > 0xFFFFFFFFu) return false;
+    }
+    address = uint32_t(value);
+    return true;
+}
+
 }  // namespace
 
 bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
@@ -59,6 +75,30 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         if (arg.rfind("--mcu=", 0) == 0) request.mcu = arg.substr(6);
         else if (arg == "--gc-sections") request.gc_sections = true;
         else if (arg.rfind("--undefined=", 0) == 0) request.undefined.push_back(arg.substr(12));
+        else if (arg.rfind("--section-start=", 0) == 0 || arg.rfind("--Ttext=", 0) == 0 ||
+                 arg.rfind("--Tdata=", 0) == 0 || arg.rfind("--Tbss=", 0) == 0) {
+            std::string section, address_text;
+            if (arg[2] == 's') {
+                const std::string text = arg.substr(16);
+                const size_t eq = text.rfind('=');
+                if (eq != std::string::npos && eq > 0) {
+                    section = text.substr(0, eq);
+                    address_text = text.substr(eq + 1);
+                }
+            } else {
+                const size_t eq = arg.find('=');
+                section = "." + arg.substr(3, eq - 3);
+                address_text = arg.substr(eq + 1);
+            }
+            uint32_t address = 0;
+            if (section.empty() || !parseHexAddress(address_text, address)) {
+                reportError("%s needs a section and a hexadecimal address, as in --section-start=.text=0x7000",
+                            arg.c_str());
+                bad = true;
+            } else {
+                request.section_starts.emplace_back(section, address);
+            }
+        }
         else if (arg.rfind("--defsym=", 0) == 0) {
             const std::string text = arg.substr(9);
             const size_t eq = text.find('=');

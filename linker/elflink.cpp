@@ -496,6 +496,7 @@ private:
     void applyRelocation(InputObject& obj, int section_index, const Rela& rel, uint8_t* field,
                          uint32_t place, uint32_t value);
     std::string symbolName(const InputObject& obj, uint32_t index) const;
+    bool sectionStart(const std::string& name, uint32_t& address) const;
     bool selectDevice();
     void startCommandLineSymbols();
     bool loadInputs();
@@ -1418,6 +1419,17 @@ uint32_t Linker::scriptValue(const char* name) {
 
 // ld keeps an empty output section only where the script assigns to "." in it (ALIGN): .text
 // and .data; it removes the others before it sizes any.
+// --section-start for this output section: the last one given.
+bool Linker::sectionStart(const std::string& name, uint32_t& address) const {
+    bool found = false;
+    for (const auto& [section, start] : request_.section_starts)
+        if (section == name) {
+            address = start;
+            found = true;
+        }
+    return found;
+}
+
 bool Linker::keptEmpty(size_t os) const {
     if (outs_[os].orphan) return false;
     for (const Statement& st : script_[os].statements)
@@ -1481,6 +1493,9 @@ void Linker::layout() {
         else if (os == OUT_RODATA) start = outs_[OUT_TEXT].vma + outs_[OUT_TEXT].size + scriptValue("__RODATA_PM_OFFSET__");
         else if (os == OUT_CONFIG) start = 0x820000;
         else start = 0x850000;
+        uint32_t given = 0;
+        const bool explicit_start = sectionStart(out.name, given);
+        if (explicit_start) start = given;
         // The section's alignment is the largest of its inputs'.
         uint32_t align = 1;
         std::vector<std::pair<size_t, std::pair<int, int>>> placed;  // statement, member
@@ -1509,8 +1524,9 @@ void Linker::layout() {
             }
             for (const auto& member : by_statement[k]) placed.push_back({k, member});
         }
-        if (os == OUT_TEXT || os == OUT_EEPROM || out.orphan) start = alignUp(start, align);
-        if (os == OUT_DATA && !(device_ && device_->data_start_given)) start = alignUp(start, align);
+        // A start given on the command line (-Tdata from the device-specs file too) stays as given.
+        if (!explicit_start && (os == OUT_TEXT || os == OUT_EEPROM || out.orphan)) start = alignUp(start, align);
+        if (!explicit_start && os == OUT_DATA && !(device_ && device_->data_start_given)) start = alignUp(start, align);
         out.vma = start;
         out.align = align;
         uint32_t dot = start;
@@ -1565,7 +1581,9 @@ void Linker::layout() {
         out.flags = SHF_ALLOC | (out.inputs.empty() ? (os == OUT_TEXT ? SHF_EXECINSTR : SHF_WRITE) : input_flags);
         out.lma = out.vma;
         if (out.lma_region != REGION_DEFAULT && out.lma_region != out.region) out.lma = current[out.lma_region];
-        advanceRegions(os, current);
+        // An orphan put at a given address lies in no region of the script (ld's .data still
+        // loads right after .text when a version byte is put at the top of a boot section).
+        if (!(explicit_start && out.orphan)) advanceRegions(os, current);
         if (os == OUT_DATA) {
             // Assigned outside any output section: absolute, as ld has them.
             defineScriptSymbol("__data_load_start", out.lma, false);
@@ -2136,15 +2154,29 @@ int Linker::symbolOutput(const Global& g) const {
 // script's order with the orphans in it, except that -Tdata from the device-specs file makes
 // .data before any other, so that it and the data orphans after it come first.
 std::vector<int> Linker::sectionList() const {
-    if (!(device_ && device_->data_start_given)) return order_;
-    std::vector<int> data, rest;
-    for (const int os : order_) {
-        const OutputSection& out = outs_[size_t(os)];
-        const bool with_data = os == OUT_DATA || (out.orphan && out.follows == OUT_DATA);
-        (with_data ? data : rest).push_back(os);
+    // ld makes the output sections that -Tdata (from the device-specs file) and --section-start
+    // name before the script's: they lead its list, in that order, each with the orphans placed
+    // after it.
+    std::vector<std::string> early;
+    if (device_ && device_->data_start_given) early.push_back(".data");
+    for (const auto& [name, address] : request_.section_starts)
+        if (std::find(early.begin(), early.end(), name) == early.end()) early.push_back(name);
+    if (early.empty()) return order_;
+    std::vector<int> list;
+    std::vector<bool> taken(outs_.size(), false);
+    for (const std::string& name : early) {
+        std::vector<bool> in_group(outs_.size(), false);
+        for (const int os : order_) {
+            const OutputSection& out = outs_[size_t(os)];
+            const bool follows_group = out.orphan && out.follows >= 0 && in_group[size_t(out.follows)];
+            if (taken[size_t(os)] || (out.name != name && !follows_group)) continue;
+            list.push_back(os);
+            taken[size_t(os)] = in_group[size_t(os)] = true;
+        }
     }
-    data.insert(data.end(), rest.begin(), rest.end());
-    return data;
+    for (const int os : order_)
+        if (!taken[size_t(os)]) list.push_back(os);
+    return list;
 }
 
 // The non-allocated sections ld writes after the others that may take symbols moved off
@@ -2221,6 +2253,7 @@ int Linker::nearbySection(int removed, uint32_t address, int prev, int next, con
 void Linker::writeElf(const std::vector<std::vector<uint8_t>>& contents) {
     ElfImage image;
     image.flags = device_ ? archNumber(arch_) : objects_.front().elf.flags & 0x7F;
+    image.entry = outs_[OUT_TEXT].vma;
     const std::vector<int> list = sectionList();
     std::vector<int> image_index(outs_.size(), -1);
     for (const int os : list) {
@@ -2377,6 +2410,7 @@ void Linker::writeHexFiles(const std::vector<std::vector<uint8_t>>& contents) {
             run.clear();
         }
     }
+    writeStartRecord(hex, outs_[OUT_TEXT].vma);
     writeEndRecord(hex);
     if (std::ferror(hex) | (std::fclose(hex) != 0)) error("cannot write '" + request_.output_base + ".hex'");
     if (eeprom >= 0) {

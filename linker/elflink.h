@@ -24,6 +24,9 @@ struct ElfLinkRequest {
     // --defsym=<symbol>=<expression>: an absolute symbol, as ld's; the expression is numbers
     // and symbols joined by + and -.
     std::vector<std::pair<std::string, std::string>> defsyms;
+    // --section-start=<section>=<address> (and --Ttext=, --Tdata=, --Tbss=): where an output
+    // section starts; a later one for the same section wins.
+    std::vector<std::pair<std::string, uint32_t>> section_starts;
     bool write_elf = false;
     bool print_memory_usage = false;
     bool compress = false;      // -O: the Code Compressor over the linked code

@@ -129,7 +129,7 @@ bool writeElfImage(const std::string& path, const ElfImage& image, std::string& 
     patch16(16, 2);   // ET_EXEC
     patch16(18, 83);  // EM_AVR
     patch32(out, 20, 1);
-    patch32(out, 24, 0);  // entry
+    patch32(out, 24, image.entry);
     patch32(out, 28, uint32_t(phoff));
     patch32(out, 32, shoff);
     patch32(out, 36, image.flags);

@@ -20,6 +20,7 @@ struct ElfImage {
         int section = -1;  // index into sections, -1 absolute
     };
     uint32_t flags = 0;  // e_flags (the AVR architecture)
+    uint32_t entry = 0;  // e_entry: ld's default, the start of .text
     std::vector<Section> sections;
     std::vector<Symbol> symbols;
 };

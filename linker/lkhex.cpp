@@ -157,3 +157,14 @@ void writeEepromRecord(FILE* stream, uint32_t start, const uint32_t* values, con
 }
 
 void writeEndRecord(FILE* stream) { std::fputs(":00000001FF\n", stream); }
+
+void writeStartRecord(FILE* stream, uint32_t entry) {
+    if (entry == 0) return;
+    const uint8_t type = entry <= 0xFFFFF ? 3 : 5;
+    const uint32_t value = type == 3 ? ((entry & 0xFFFF0000u) >> 4) << 16 | (entry & 0xFFFF) : entry;
+    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    uint8_t sum = uint8_t(4 + type);
+    for (uint8_t b : bytes) sum = uint8_t(sum + b);
+    std::fprintf(stream, ":040000%02X%02X%02X%02X%02X%02X\n", type, bytes[0], bytes[1], bytes[2], bytes[3],
+                 uint8_t(-sum) & 0xFF);
+}

@@ -9,3 +9,6 @@ void writeFlashFile(FILE* stream);
 void writeEepromRecord(FILE* stream, uint32_t start, const uint32_t* values, const bool* keep,
                        int count);
 void writeEndRecord(FILE* stream);
+// The start address record avr-objcopy writes for an entry point other than 0: a start
+// segment address (type 03) below 1 MB, a start linear address (type 05) above.
+void writeStartRecord(FILE* stream, uint32_t entry);

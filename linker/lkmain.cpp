@@ -78,6 +78,7 @@ const char* const extension_lines[] = {
     "  --no-default-libs      leave out the default libraries",
     "  --undefined=<symbol>   treat symbol as undefined, pulling it from the archives",
     "  --defsym=<symbol>=<expression>  define an absolute symbol (numbers and symbols, + and -)",
+    "  --section-start=<section>=<address>  place an output section (also --Ttext=, --Tdata=, --Tbss=)",
     "  -O, --compress=max     the Code Compressor over the linked code, as above",
 };
 

@@ -324,8 +324,9 @@ def sweep_programs(args, work):
 def shape_programs():
     """The code-shape programs: one C or C++ file each in programs/shapes, linked with the UART;
     a first-line comment "// libs: ... devices: a,b sim: no also: x.S" gives the libraries
-    (same spelling for both links), the devices when not the usual ones, no simulation (a
-    device without a UART), and further sources of the program."""
+    (same spelling for both links) and ld options (-Wl,--<option>, given to bkwlink as
+    --<option>), the devices when not the usual ones, no simulation (a device without a UART),
+    and further sources of the program."""
     progs = []
     sh = os.path.join(HERE, "programs", "shapes")
     uart = os.path.join(HERE, "programs", "cprog", "uart.c")
@@ -338,7 +339,9 @@ def shape_programs():
         # "key: words" up to the next key.
         fields = {k: v.split() for k, v in re.findall(r"(libs|devices|sim|also):\s*((?:(?!\b(?:libs|devices|sim|also):).)*)", head)}
         libs = fields.get("libs", [])
-        ours = [("--undefined=" + l[len("-Wl,-u,"):]) if l.startswith("-Wl,-u,") else l for l in libs]
+        # ld's options as bkwlink spells them: -Wl,-u,<symbol> is --undefined=, -Wl,--<option> itself.
+        ours = [("--undefined=" + l[len("-Wl,-u,"):]) if l.startswith("-Wl,-u,")
+                else l[len("-Wl,"):] if l.startswith("-Wl,--") else l for l in libs]
         sim = fields.get("sim", ["yes"]) != ["no"]
         also = [os.path.join(sh, extra) for extra in fields.get("also", [])]
         prog = dict(name=os.path.splitext(f)[0], sources=[path] + also + ([uart] if sim else []), libs=libs,
