@@ -1908,19 +1908,21 @@ bool codePointerType(uint32_t type) {
 }
 bool diffType(uint32_t type) { return type == R_AVR_DIFF8 || type == R_AVR_DIFF16 || type == R_AVR_DIFF32; }
 
-// Word address a transfer at word pc reaches, decoded without wrapping; -1 for no transfer
+// Word address a transfer at word pc reaches, decoded without wrapping or, where the program
+// counter wraps at wrap words (a power of two), modulo the flash; -1 for no transfer
 // (has_next: the word after it is there to read).
-int64_t decodedTransfer(const uint8_t* at, uint32_t pc, bool has_next) {
+int64_t decodedTransfer(const uint8_t* at, uint32_t pc, bool has_next, uint32_t wrap) {
     const uint32_t w = uint32_t(at[0] | at[1] << 8);
+    const auto relative = [&](int64_t t) { return wrap ? t & (int64_t(wrap) - 1) : t; };
     if ((w & 0xE000) == 0xC000) {
         int32_t k = int32_t(w & 0x0FFF);
         if (k & 0x800) k -= 0x1000;
-        return int64_t(pc) + 1 + k;
+        return relative(int64_t(pc) + 1 + k);
     }
     if ((w & 0xF800) == 0xF000) {
         int32_t k = int32_t((w >> 3) & 0x7F);
         if (k & 0x40) k -= 0x80;
-        return int64_t(pc) + 1 + k;
+        return relative(int64_t(pc) + 1 + k);
     }
     if ((w & 0xFE0C) == 0x940C && has_next) {
         const uint32_t next = uint32_t(at[2] | at[3] << 8);
@@ -2020,14 +2022,20 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
     for (uint32_t target : stub_destinations_)
         if (in_code(target)) facts.entries.push_back(target / 2);
     const std::vector<uint8_t>& old_text = contents[OUT_TEXT];
-    // The compressor decodes transfers itself: each must reach what its relocation says (a
-    // wrapped RJMP would not).
-    for (const Transfer& t : transfers)
-        if (decodedTransfer(old_text.data() + t.place, t.place / 2, t.place + 4 <= re) != int64_t(t.value / 2))
-            return refuse("a transfer that reaches its target by wrapping around the flash");
     facts.call_size = old_text.size() >= 2 && (old_text[1] << 8 | old_text[0]) == 0x940C ? 2 : 1;
+    // Without CALL, on a flash of a power of two of at most 8 KB that holds the code, the
+    // program counter wraps at the flash: an RJMP/RCALL reaches every word (as ld lets it).
+    const uint32_t flash = device_ ? device_->flash_size : 0;
+    if (facts.call_size == 1 && flash >= 2 && flash <= 0x2000 && (flash & (flash - 1)) == 0 && re <= flash)
+        facts.wrap_words = flash / 2;
+    // The compressor decodes transfers itself: each must reach what its relocation says (a
+    // wrapped RJMP does only where the program counter wraps).
+    for (const Transfer& t : transfers)
+        if (decodedTransfer(old_text.data() + t.place, t.place / 2, t.place + 4 <= re, facts.wrap_words) !=
+            int64_t(t.value / 2))
+            return refuse("a transfer that reaches its target by wrapping around the flash");
     // Mini procedures go after the code, and RCALL is all such a device has to reach them.
-    if (facts.call_size == 1 && re - rs > 2 * 2048)
+    if (facts.call_size == 1 && facts.wrap_words == 0 && re - rs > 2 * 2048)
         return refuse("code longer than an RCALL reaches (2K words) on a device without CALL");
     // The second words of two-word instructions: no code address may point there.
     std::vector<bool> second((re - rs) / 2);

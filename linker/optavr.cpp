@@ -35,10 +35,10 @@ bool is_return_word(const CodeRegion& region, int64_t offset) {
     return w == RET_WORD || w == RETI_WORD;
 }
 
-int64_t relative_target(CodeRegion& region, uint32_t pc, uint16_t w) {
-    int32_t k = w & 0x0FFF;
-    if (k & 0x0800) k -= 0x1000;
-    int64_t t = wrap_target(w, pc, int64_t(pc) + 1 + k, region);
+int64_t relative_target(const InstructionModel& model, CodeRegion& region, uint32_t pc, uint16_t w) {
+    const int64_t k = (w & 0x0800) ? int64_t(w & 0x0FFF) - 0x1000 : int64_t(w & 0x0FFF);
+    const int64_t plain = int64_t(pc) + 1 + k;
+    int64_t t = model.linked ? linked_target(model, plain) : wrap_target(w, pc, plain, region);
     set_target(region, pc, t);
     return t;
 }
@@ -226,10 +226,10 @@ InstructionFacts classify_instruction(const InstructionModel& model, CodeRegion&
     };
 
     if ((w & 0xF000) == 0xC000) {
-        facts.target = relative_target(region, pc, w);
+        facts.target = relative_target(model, region, pc, w);
         info.flags1 |= WI_JUMP | WI_BRANCH;
     } else if ((w & 0xF000) == 0xD000) {
-        facts.target = relative_target(region, pc, w);
+        facts.target = relative_target(model, region, pc, w);
         info.flags1 |= WI_CALL;
         info.flags2 |= WI_EXCLUDED;
     } else if ((w & 0xF800) == 0xF000) {
@@ -355,4 +355,21 @@ void shorten_long_transfers(CodeRegion& text) {
         text.set_word(i + 1, 0x0000);
         i += step;
     }
+}
+
+// ---- the wrap of a linked text ----
+
+void set_linked(InstructionModel& model, uint32_t wrap) {
+    model.targets_explained = true;
+    model.linked = true;
+    model.linked_wrap = wrap;
+}
+
+int64_t linked_target(const InstructionModel& model, int64_t t) {
+    return model.linked_wrap ? t & (int64_t(model.linked_wrap) - 1) : t;
+}
+
+uint32_t wrap_words(const InstructionModel& model) {
+    if (model.linked) return model.linked_wrap;
+    return settings.wrap_size != 0 || settings.flash_top < 0x2000 ? uint32_t(WRAP_WORDS) : 0;
 }

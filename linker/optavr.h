@@ -136,7 +136,23 @@ struct InstructionModel {
     CodeRegion* reference_region = nullptr;  // range check of CALL/JMP targets, when set
     FarTargetTable* far_targets = nullptr;   // relocation's, in the code image; none: empty
     bool targets_explained = false;          // the link checked every target: no warnings
+    // A text from a relocating link knows its device: the program counter wraps at
+    // linked_wrap words (its flash, a power of two of at most 4K words), or never (0),
+    // whatever the text-module link's settings say.
+    bool linked = false;
+    uint32_t linked_wrap = 0;
 };
+
+// Words at which the program counter wraps for the model, 0 when it does not: a linked
+// text's flash, else 4K words under the wrap option or on a flash of at most 4K words.
+uint32_t wrap_words(const InstructionModel& model);
+// Makes the model one of a text from a relocating link: every target explained, and the
+// program counter wrapping at wrap words (its flash; 0: never).
+void set_linked(InstructionModel& model, uint32_t wrap);
+// Where a relative transfer of a linked text leads, from its plain target t (word address):
+// the device's, modulo its flash where the program counter wraps. The text-module link
+// decodes by its wrap option and symbols instead (wrap_target).
+int64_t linked_target(const InstructionModel& model, int64_t t);
 
 struct TargetEntry {
     int32_t old_offset;

@@ -3,16 +3,11 @@
 
 #include <cstdio>
 
-#include "linker/lksettings.h"
-
 void (*compressor_test_corrupt)(CodeRegion& compressed) = nullptr;
 
 namespace {
 
 bool outside(const CodeRegion& text, int64_t t) { return t < 0 || t >= int64_t(text.size); }
-
-// The program counter wraps at 4 K words under the wrap option and on a flash that small.
-bool wraps() { return settings.wrap_size != 0 || settings.flash_top < 0x2000; }
 
 // The word address a transfer at word address pc reaches, or -1 when the words hold none.
 int64_t decoded_target(uint16_t w, uint16_t next, int64_t pc) {
@@ -67,7 +62,11 @@ void expect_mini_body(TransferExpectations& expected, const CodeRegion& mini, ui
     }
 }
 
-void verify_transfers(const TransferExpectations& expected, const CodeRegion& compressed) {
+void verify_transfers(const TransferExpectations& expected, const CodeRegion& compressed,
+                      const InstructionModel& model) {
+    // Where the program counter wraps, a relative transfer reaches its target modulo the
+    // flash; a linked text's may be decoded below 0 (a jump back across word 0).
+    const int64_t wrap = wrap_words(model);
     for (const ExpectedTransfer& x : expected.list) {
         const int64_t pc = int64_t(compressed.start_pc) + x.offset;
         int64_t found = -1;
@@ -76,10 +75,11 @@ void verify_transfers(const TransferExpectations& expected, const CodeRegion& co
             const uint16_t w = compressed.word(x.offset);
             const uint16_t next = x.offset + 1 < compressed.size ? compressed.word(x.offset + 1) : 0;
             found = decoded_target(w, next, pc);
-            relative = (w & 0xFE0C) != 0x940C;
+            relative = (w & 0xE000) == 0xC000 || (w & 0xF800) == 0xF000;
         }
         bool same = found == x.target;
-        if (!same && found >= 0 && relative && wraps()) same = ((found - x.target) & 0x0FFF) == 0;
+        if (!same && relative && wrap != 0 && (found >= 0 || model.linked))
+            same = ((found - x.target) & (wrap - 1)) == 0;
         if (same) continue;
         std::fprintf(stderr,
                      "Code Compressor self-check: the transfer at %#x reaches %#x instead of %#x.\n",

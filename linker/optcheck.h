@@ -31,8 +31,10 @@ void expect_mini_body(TransferExpectations& expected, const CodeRegion& mini, ui
                       int32_t first, int32_t length, uint32_t at, uint32_t compressed_start);
 
 // Decodes each expected transfer from the compressed words; on a mismatch prints what was
-// found and gives up (CompressorAbort).
-void verify_transfers(const TransferExpectations& expected, const CodeRegion& compressed);
+// found and gives up (CompressorAbort). Where the model's program counter wraps, relative
+// transfers are compared modulo the wrap.
+void verify_transfers(const TransferExpectations& expected, const CodeRegion& compressed,
+                      const InstructionModel& model);
 
 // Test hook: when set, called on the compressed text before the self-check.
 extern void (*compressor_test_corrupt)(CodeRegion& compressed);

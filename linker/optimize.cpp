@@ -313,10 +313,10 @@ std::vector<Occurrence> build_occurrences(const std::vector<ChosenRepeat>& chose
 
 }  // namespace
 
-// Unless the program counter wraps (the wrap option, or a flash of at most 4 K words), a
-// relative transfer beyond 2048 words would land elsewhere: give up instead.
-void check_reach(int64_t distance, int64_t pc, int64_t target) {
-    if (settings.wrap_size != 0 || settings.flash_top < 0x2000) return;
+// Unless the program counter wraps (the wrap option, or a flash of at most 4 K words; a linked
+// text's flash), a relative transfer beyond 2048 words would land elsewhere: give up instead.
+void check_reach(const InstructionModel& model, int64_t distance, int64_t pc, int64_t target) {
+    if (wrap_words(model) != 0) return;
     if (distance >= -2048 && distance <= 2047) return;
     std::fprintf(stderr, "offset too large for rcall or rjmp at pc %#x to %#x\n", unsigned(pc),
                  unsigned(target));
@@ -362,7 +362,7 @@ std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
         const uint32_t pc = text.start_pc + text.new_positions[o.start];
         const uint32_t m = text.start_pc + p + uint32_t(o.mini_offset);
         const uint32_t n = encode_mini_call(out, pc, m, context.model.call_size);
-        if (n == 1) check_reach(int64_t(m) - pc - 1, pc, m);
+        if (n == 1) check_reach(context.model, int64_t(m) - pc - 1, pc, m);
         for (uint32_t k = 0; k < n; ++k) text.set_word(uint32_t(o.start) + k, out[k]);
     }
     return region_new(p + mini.size, text.start_pc, nullptr, true);
@@ -371,7 +371,7 @@ std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
 }  // namespace
 
 void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
-                           const TargetMap& map) {
+                           const TargetMap& map, const InstructionModel& model) {
     uint32_t newi = 0;
     for (uint32_t i = 0; i < text.size;) {
         const WordInfo& info = text.records[i];
@@ -389,7 +389,7 @@ void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compr
                     int64_t t = text.targets[i];
                     int32_t moved = 0;
                     if (t >= 0 && t < int64_t(text.size) && map_find(map, int32_t(t), moved)) t = moved;
-                    check_reach(t - int64_t(newi) - 1, text.start_pc + newi, t + text.start_pc);
+                    check_reach(model, t - int64_t(newi) - 1, text.start_pc + newi, t + text.start_pc);
                 }
             } else if (info.flags1 & WI_BRANCH) {
                 encode_branch(out, text, i, map);
@@ -425,7 +425,7 @@ void check_placeholders(const InstructionModel& model, const CodeRegion& text) {
         if (f.address % 2 || offset < 0) continue;
         const WordInfo& info = text.records[offset];
         if (info.length != 1 || !(info.flags1 & (WI_CALL | WI_JUMP))) continue;
-        check_reach(int64_t(f.target) - pc - 1, pc, f.target);
+        check_reach(model, int64_t(f.target) - pc - 1, pc, f.target);
     }
 }
 
@@ -588,7 +588,7 @@ CompressorContext* compressor_setup_linked(const uint8_t* bytes, uint32_t start_
     compressor.reset();
     auto context = std::make_unique<CompressorContext>();
     context->linked = &facts;
-    context->model.targets_explained = true;
+    set_linked(context->model, facts.wrap_words);
     context->vectors = region_new(0, 0, nullptr, true);
     context->pointers = region_new(0, 0, nullptr, false);
     context->text = region_new(size, start_pc, nullptr, true);
@@ -652,10 +652,10 @@ const TargetMap* compress_text(CompressorContext* context, const std::string& ou
     words_saved = int32_t(layout.saved);
     CodeRegion& mini = *layout.mini;
     std::unique_ptr<CodeRegion> compressed = std::move(layout.compressed);
-    build_compressed_text(text, mini, *compressed, *map);
+    build_compressed_text(text, mini, *compressed, *map, model);
     expect_text_transfers(layout.expected, text, *map);
     if (compressor_test_corrupt) compressor_test_corrupt(*compressed);
-    verify_transfers(layout.expected, *compressed);
+    verify_transfers(layout.expected, *compressed, model);
     retarget_entries(vectors, pointers, *compressed, *map);
     if (listings) {
         std::fputs("2nd disassembly\n", stderr);

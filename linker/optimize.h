@@ -13,9 +13,12 @@
 
 // What a link that applied every relocation knows about its code, in place of the vector and
 // code-pointer marks: the call size, the words code pointers reach and the words that the
-// link rewrites after the pass (word addresses).
+// link rewrites after the pass (word addresses), and where the program counter wraps: at
+// wrap_words, the device's flash (a power of two of at most 4K words that holds the whole
+// text), or nowhere (0).
 struct LinkedText {
     int call_size = 1;
+    uint32_t wrap_words = 0;
     std::vector<uint32_t> entries;
     std::vector<uint32_t> relocated;
 };
@@ -117,6 +120,7 @@ void build_target_map(const CodeRegion& text, TargetMap& map);
 // Fills the compressed text: re-encodes the surviving transfers of text, copies the words
 // the layout wrote (calls of mini procedures, shared-tail jumps) and appends mini.
 void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
-                           const TargetMap& map);
-// Gives up when a relative distance is beyond 2048 words on a flash that does not wrap.
-void check_reach(int64_t distance, int64_t pc, int64_t target);
+                           const TargetMap& map, const InstructionModel& model);
+// Gives up when a relative distance is beyond 2048 words on a flash that does not wrap
+// (wrap_words of the model).
+void check_reach(const InstructionModel& model, int64_t distance, int64_t pc, int64_t target);

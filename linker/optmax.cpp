@@ -29,7 +29,6 @@ constexpr int64_t SURE_REACH = 2000;
 
 constexpr uint16_t IJMP_WORD = 0x9409, EIJMP_WORD = 0x9419, ICALL_WORD = 0x9509, EICALL_WORD = 0x9519;
 
-bool wraps() { return settings.wrap_size != 0 || settings.flash_top < 0x2000; }
 bool fits12(int64_t d) { return d >= -2048 && d <= 2047; }
 
 bool outside(const CodeRegion& text, int64_t t) { return t < 0 || t >= int64_t(text.size); }
@@ -123,9 +122,9 @@ struct Referrers {
 // copy kept at kept when every transfer entering it still reaches that word: no vector or
 // code pointer enters (those are not text instructions), no kept absolute target, and each
 // relative field reaches the kept word already in the old layout, where distances are
-// largest.
+// largest (an RJMP/RCALL reaches every word where the program counter wraps).
 bool entries_move(const CodeRegion& text, const Referrers& referrers, int32_t s, int32_t e,
-                  int32_t w, int32_t kept) {
+                  int32_t w, int32_t kept, bool wraps) {
     const std::vector<WordInfo>& R = text.records;
     if ((R[w].flags2 & WI_SECOND_WORD) || text.refs[w] == UINT16_MAX ||
         referrers.count(uint32_t(w)) != text.refs[w])
@@ -140,7 +139,7 @@ bool entries_move(const CodeRegion& text, const Referrers& referrers, int32_t s,
         const int64_t d = moved - i - 1;
         if (!(info.flags1 & (WI_CALL | WI_JUMP))) {
             if (d < -64 || d > 63) return false;
-        } else if (!wraps() && !fits12(d)) {
+        } else if (!wraps && !fits12(d)) {
             return false;
         }
     }
@@ -153,7 +152,7 @@ bool entries_move(const CodeRegion& text, const Referrers& referrers, int32_t s,
 // first word may be entered from outside; with one, an inner word may be too when every
 // entry still reaches the same word of the kept copy (entries_move).
 bool cross_fits(const CodeRegion& text, int32_t s, int32_t e, int32_t k, int32_t kept = -1,
-                const Referrers* referrers = nullptr) {
+                const Referrers* referrers = nullptr, bool wraps = false) {
     const std::vector<WordInfo>& R = text.records;
     if (R[k].flags3 & WI_AFTER_SKIP) return false;  // the skip would step over the final jump
     if (holds_relocated(text, s, e)) return false;
@@ -176,7 +175,7 @@ bool cross_fits(const CodeRegion& text, int32_t s, int32_t e, int32_t k, int32_t
         if (!(R[w].flags1 & WI_TARGET)) continue;
         auto it = std::find_if(inner.begin(), inner.end(), [w](const auto& p) { return p.first == w; });
         if (it != inner.end() && text.refs[w] != UINT16_MAX && it->second == text.refs[w]) continue;
-        if (kept < 0 || !referrers || !entries_move(text, *referrers, s, e, w, kept)) return false;
+        if (kept < 0 || !referrers || !entries_move(text, *referrers, s, e, w, kept, wraps)) return false;
     }
     return true;
 }
@@ -213,6 +212,7 @@ struct Group {
 struct Chooser {
     CodeRegion& text;
     int call_size;
+    bool wraps;  // the program counter wraps: an RJMP/RCALL reaches every word
     std::vector<uint8_t> claimed;
     std::vector<int32_t> leaves;
     Referrers referrers;
@@ -275,10 +275,11 @@ struct Chooser {
                 const int32_t s = usable[i];
                 if (i == keep || !shaped[i]) continue;
                 if (!replaceable[i] &&
-                    !cross_fits(text, s, s + L - 1, last_instruction(text, s, s + L - 1), plan.kept, &referrers))
+                    !cross_fits(text, s, s + L - 1, last_instruction(text, s, s + L - 1), plan.kept, &referrers,
+                                wraps))
                     continue;
                 const int64_t distance = std::abs(int64_t(s) - plan.kept);
-                if (call_size == 1 && !wraps() && distance > SURE_REACH) continue;
+                if (call_size == 1 && !wraps && distance > SURE_REACH) continue;
                 plan.starts.push_back(s);
                 value += L - transfer_cost(distance);
             }
@@ -337,7 +338,7 @@ std::vector<Candidate> gather_candidates(const SuffixTree* tree, std::vector<int
     return candidates;
 }
 
-std::vector<Group> choose(CodeRegion& text, int call_size) {
+std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps) {
     std::vector<int32_t> tokens = target_tokens(text);
     SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr);
     struct TreeArena {
@@ -346,7 +347,7 @@ std::vector<Group> choose(CodeRegion& text, int call_size) {
     } tree_arena{tree->ownArena};
     if (settings.diag_level >= 1) suffixtree_stats(tree, stderr);
 
-    Chooser chooser{text, call_size, std::vector<uint8_t>(text.size), {}, Referrers(text), 0};
+    Chooser chooser{text, call_size, wraps, std::vector<uint8_t>(text.size), {}, Referrers(text), 0};
     const std::vector<Candidate> candidates = gather_candidates(tree, chooser.leaves);
     struct Entry {
         int64_t key;
@@ -451,7 +452,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     for (uint32_t i = 0; i < text.size; ++i)
         if (text.records[i].flags1 & WI_DELETED) ++shortened;
 
-    std::vector<Group> groups = choose(text, call_size);
+    std::vector<Group> groups = choose(text, call_size, wrap_words(context.model) != 0);
     if (groups.empty()) {
         std::fputs("no worthwhile duplicate found\n", stderr);
         return false;
@@ -536,7 +537,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         const int64_t own = int64_t(mini_at) + end;
         const int64_t target = int64_t(text.new_positions[tail_target(text, g)]) + text.start_pc;
         if (g.tail_size == 1) {
-            check_reach(target - own - 1, own, target);
+            check_reach(context.model, target - own - 1, own, target);
             mini.set_word(end, uint16_t(0xC000 | ((target - own - 1) & 0x0FFF)));
         } else {
             mini.set_word(end, with_high_address(0x940C, uint32_t(target)));
@@ -573,7 +574,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         }
         uint16_t out[2];
         if (site.size == 1) {
-            check_reach(int64_t(target) - own - 1, own, target);
+            check_reach(context.model, int64_t(target) - own - 1, own, target);
             out[0] = uint16_t((g.kind == MaxKind::CROSS ? 0xC000 : 0xD000) |
                               ((int64_t(target) - own - 1) & 0x0FFF));
         } else {

@@ -4,9 +4,13 @@ and with --compress=max; all three images must halt cleanly in the simulator and
 the --elf output must hold the same flash as the HEX file, and its __data_load_start, _etext and
 __data_load_end must bound the .data initialisers after the code. Programs: the peer test's C
 and C++ programs and its fixed csmith programs, one with data in a code section (which the
-compressor must refuse, leaving the image as linked), or with --seeds A-B csmith programs
-generated on the spot (the sweep). Prints the words saved per device and mode. Exits 77 (skip)
-without avr-gcc or the simulator front end.
+compressor must refuse, leaving the image as linked), one of more than 2K words that calls a
+function by wrapping around the flash of an 8 KB device without CALL (ATmega8, ATtiny85) and
+whose mini procedures an RCALL reaches only by wrapping (both are checked there), or with
+--seeds A-B csmith programs generated on the spot (the sweep). On a device without a UART
+(ATtiny85, ATtiny45) the programs print on GPIOR0 (uart.c with PEER_GPIOR_OUTPUT, avrsim -p).
+Prints the words saved per device and mode. Exits 77 (skip) without avr-gcc or the simulator
+front end.
 
     compress.py --linker L [--sim S] [--seeds A-B] [--mcus atmega328p,atmega8] [--jobs N]
                 [--cflags "-mcall-prologues"] [--gc-sections] [--keep]"""
@@ -59,11 +63,51 @@ def fixed_programs():
              dict(name="codeptrs", sources=[os.path.join(HERE, "programs", "codeptrs", "main.c"), UART], libs=[]),
              # data in a code section: the compressor must refuse it
              dict(name="codedata", sources=[os.path.join(HERE, "programs", "codedata", f) for f in ("main.c", "table.S")]
-                  + [UART], libs=[], refused=True)]
+                  + [UART], libs=[], refused=True),
+             # wrapping around an 8 KB flash (only devices without CALL link it)
+             dict(name="wrap", sources=[os.path.join(HERE, "programs", "wrap", f) for f in ("main.c", "start.S")]
+                  + [UART], libs=[], wraps=True, mcus=["atmega8", "attiny85"])]
     for f in sorted(os.listdir(CS)):
         if f.endswith(".c"):
             progs.append(dict(name=f[:-2], csmith=os.path.join(CS, f)))
     return progs
+
+
+# Devices without a UART: the data address of GPIOR0, on which the programs print instead.
+GPIOR0_OUTPUT = {"attiny85": 0x31, "attiny45": 0x31, "attiny25": 0x31}
+UART_CACHE = {}
+
+
+def has_uart(mcu):
+    # What uart.c needs: UDR0/UCSR0A or UDR/UCSRA.
+    if mcu not in UART_CACHE:
+        p = subprocess.run(["avr-gcc", "-mmcu=" + mcu, "-fsyntax-only", UART], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE)
+        UART_CACHE[mcu] = p.returncode == 0
+    return UART_CACHE[mcu]
+
+
+def wrapped_calls(image, symbols):
+    """The RJMPs and RCALLs of the code (__init to _etext) that reach a word of the code only by
+    wrapping around the flash (their plain target lies outside it), as (word address, word
+    address reached); None where the flash does not wrap: larger than 8 KB or not a power of
+    two, or a JMP for the first vector (CALL)."""
+    flash = symbols.get("__TEXT_REGION_LENGTH__", 0)
+    if not flash or flash > 0x2000 or flash & (flash - 1) or len(image) < 2 or image[1] & 0xF0 != 0xC0:
+        return None
+    words = flash // 2
+    start, end = symbols["__init"] // 2, symbols["_etext"] // 2
+    found = []
+    pc = start
+    while pc < end:
+        w = image[2 * pc] | image[2 * pc + 1] << 8
+        if w & 0xE000 == 0xC000:
+            k = w & 0xFFF
+            t = pc + 1 + (k - 0x1000 if k & 0x800 else k)
+            if (t < 0 or t >= words) and start <= t % words < end:
+                found.append((pc, t % words))
+        pc += 2 if (w & 0xFE0F) in (0x9000, 0x9200) or (w & 0xFE0C) == 0x940C else 1
+    return found
 
 
 def one_case(linker, sim, prog, mcu, work, seed=None):
@@ -72,6 +116,10 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
     os.makedirs(d)
     try:
         cflags = ["-mmcu=" + mcu, "-Os", "-I" + os.path.dirname(UART)] + EXTRA_CFLAGS
+        sim_flags = []
+        if mcu in GPIOR0_OUTPUT and not has_uart(mcu):
+            cflags.append("-DPEER_GPIOR_OUTPUT")
+            sim_flags = ["-p", "0x%X" % GPIOR0_OUTPUT[mcu]]
         sources = prog.get("sources")
         if sources is None:
             src = prog.get("csmith")
@@ -93,7 +141,7 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             if c.returncode != 0:
                 return name, None, "does not compile", {}
         objects = ["%d.o" % k for k in range(len(sources))]
-        outputs, saved = {}, {}
+        outputs, saved, wrapped, symbols_of = {}, {}, {}, {}
         for mode, extra in MODES:
             p = run([linker, "--mcu=" + mcu, "--elf", "-o", mode] + LINK_FLAGS + extra + objects + prog.get("libs", []), d)
             if p.returncode != 0:
@@ -122,8 +170,11 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             symbols = {f[2]: int(f[0], 16) for f in lines if len(f) == 3}
             if symbols.get("__data_load_start") != symbols.get("_etext") or symbols.get("__data_load_end") != len(image):
                 return name, False, "%s: __data_load_start/_etext/__data_load_end do not bound the initialisers" % mode, {}
+            if prog.get("wraps"):
+                wrapped[mode] = wrapped_calls(image, symbols)
+                symbols_of[mode] = symbols
             try:
-                r = run([sim, "-m", mcu, mode + ".hex"], d, timeout=60)
+                r = run([sim, "-m", mcu] + sim_flags + [mode + ".hex"], d, timeout=60)
                 outputs[mode] = (r.returncode, r.stdout)
             except subprocess.TimeoutExpired:
                 outputs[mode] = ("timeout", b"")
@@ -140,8 +191,19 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
                         bad.append(m + " (image changed)")
         if bad:
             return name, False, "prints otherwise with %s" % ", ".join(bad), saved
-        return name, True, " ".join("%s %s" % (m, "-" if saved[m] is None else "%d/%d" % (saved[m][1], saved[m][0]))
-                                    for m in ("opt", "max")), saved
+        text = " ".join("%s %s" % (m, "-" if saved[m] is None else "%d/%d" % (saved[m][1], saved[m][0]))
+                        for m in ("opt", "max"))
+        if wrapped.get("plain") is not None:
+            # The program's own RCALL wraps; the mini procedures lie past the end of the
+            # program's code, _exit's CLI and RJMP.
+            if not wrapped["plain"]:
+                return name, False, "the plain link has no RCALL that wraps (the program has changed?)", saved
+            for m in ("opt", "max"):
+                past = [pc for pc, t in wrapped[m] if 2 * t >= symbols_of[m]["_exit"] + 4]
+                if not past:
+                    return name, False, "%s: no RCALL reaches a mini procedure by wrapping (%s)" % (m, text), saved
+                text += " %s %d wrapping" % (m, len(past))
+        return name, True, text, saved
     finally:
         if not KEEP:
             shutil.rmtree(d, ignore_errors=True)
@@ -189,7 +251,7 @@ def main():
         a, b = (int(x) for x in args.seeds.split("-"))
         cases = [(dict(name="seed%d" % s), m, s) for s in range(a, b + 1) for m in mcus]
     else:
-        cases = [(p, m, None) for p in fixed_programs() for m in mcus]
+        cases = [(p, m, None) for p in fixed_programs() for m in mcus if m in p.get("mcus", mcus)]
     work = tempfile.mkdtemp(prefix="compress_elf")
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

@@ -1,6 +1,7 @@
 /* avrsim: runs a linked Intel HEX flash image on a simulated AVR (libsimavr) so that
  * tests can check what a program does. Standard output carries only the bytes the
- * program wrote to UART0; the exit status says how the run ended (see usage()). */
+ * program wrote to UART0 (or, with -p, to one I/O register, for devices without a UART);
+ * the exit status says how the run ended (see usage()). */
 
 #include <ctype.h>
 #include <errno.h>
@@ -26,12 +27,15 @@ static int invalid_opcode; /* set by the logger: the core reports it and carries
 static void usage(void)
 {
 	fprintf(stderr,
-		"usage: avrsim [-m mcu] [-c cycles] [-s stack-floor] [-e eeprom.hex] [-v] flash.hex\n"
+		"usage: avrsim [-m mcu] [-c cycles] [-s stack-floor] [-e eeprom.hex] [-p address] [-v] flash.hex\n"
 		"  -m mcu          device (default atmega328p)\n"
 		"  -c cycles       cycle budget (default 100000000)\n"
 		"  -s stack-floor  first address after the program's data: the stack may not reach below it\n"
 		"                  (default: the first SRAM address)\n"
 		"  -e file         EEPROM contents, Intel HEX\n"
+		"  -p address      print what the program writes to this I/O register instead of UART0\n"
+		"                  (a data address; for devices without a UART, e.g. GPIOR0 at 0x31 on\n"
+		"                  an ATtiny85)\n"
 		"  -v              show the simulator's own messages on stderr\n"
 		"exit status: 0 clean halt (cli; sleep, or a jump to itself with interrupts off),\n"
 		"  1 bad usage or input, 2 crash, 3 cycle budget used up\n");
@@ -68,6 +72,14 @@ static void uart_output(struct avr_irq_t *irq, uint32_t value, void *param)
 	(void)irq;
 	(void)param;
 	putc((int)(value & 0xFF), uart_out);
+}
+
+/* A write to the -p register: kept in the register, as a write without a hook is, and printed. */
+static void port_output(avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param)
+{
+	(void)param;
+	avr->data[addr] = v;
+	putc(v, uart_out);
 }
 
 /* Runs crawl in real time when sleeping calls usleep; simulated time is enough here. */
@@ -218,7 +230,7 @@ int main(int argc, char **argv)
 {
 	const char *mcu = "atmega328p", *eeprom = NULL;
 	unsigned long long budget = 100000000ULL;
-	long stack_floor = -1;
+	long stack_floor = -1, port = -1;
 	int i;
 	for (i = 1; i < argc && argv[i][0] == '-' && argv[i][1]; i++) {
 		const char *opt = argv[i];
@@ -226,7 +238,7 @@ int main(int argc, char **argv)
 			verbose = 1;
 			continue;
 		}
-		if (strlen(opt) != 2 || !strchr("mcse", opt[1]) || i + 1 >= argc)
+		if (strlen(opt) != 2 || !strchr("mcsep", opt[1]) || i + 1 >= argc)
 			usage();
 		const char *val = argv[++i];
 		switch (opt[1]) {
@@ -234,6 +246,7 @@ int main(int argc, char **argv)
 		case 'c': budget = parse_number(val, "cycle budget"); break;
 		case 's': stack_floor = (long)parse_number(val, "stack floor"); break;
 		case 'e': eeprom = val; break;
+		case 'p': port = (long)parse_number(val, "port address"); break;
 		}
 	}
 	if (i + 1 != argc)
@@ -288,11 +301,18 @@ int main(int argc, char **argv)
 	flags &= ~(uint32_t)(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
 	avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
 	avr_irq_t *uart = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT);
-	if (!uart) {
+	if (port >= 0) {
+		if (port < 32 || port > avr->ioend) {
+			fprintf(stderr, "avrsim: -p 0x%lX is not an I/O register of %s\n", port, mcu);
+			return EXIT_USAGE;
+		}
+		avr_register_io_write(avr, (avr_io_addr_t)port, port_output, NULL);
+	} else if (!uart) {
 		fprintf(stderr, "avrsim: %s has no UART0\n", mcu);
 		return EXIT_USAGE;
+	} else {
+		avr_irq_register_notify(uart, uart_output, NULL);
 	}
-	avr_irq_register_notify(uart, uart_output, NULL);
 
 	if (stack_floor < 0)
 		stack_floor = avr->ioend + 1;

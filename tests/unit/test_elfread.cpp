@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "linker/elfread.h"
 #include "linker/elfstubs.h"
 #include "linker/lkmain.h"
+#include "linker/lksettings.h"
 
 namespace {
 
@@ -456,6 +459,99 @@ TEST_F(ElfLinkTest, OrphanSectionsGoAfterTheSectionOfTheirKind) {
         // The NOBITS orphan follows the (removed, empty) .bss: after rwtab in the data region.
         EXPECT_NE(map.find(".zero              0x00800063 0x00000002 load 0x00800063"), std::string::npos) << map;
         EXPECT_EQ(map.find(".none") == std::string::npos, gc) << map;
+    }
+}
+
+// The Code Compressor over a hand-made program of 3002 words with no vectors: ORI, three
+// copies of a 4-word sequence, 2985 words that repeat nothing, an RJMP to the third copy
+// (relocated) and a RET. Where the 8 KB flash of a device without CALL wraps, the RJMP may
+// reach back by wrapping (as ld lets it for the avr2, avr25 and avr4 cores) and the RCALLs
+// of the copies reach the mini procedure after the code only by wrapping; elsewhere the
+// compressor leaves the code as linked. The settings of the text-module link stay untouched.
+TEST_F(ElfLinkTest, TheCompressorWrapsWhereTheFlashWraps) {
+    const uint16_t seq[] = {0xE001, 0x9513, 0x0F20, 0x2732};  // LDI, INC, ADD, EOR
+    std::vector<uint16_t> words = {0x6040};
+    for (uint16_t k = 0; k < 3; ++k) {
+        words.insert(words.end(), std::begin(seq), std::end(seq));
+        words.push_back(uint16_t(0x6050 | k));
+    }
+    for (uint32_t k = 0x100; words.size() < 3000; ++k)  // LDI r17.. with every immediate
+        words.push_back(uint16_t(0xE000 | (k & 0xF0) << 4 | (k >> 8) << 4 | (k & 0xF)));
+    const uint32_t jump = uint32_t(words.size());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        uint32_t mach;
+        bool wrapping_jump;  // else the RJMP jumps to itself
+        const char* note;    // null: compressed
+    } cases[] = {
+        {"ATmega8 -O", {"--mcu=atmega8", "-O"}, 4, true, nullptr},
+        {"ATmega8 --compress=max", {"--mcu=atmega8", "--compress=max"}, 4, true, nullptr},
+        {"ATtiny85 -O", {"--mcu=attiny85", "-O"}, 25, true, nullptr},
+        {"ATmega328P: its flash does not wrap", {"--mcu=atmega328p", "-O"}, 4, true,
+         "a transfer that reaches its target by wrapping around the flash"},
+        {"no device", {"-O"}, 4, true, "a transfer that reaches its target by wrapping around the flash"},
+        {"no device, no wrapping transfer", {"-O"}, 4, false,
+         "code longer than an RCALL reaches (2K words) on a device without CALL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> program = words;
+        program.push_back(c.wrapping_jump ? 0xC000 : 0xCFFF);
+        program.push_back(0x9508);
+        std::vector<uint8_t> text;
+        for (uint16_t w : program) text.insert(text.end(), {uint8_t(w), uint8_t(w >> 8)});
+        std::vector<Rel> rels;
+        if (c.wrapping_jump) rels.push_back({2 * jump, 3, 3, 0});  // R_AVR_13_PCREL against `third'
+        Built b = buildObject(text, {{"main", 0, 0x12, 1}, {"third", 22, 0x12, 1}}, rels, 0);
+        put32(b.bytes, 36, c.mach);
+        write("m.o", b.bytes);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--no-startfiles", "--no-default-libs", "-o", "app", "m.o"});
+        std::string err;
+        ASSERT_EQ(link(args, err), 0) << err;
+        EXPECT_EQ(settings.wrap_size, 0u);
+        EXPECT_EQ(settings.flash_top, 0xFFFFu);
+        // The flash as words, from the HEX records.
+        std::vector<uint16_t> flash;
+        std::istringstream hex(read(dir / "app.hex"));
+        for (std::string line; std::getline(hex, line);) {
+            const auto byte = [&](size_t i) { return uint8_t(std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16)); };
+            if (line.size() < 11 || byte(3) != 0) continue;
+            const uint32_t at = uint32_t(byte(1) << 8 | byte(2));
+            if (flash.size() < (at + byte(0)) / 2) flash.resize((at + byte(0)) / 2);
+            for (uint32_t i = 0; i + 1 < byte(0); i += 2) flash[(at + i) / 2] = uint16_t(byte(4 + i) | byte(5 + i) << 8);
+        }
+        // Where the RJMP or RCALL at word pc leads, plainly.
+        const auto target = [&](uint32_t pc) {
+            const int32_t k = flash[pc] & 0x0FFF;
+            return int64_t(pc) + 1 + (k & 0x800 ? k - 0x1000 : k);
+        };
+        if (c.note) {
+            EXPECT_NE(err.find(std::string("Code Compressor not run: ") + c.note + "."), std::string::npos) << err;
+            std::vector<uint16_t> linked = program;
+            if (c.wrapping_jump) linked[jump] = uint16_t(0xC000 | ((11 - int(jump) - 1) & 0xFFF));
+            EXPECT_EQ(flash, linked);
+            continue;
+        }
+        EXPECT_EQ(err.find("Code Compressor not run"), std::string::npos) << err;
+        EXPECT_NE(err.find("3002 words before Code Compression"), std::string::npos) << err;
+        ASSERT_LT(flash.size(), program.size());
+        // Each copy is an RCALL that leaves the flash below word 0 and, wrapped, reaches the
+        // mini procedure; the RJMP, 9 words further down, still wraps to the third call.
+        for (uint32_t pc : {1u, 3u, 5u}) {
+            SCOPED_TRACE(pc);
+            ASSERT_EQ(flash[pc] & 0xF000, 0xD000);
+            EXPECT_LT(target(pc), 0);
+            const uint32_t mini = uint32_t(target(pc) & 0xFFF);
+            ASSERT_LT(mini + 4, flash.size());
+            EXPECT_EQ(std::vector<uint16_t>(flash.begin() + mini, flash.begin() + mini + 5),
+                      std::vector<uint16_t>({seq[0], seq[1], seq[2], seq[3], 0x9508}));
+        }
+        const uint32_t moved = jump - 3 * 3;
+        ASSERT_EQ(flash[moved] & 0xF000, 0xC000);
+        EXPECT_GE(target(moved), 4096);
+        EXPECT_EQ(target(moved) & 0xFFF, 5);
     }
 }
 

@@ -346,6 +346,48 @@ TEST_F(Wrap, DisassemblyUsesTheWrappedTarget) {
     EXPECT_TRUE(small->records[0xFFF].flags1 & WI_TARGET);
 }
 
+// A text from a relocating link decodes RJMP/RCALL as the device does: modulo its flash where
+// the program counter wraps there, else plainly; the text-module link's wrap option and
+// symbols play no part (here the option is set, and a symbol at 0x80 would take 0x1080 there).
+TEST_F(Wrap, LinkedTextsWrapAtTheirFlash) {
+    text_symbol("below", 0x80, false);
+    struct {
+        const char* name;
+        uint32_t wrap, pc;
+        uint16_t word;
+        int64_t target;
+    } cases[] = {
+        {"forward across the top", 4096, 0x0F00, 0xD17F, 0x0080},   // 0x1080 - 4096
+        {"back across word 0", 4096, 0x0010, 0xCFDE, 0x0FEF},       // -0x11 + 4096
+        {"inside the flash", 4096, 0x0010, 0xD06F, 0x0080},
+        {"a 2K-word flash", 2048, 0x0700, 0xC17F, 0x0080},           // 0x880 - 2048
+        {"a 1K-word flash", 1024, 0x0010, 0xCFDE, 0x03EF},          // -0x11 + 1024
+        {"no wrap: the plain target", 0, 0x0F00, 0xD17F, 0x1080},
+        {"no wrap: below word 0", 0, 0x0010, 0xCFDE, -0x11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModel();
+        model.call_size = 1;
+        model.linked = true;
+        model.linked_wrap = c.wrap;
+        EXPECT_EQ(wrap_words(model), c.wrap);
+        auto text = region_of(0, {}, 0x1100);
+        text->set_word(c.pc, c.word);
+        const InstructionFacts facts = classify_instruction(model, *text, c.pc);
+        EXPECT_EQ(facts.target, c.target);
+        EXPECT_EQ(text->targets[c.pc], c.target);
+    }
+    // The text-module link keeps its own rule: the wrap option or a flash of at most 4K words.
+    resetModel();
+    EXPECT_EQ(wrap_words(model), 4096u);
+    settings.wrap_size = 0;
+    EXPECT_EQ(wrap_words(model), 0u);
+    settings.flash_top = 0x1FFF;
+    EXPECT_EQ(wrap_words(model), 4096u);
+    settings.flash_top = 0xFFFF;
+}
+
 // ---- entry marks ----
 
 TEST_F(Model, VectorMarks) {

@@ -12,6 +12,7 @@
 
 #include "linker/disavr.h"
 #include "linker/lkmain.h"
+#include "linker/lksettings.h"
 #include "linker/lksubs.h"
 #include "linker/optavr.h"
 #include "linker/optcheck.h"
@@ -104,9 +105,9 @@ Laid lay_out(const std::vector<uint16_t>& words, std::unique_ptr<CodeRegion> (*t
     testing::internal::GetCapturedStderr();
     Laid laid{done, layout.saved, {}};
     if (!done) return laid;
-    build_compressed_text(*context.text, *layout.mini, *layout.compressed, map);
+    build_compressed_text(*context.text, *layout.mini, *layout.compressed, map, context.model);
     expect_text_transfers(layout.expected, *context.text, map);
-    verify_transfers(layout.expected, *layout.compressed);
+    verify_transfers(layout.expected, *layout.compressed, context.model);
     for (uint32_t i = 0; i < layout.compressed->size; ++i) laid.words.push_back(layout.compressed->word(i));
     return laid;
 }
@@ -214,14 +215,142 @@ TEST_F(Max, SelfCheckDecodesEveryForm) {
     right.expect(1, 0x200);
     right.expect(2, 0x201);
     right.expect(4, 0x201);
-    EXPECT_NO_THROW(verify_transfers(right, *compressed));
+    EXPECT_NO_THROW(verify_transfers(right, *compressed, model));
     TransferExpectations wrong;
     wrong.expect(1, 0x1C0);  // 7 bits do not reach 0x1C0 from 0x201
     testing::internal::CaptureStderr();
-    EXPECT_THROW(verify_transfers(wrong, *compressed), CompressorAbort);
+    EXPECT_THROW(verify_transfers(wrong, *compressed, model), CompressorAbort);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Code Compressor self-check: the transfer at 0x201 reaches 0x200 instead of 0x1c0.\n");
 }
+
+// Where the program counter wraps, the self-check compares relative transfers modulo the
+// flash: a linked text's (which may also decode below word 0), or 4K words under the
+// text-module link's rule, which compares only what decodes at or above 0, as it always has.
+TEST_F(Max, SelfCheckWrapsWhereThePcWraps) {
+    auto compressed = region_new(4, 0x10, nullptr, true);
+    const uint16_t words[] = {rcall(0x7FF), rjmp(-0x20), breq(-2), rcall(0x7FF)};
+    for (uint32_t i = 0; i < 4; ++i) compressed->set_word(i, words[i]);
+    // At 0x10 an RCALL to 0x810, at 0x11 an RJMP to -0xE, at 0x12 a BREQ to 0x11, at 0x13
+    // an RCALL to 0x813.
+    struct {
+        const char* name;
+        bool linked;
+        uint32_t wrap;   // linked: the flash; text module: the wrap option's 8192 bytes or 0
+        uint32_t offset;
+        int64_t target;
+        bool passes;
+    } cases[] = {
+        {"plain target", true, 4096, 0, 0x810, true},
+        {"across word 0, linked", true, 4096, 1, 0xFF2, true},
+        {"across word 0, 1K-word flash", true, 1024, 1, 0x3F2, true},
+        {"across word 0, no wrap", true, 0, 1, 0xFF2, false},
+        {"across word 0, text module", false, 8192, 1, 0xFF2, false},
+        {"off by 2K words, 4K-word flash", true, 4096, 3, 0x13, false},
+        {"off by 2K words, 2K-word flash", true, 2048, 3, 0x13, true},
+        {"a branch across the top", true, 4096, 2, 0x1011, true},
+        {"a branch off by 1K words", true, 4096, 2, 0x411, false},
+        {"text module across the top", false, 8192, 0, 0x1810, true},
+        {"text module without the option", false, 0, 0, 0x1810, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstructionModel m;
+        m.linked = c.linked;
+        m.linked_wrap = c.linked ? c.wrap : 0;
+        settings.wrap_size = c.linked ? 0 : c.wrap;
+        TransferExpectations expected;
+        expected.expect(c.offset, c.target);
+        testing::internal::CaptureStderr();
+        if (c.passes)
+            EXPECT_NO_THROW(verify_transfers(expected, *compressed, m));
+        else
+            EXPECT_THROW(verify_transfers(expected, *compressed, m), CompressorAbort);
+        testing::internal::GetCapturedStderr();
+    }
+    settings.wrap_size = 0;
+}
+
+// A text from a relocating link on a device without CALL whose 4K-word flash wraps: three
+// copies of A B C D near its start, 3000 words that repeat nothing, and an RJMP that reaches
+// the third copy by wrapping around the top of the flash. The mini procedure after the text
+// is 3000 words from the copies: an RCALL reaches it only by wrapping, which the pass does
+// in both modes; without the wrap it gives up (an RCALL does not reach that far).
+class WrappedLinkedPass : public Max, public ::testing::WithParamInterface<bool> {
+protected:
+    static constexpr uint32_t start = 0x13, length = 3000;
+    std::vector<uint16_t> words;
+    std::vector<uint8_t> bytes;
+    LinkedText facts;
+    CompressorContext* context = nullptr;
+    uint32_t jump = 0;  // offset of the wrapping RJMP
+    void SetUp() override {
+        Max::SetUp();
+        words = {0x6040};  // ORI r20, 0
+        for (int k = 0; k < 3; ++k) words.insert(words.end(), {A, B, C, D, uint16_t(0x6050 | k)});
+        // LDI r17 to r28 with every immediate (A is an LDI of r16): no word twice.
+        for (uint32_t k = 0x100; words.size() < length; ++k)
+            words.push_back(uint16_t(0xE000 | (k & 0xF0) << 4 | (k >> 8) << 4 | (k & 0xF)));
+        jump = uint32_t(words.size());
+        words.push_back(rjmp(11 - int(jump) - 1 + 4096));  // to offset 11 across the top
+        words.push_back(RET);
+        for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
+        facts.call_size = 1;
+        facts.entries = {start};
+    }
+    const TargetMap* compress(std::string& err) {
+        context = compressor_setup_linked(bytes.data(), start, uint32_t(words.size()), facts);
+        int32_t saved = 0;
+        testing::internal::CaptureStderr();
+        try {
+            const TargetMap* map = compress_text(context, "wrapped", saved, GetParam() ? lay_out_max : lay_out_plain);
+            err = testing::internal::GetCapturedStderr();
+            return map;
+        } catch (const CompressorAbort&) {
+            err = testing::internal::GetCapturedStderr();
+            throw;
+        }
+    }
+    // Where the RJMP or RCALL at offset o of the compressed text leads: plainly, and on the
+    // device (modulo 4K words).
+    int64_t plain_target(uint32_t o) const {
+        const int32_t k = context->compressed->word(o) & 0x0FFF;
+        return int64_t(start) + o + 1 + (k & 0x800 ? k - 0x1000 : k);
+    }
+};
+
+TEST_P(WrappedLinkedPass, MiniProceduresReachedByWrapping) {
+    facts.wrap_words = 4096;
+    std::string err;
+    ASSERT_NE(compress(err), nullptr) << err;
+    const CodeRegion& text = *context->text;
+    const CodeRegion& compressed = *context->compressed;
+    EXPECT_LT(compressed.size, text.size);
+    const uint32_t mini = created_procedures_address();
+    for (uint32_t copy : {1u, 6u, 11u}) {
+        SCOPED_TRACE(copy);
+        const uint32_t o = text.new_positions[copy];
+        ASSERT_EQ(compressed.word(o) & 0xF000, 0xD000);  // RCALL
+        // Back across word 0, out of the flash: on the device it wraps to the mini procedure.
+        EXPECT_LT(plain_target(o), 0);
+        EXPECT_EQ(plain_target(o) & 0xFFF, mini);
+    }
+    const std::vector<uint16_t> body = {A, B, C, D, RET};
+    for (uint32_t i = 0; i < body.size(); ++i) EXPECT_EQ(compressed.word(mini - start + i), body[i]);
+    // The RJMP still wraps to the third copy, now the third call, 6 words further down.
+    const uint32_t o = text.new_positions[jump];
+    ASSERT_EQ(compressed.word(o) & 0xF000, 0xC000);
+    EXPECT_EQ(text.new_positions[11], 5u);
+    EXPECT_EQ(plain_target(o) & 0xFFF, start + 5);
+}
+
+TEST_P(WrappedLinkedPass, WithoutTheWrapTheCallsDoNotReach) {
+    std::string err;
+    EXPECT_THROW(compress(err), CompressorAbort);
+    EXPECT_NE(err.find("offset too large for rcall or rjmp"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, WrappedLinkedPass, ::testing::Values(false, true));
 
 // A whole link of the three-occurrence fixture with one encoded call corrupted after
 // encoding: the pass gives up instead of writing the image.

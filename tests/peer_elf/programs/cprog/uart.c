@@ -1,4 +1,6 @@
-/* UART0 output for the peer programs: a stdio stream on the transmitter, polled. */
+/* UART0 output for the peer programs: a stdio stream on the transmitter, polled. With
+ * PEER_GPIOR_OUTPUT (compress.py, on devices without a UART) each byte goes to GPIOR0
+ * instead, which the simulator front end prints (avrsim -p). */
 #include <avr/io.h>
 #include <stdio.h>
 #include "uart.h"
@@ -20,9 +22,13 @@
 static int put(char c, FILE *stream)
 {
     (void)stream;
+#ifdef PEER_GPIOR_OUTPUT
+    GPIOR0 = c;
+#else
     while (!(UCSRA_ & (1 << UDRE_)))
         ;
     UDR_ = c;
+#endif
     return 0;
 }
 
@@ -31,7 +37,9 @@ int uart_lines;  /* common with -fcommon: also declared in main.c */
 
 void uart_init(void)
 {
+#ifndef PEER_GPIOR_OUTPUT
     UCSRB_ |= 1 << TXEN_;
+#endif
     stdout = &uart_stream;
 }
 
