@@ -2063,8 +2063,10 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
         }
         const CodeRegion& text = *context->text;
         const CodeRegion& compressed = *context->compressed;
+        // The reduction of the whole code, shortened transfers included (the text-module
+        // link's figure counts the abstraction alone).
         std::fprintf(stderr, "%d words before Code Compression, %d after. %d%% reduction.\n", int(text.size),
-                     int(compressed.size), int(uint32_t(words_saved) * 100u / text.size));
+                     int(compressed.size), int((text.size - compressed.size) * 100u / text.size));
         const uint32_t new_re = rs + 2 * compressed.size;
         const uint32_t shrink = re - new_re;
         const auto moved = [&](uint32_t a) -> uint32_t {
