@@ -1962,7 +1962,9 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
     const uint32_t re = text_out.size;
     if (text_out.vma != 0 || rs >= re) return refuse("no code to compress");
     if (rs % 2 || re % 2) return refuse("the code does not start and end on a word");
-    if (re > 0x20000) return refuse("code beyond 128 KB");
+    // Above 128 KB a gs() address is its linker stub's, which follows the code like the rest;
+    // without stubs no such address can be made.
+    if (re > 0x20000 && !stubs_) return refuse("code beyond 128 KB");
 
     struct Pending {
         int object, section;
@@ -2022,7 +2024,8 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
     for (uint32_t target : stub_destinations_)
         if (in_code(target)) facts.entries.push_back(target / 2);
     const std::vector<uint8_t>& old_text = contents[OUT_TEXT];
-    facts.call_size = old_text.size() >= 2 && (old_text[1] << 8 | old_text[0]) == 0x940C ? 2 : 1;
+    // A JMP as the first vector (its address bits masked: on avr6 the code may lie above 128 KB).
+    facts.call_size = old_text.size() >= 2 && ((old_text[1] << 8 | old_text[0]) & 0xFE0E) == 0x940C ? 2 : 1;
     // Without CALL, on a flash of a power of two of at most 8 KB that holds the code, the
     // program counter wraps at the flash: an RJMP/RCALL reaches every word (as ld lets it).
     const uint32_t flash = device_ ? device_->flash_size : 0;
@@ -2081,6 +2084,17 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
             new_text[rs + 2 * k] = uint8_t(w);
             new_text[rs + 2 * k + 1] = uint8_t(w >> 8);
         }
+        // The stubs jump to the moved code; a gs() address that stays beyond 128 KB takes the
+        // stub of its moved target.
+        if (stub_object_ >= 0) {
+            const uint32_t base = objects_[size_t(stub_object_)].sections[1].offset;
+            stub_for_destination_.clear();
+            for (uint32_t slot = 0; slot < stub_destinations_.size(); ++slot) {
+                stub_destinations_[slot] = moved(stub_destinations_[slot]);
+                encodeStubJump(stub_destinations_[slot], &new_text[base + 4 * slot]);
+                stub_for_destination_.emplace(stub_destinations_[slot], text_out.vma + base + 4 * slot);
+            }
+        }
         // Every relocation into the moved code again, at its field's new place.
         for (const Pending& p : pending) {
             InputObject& obj = objects_[size_t(p.object)];
@@ -2106,11 +2120,6 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
             applyRelocation(obj, p.section, *p.rel, field, place, moved(p.value));
         }
         if (failed_) throw CompressorAbort{};
-        if (stub_object_ >= 0) {
-            const uint32_t base = objects_[size_t(stub_object_)].sections[1].offset;
-            for (uint32_t slot = 0; slot < stub_destinations_.size(); ++slot)
-                encodeStubJump(moved(stub_destinations_[slot]), &new_text[base + 4 * slot]);
-        }
         // Symbols, input sections and the load address of .data follow the code.
         for (Global& g : globals_) {
             bool flash = false;

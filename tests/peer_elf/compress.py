@@ -66,7 +66,10 @@ def fixed_programs():
                   + [UART], libs=[], refused=True),
              # wrapping around an 8 KB flash (only devices without CALL link it)
              dict(name="wrap", sources=[os.path.join(HERE, "programs", "wrap", f) for f in ("main.c", "start.S")]
-                  + [UART], libs=[], wraps=True, mcus=["atmega8", "attiny85"])]
+                  + [UART], libs=[], wraps=True, mcus=["atmega8", "attiny85"]),
+             # code above 128 KB: function pointers and a switch table through the linker stubs
+             dict(name="stubs2560", sources=[os.path.join(HERE, "programs", "shapes", "stubs2560.c"), UART],
+                  libs=[], mcus=["atmega2560"])]
     for f in sorted(os.listdir(CS)):
         if f.endswith(".c"):
             progs.append(dict(name=f[:-2], csmith=os.path.join(CS, f)))
