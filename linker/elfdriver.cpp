@@ -75,6 +75,7 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         if (arg.rfind("--mcu=", 0) == 0) request.mcu = arg.substr(6);
         else if (arg == "--gc-sections") request.gc_sections = true;
         else if (arg.rfind("--undefined=", 0) == 0) request.undefined.push_back(arg.substr(12));
+        else if (arg.rfind("--wrap=", 0) == 0 && arg.size() > 7) request.wraps.push_back(arg.substr(7));
         else if (arg.rfind("--section-start=", 0) == 0 || arg.rfind("--Ttext=", 0) == 0 ||
                  arg.rfind("--Tdata=", 0) == 0 || arg.rfind("--Tbss=", 0) == 0) {
             std::string section, address_text;

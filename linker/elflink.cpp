@@ -454,6 +454,8 @@ private:
     }
 
     int lookup(const std::string& name, bool create);
+    const std::string& wrappedName(const std::string& name);
+    std::string wrapped_;  // the last name wrappedName made
     bool addFile(const std::string& path);
     void loadObject(elf::Object&& object, std::vector<uint32_t>* opened_ids = nullptr);
     void searchArchive(ArchiveState& state);
@@ -519,6 +521,21 @@ private:
     void compressCode(std::vector<std::vector<uint8_t>>& contents);
 };
 
+// --wrap=<symbol>: an undefined reference to symbol is one to __wrap_<symbol>, and one to
+// __real_<symbol> is one to symbol, as ld has it.
+const std::string& Linker::wrappedName(const std::string& name) {
+    if (request_.wraps.empty()) return name;
+    if (std::find(request_.wraps.begin(), request_.wraps.end(), name) != request_.wraps.end()) {
+        wrapped_ = "__wrap_" + name;
+        return wrapped_;
+    }
+    if (name.compare(0, 7, "__real_") == 0) {
+        const auto it = std::find(request_.wraps.begin(), request_.wraps.end(), name.substr(7));
+        if (it != request_.wraps.end()) return *it;
+    }
+    return name;
+}
+
 int Linker::lookup(const std::string& name, bool create) {
     auto it = symbol_index_.find(name);
     if (it != symbol_index_.end()) return it->second;
@@ -558,7 +575,7 @@ void Linker::loadObject(elf::Object&& object, std::vector<uint32_t>* opened_ids)
     for (uint32_t i = obj.elf.first_global; i < obj.elf.symbols.size(); ++i) {
         const elf::Symbol& s = obj.elf.symbols[i];
         if (s.name.empty()) continue;
-        const int gi = lookup(s.name, true);
+        const int gi = lookup(s.shndx == SHN_UNDEF ? wrappedName(s.name) : s.name, true);
         obj.globals[i] = gi;
         Global& g = globals_[size_t(gi)];
         const bool weak = s.bind() == STB_WEAK;

@@ -27,6 +27,7 @@ struct ElfLinkRequest {
     // --section-start=<section>=<address> (and --Ttext=, --Tdata=, --Tbss=): where an output
     // section starts; a later one for the same section wins.
     std::vector<std::pair<std::string, uint32_t>> section_starts;
+    std::vector<std::string> wraps;       // --wrap=<symbol>, as ld's
     bool write_elf = false;
     bool print_memory_usage = false;
     bool compress = false;      // -O: the Code Compressor over the linked code

@@ -79,6 +79,7 @@ const char* const extension_lines[] = {
     "  --undefined=<symbol>   treat symbol as undefined, pulling it from the archives",
     "  --defsym=<symbol>=<expression>  define an absolute symbol (numbers and symbols, + and -)",
     "  --section-start=<section>=<address>  place an output section (also --Ttext=, --Tdata=, --Tbss=)",
+    "  --wrap=<symbol>        references to symbol go to __wrap_<symbol>, __real_<symbol> to it",
     "  -O, --compress=max     the Code Compressor over the linked code, as above",
 };
 
