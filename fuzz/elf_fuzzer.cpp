@@ -1,7 +1,7 @@
 // The ELF link: reader, archive pulling, resolution, layout, relocation and the outputs.
 // Input: one option byte (bits: --gc-sections, --elf, first part is an archive,
 // --print-memory-usage, -O, --compress=max, an ATmega2560 without start-up files and default
-// libraries (linker stubs)), then ELF objects (or an ar archive first) separated by "\n%%\n"
+// libraries (linker stubs), ld's --section-start, --wrap and --defsym), then ELF objects (or an ar archive first) separated by "\n%%\n"
 // lines; only the given files take part.
 #include "fuzz/harness.h"
 
@@ -22,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args.push_back("--mcu=atmega2560");
         args.push_back("--no-startfiles");
         args.push_back("--no-default-libs");
+    }
+    if (options & 0x80) {
+        // ld's options: a moved .text, an orphan at an address, a wrapped and a defined symbol.
+        args.push_back("--section-start=.text=0x100");
+        args.push_back("--section-start=.mysec=0x2000");
+        args.push_back("--wrap=putchar");
+        args.push_back("--defsym=entry=main+2");
     }
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string name = (i == 0 && (options & 0x04)) ? "lib0.a" : "m" + std::to_string(i) + ".o";

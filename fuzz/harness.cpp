@@ -184,6 +184,8 @@ void checkHexFile(const std::string& name, bool ascending) {
         } else if (type == 4) {
             if (bytes[0] != 2) fail("linear address record length", line);
             segment = uint32_t(bytes[4] << 8 | bytes[5]) << 16;
+        } else if (type == 3 || type == 5) {
+            if (bytes[0] != 4) fail("start address record length", line);
         } else {
             fail("unexpected record type", line);
         }

@@ -40,6 +40,8 @@ def main():
     seeds["elf"] += [b"\x00" + join([a, b]), b"\x0b" + join([a, b]), b"\x06" + join([lib, a])]
     # An avr6 link (option 0x40) with gs() targets: linker stubs.
     seeds["elf"] += [b"\x42" + join([(elf / "c.o").read_bytes()]), b"\x53" + join([(elf / "c.o").read_bytes(), b])]
+    # ld's options (option 0x80) over the two objects.
+    seeds["elf"] += [b"\x82" + join([a, b])]
     app = [ROOT / "examples/lib/crtAVR.o", ROOT / "examples/app/main.o", ROOT / "examples/app/calc.o"]
     library = (ROOT / "examples/lib/libcAVR.a").read_bytes()
 

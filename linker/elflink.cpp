@@ -2684,6 +2684,13 @@ void Linker::relocateSection(InputObject& obj, size_t i, std::vector<std::vector
         return;
     }
     OutputSection& out = outs_[size_t(in.out)];
+    // A section with contents that went into an output section without any (.bss, .noinit)
+    // has no bytes to patch.
+    if (!obj.elf.relocations[i].empty() && contents[size_t(in.out)].size() < size_t(in.offset) + in.size) {
+        error(obj.elf.name + ": relocations in section " + s.name + ", which lies in the NOBITS output section " +
+              out.name);
+        return;
+    }
     for (const Rela& rel : obj.elf.relocations[i]) {
         const uint32_t width = relocWidth(rel.type);
         if (rel.type >= R_AVR_MAX) {
