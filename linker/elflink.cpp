@@ -454,8 +454,7 @@ private:
     }
 
     int lookup(const std::string& name, bool create);
-    const std::string& wrappedName(const std::string& name);
-    std::string wrapped_;  // the last name wrappedName made
+    bool wrapName(const std::string& name, std::string& wrapped) const;
     bool addFile(const std::string& path);
     void loadObject(elf::Object&& object, std::vector<uint32_t>* opened_ids = nullptr);
     void searchArchive(ArchiveState& state);
@@ -522,18 +521,18 @@ private:
 };
 
 // --wrap=<symbol>: an undefined reference to symbol is one to __wrap_<symbol>, and one to
-// __real_<symbol> is one to symbol, as ld has it.
-const std::string& Linker::wrappedName(const std::string& name) {
-    if (request_.wraps.empty()) return name;
-    if (std::find(request_.wraps.begin(), request_.wraps.end(), name) != request_.wraps.end()) {
-        wrapped_ = "__wrap_" + name;
-        return wrapped_;
+// __real_<symbol> is one to symbol, as ld has it. True with `wrapped` set when name changes.
+bool Linker::wrapName(const std::string& name, std::string& wrapped) const {
+    const auto& wraps = request_.wraps;
+    if (std::find(wraps.begin(), wraps.end(), name) != wraps.end()) {
+        wrapped = "__wrap_" + name;
+        return true;
     }
-    if (name.compare(0, 7, "__real_") == 0) {
-        const auto it = std::find(request_.wraps.begin(), request_.wraps.end(), name.substr(7));
-        if (it != request_.wraps.end()) return *it;
+    if (name.compare(0, 7, "__real_") == 0 && std::find(wraps.begin(), wraps.end(), name.substr(7)) != wraps.end()) {
+        wrapped = name.substr(7);
+        return true;
     }
-    return name;
+    return false;
 }
 
 int Linker::lookup(const std::string& name, bool create) {
@@ -575,7 +574,9 @@ void Linker::loadObject(elf::Object&& object, std::vector<uint32_t>* opened_ids)
     for (uint32_t i = obj.elf.first_global; i < obj.elf.symbols.size(); ++i) {
         const elf::Symbol& s = obj.elf.symbols[i];
         if (s.name.empty()) continue;
-        const int gi = lookup(s.shndx == SHN_UNDEF ? wrappedName(s.name) : s.name, true);
+        std::string wrapped;
+        const bool wraps = s.shndx == SHN_UNDEF && !request_.wraps.empty() && wrapName(s.name, wrapped);
+        const int gi = lookup(wraps ? wrapped : s.name, true);
         obj.globals[i] = gi;
         Global& g = globals_[size_t(gi)];
         const bool weak = s.bind() == STB_WEAK;
