@@ -11,7 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "linker/lkmain.h"
+#include "linker/text/link.h"
 
 #ifndef BKW_SOURCE_DIR
 #error "BKW_SOURCE_DIR must name the repository"

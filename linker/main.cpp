@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "linker/lkmain.h"
+#include "linker/text/link.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BKW_NORMAL_EXIT 1

@@ -5,7 +5,7 @@
 // source file's name and the line on the standard error stream, then aborts the process.
 // The checks stay on in every build type (they do not depend on NDEBUG).
 //
-// This is not the linker's `internalCheck` (linker/lksubs.h), which prints the "!X" text
+// This is not the linker's `internalCheck` (linker/common/diagnostics.h), which prints the "!X" text
 // with the support contact and ends the link run with status 1; the containers know
 // nothing of the linker.
 #pragma once

@@ -3,6 +3,11 @@
 header counted as one module; prints each module's dependencies and every include cycle
 (strongly connected component of more than one module).
 
+Also checks the layering: util/ includes nothing of linker/; the Code Compressor
+(linker/compress/) and the shared services (linker/common/) include no front end; the two
+front ends (linker/text/, linker/elf/) do not include each other; only the driver and the
+entry point include the driver. Exits 1 on a cycle or a layering break.
+
 include_graph.py [--dot]
 """
 import os
@@ -15,14 +20,15 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:linker|util)/[^"]+)\.h"', re.M)
 
 def graph():
     deps = {}
-    for d in ("linker", "util"):
-        for name in sorted(os.listdir(os.path.join(ROOT, d))):
-            stem, ext = os.path.splitext(name)
-            if ext not in (".h", ".cpp"):
-                continue
-            module = f"{d}/{stem}"
-            text = open(os.path.join(ROOT, d, name)).read()
-            deps.setdefault(module, set()).update(m for m in INCLUDE.findall(text) if m != module)
+    for top in ("linker", "util"):
+        for d, _, names in sorted(os.walk(os.path.join(ROOT, top))):
+            for name in sorted(names):
+                stem, ext = os.path.splitext(name)
+                if ext not in (".h", ".cpp"):
+                    continue
+                module = os.path.relpath(os.path.join(d, stem), ROOT)
+                text = open(os.path.join(d, name)).read()
+                deps.setdefault(module, set()).update(m for m in INCLUDE.findall(text) if m != module)
     return deps
 
 
@@ -58,6 +64,26 @@ def cycles(deps):
     return out
 
 
+# Folder -> folders it may not include.
+FORBIDDEN = {
+    "util": ("linker/",),
+    "linker/common": ("linker/text/", "linker/elf/", "linker/compress/", "linker/driver/"),
+    "linker/compress": ("linker/text/", "linker/elf/", "linker/driver/"),
+    "linker/text": ("linker/elf/", "linker/driver/"),
+    "linker/elf": ("linker/text/", "linker/driver/"),
+}
+
+
+def layering_breaks(deps):
+    out = []
+    for m in sorted(deps):
+        folder = os.path.dirname(m)
+        for d in sorted(deps[m]):
+            if any(d.startswith(p) for p in FORBIDDEN.get(folder, ())):
+                out.append(f"{m} -> {d}")
+    return out
+
+
 def main():
     deps = graph()
     if "--dot" in sys.argv[1:]:
@@ -73,7 +99,11 @@ def main():
     print("cycles:" if found else "cycles: none")
     for c in found:
         print("  " + " <-> ".join(c))
-    return 0
+    breaks = layering_breaks(deps)
+    print("layering breaks:" if breaks else "layering breaks: none")
+    for b in breaks:
+        print("  " + b)
+    return 1 if found or breaks else 0
 
 
 if __name__ == "__main__":

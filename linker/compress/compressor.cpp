@@ -1,0 +1,742 @@
+// The Code Compressor pass and the new layout it leaves behind: set-up, repeat search over a
+// suffix tree of the text words, greedy choice of non-overlapping occurrences, the mini
+// procedures and the compressed text, and the translation of old text addresses.
+#include "linker/compress/compressor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "linker/compress/disassembler.h"
+#include "linker/text/areas.h"
+#include "linker/text/image.h"
+#include "linker/text/settings.h"
+#include "linker/text/symbols.h"
+#include "linker/compress/self_check.h"
+#include "linker/compress/encode.h"
+#include "linker/compress/repeats.h"
+#include "linker/compress/timed_io.h"
+#include "util/arena.h"
+#include "util/rangeset.h"
+#include "util/suffixtree.h"
+#include "util/xhashtable.h"
+
+CompressorContext::CompressorContext() = default;
+CompressorContext::~CompressorContext() = default;
+
+namespace {
+
+constexpr int32_t MAX_REPEAT_LENGTH = 255;
+constexpr int32_t END_TOKEN = 0x10000;  // no program word has this value
+constexpr int MAX_COLLECTED_TARGETS = 10;
+
+// The run's compressor context: made by the set-up, read by the address queries afterwards.
+std::unique_ptr<CompressorContext> compressor;
+
+// The containers are given back whichever way the pass ends.
+struct ArenaHolder {
+    Arena* arena = nullptr;
+    ~ArenaHolder() { release(); }
+    void release() {
+        if (arena) arena_free(arena);
+        arena = nullptr;
+    }
+};
+struct TableHolder {
+    XHashTable* table = nullptr;
+    ~TableHolder() { release(); }
+    void release() {
+        if (table) xhashtable_free(table);
+        table = nullptr;
+    }
+};
+struct RangeSetHolder {
+    RangeSet* set = nullptr;
+    ~RangeSetHolder() {
+        if (set) rangeset_free(set);
+    }
+};
+// The ".mini" listing is complete once the pass ends, however it ends.
+struct PassScope {
+    CompressorContext& context;
+    ~PassScope() {
+        context.model.second_disassembly = false;
+        context.mini_listing.reset();
+    }
+};
+
+std::string listing_name(const std::string& base, const char* extension) {
+    return changeExtension(base, extension);
+}
+
+void minimum_to_front(int32_t* starts, int32_t count) {
+    for (int32_t i = 1; i < count; ++i)
+        if (starts[i] < starts[0]) std::swap(starts[i], starts[0]);
+}
+
+// Both fields mixed into every bit (the finaliser of MurmurHash3): the table probes
+// linearly from hash mod slots, so a hash whose low bits are the length alone would put
+// every repeat of one length on one slot. The selection sorts the repeats in a total
+// order, so the slot order does not reach the output.
+uint32_t repeat_hash(const void* key) {
+    const Repeat* r = static_cast<const Repeat*>(key);
+    uint32_t h = uint32_t(r->first) * 0x9E3779B1u + uint32_t(r->length);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+int repeat_compare(const void* stored, const void* key) {
+    const Repeat* a = static_cast<const Repeat*>(stored);
+    const Repeat* b = static_cast<const Repeat*>(key);
+    return a->first == b->first && a->length == b->length ? 0 : 1;
+}
+
+// ---- region markers ----
+
+void mark_marker_regions(CodeRegion& text) {
+    Area* text_area = findArea("text");
+    forEachSymbol([&](Symbol* s) {
+        if (!s->segment || s->segment->area != text_area) return;
+        const uint32_t w = symbolValue(s) / 2;
+        // The word just past the text has nothing to mark.
+        if (w < text.start_pc || w >= uint64_t(text.start_pc) + text.size) return;
+        WordInfo& info = text.records[w - text.start_pc];
+        if (s->type & SYM_REGION_START)
+            info.flags2 |= WI_REGION_START;
+        else if (s->type & SYM_REGION_END)
+            info.flags2 |= WI_REGION_END;
+    });
+    for (uint32_t i = 0; i < text.size;) {
+        if (!(text.records[i].flags2 & WI_REGION_START)) {
+            ++i;
+            continue;
+        }
+        uint32_t j = i;
+        while (j < text.size && !(text.records[j].flags2 & WI_REGION_END)) ++j;
+        if (j == i) {
+            // The end marker here may close an earlier region; this region runs to the next
+            // end marker if there is one, else it is empty.
+            j = i + 1;
+            while (j < text.size && !(text.records[j].flags2 & WI_REGION_END)) ++j;
+            if (j == text.size) {
+                ++i;
+                continue;
+            }
+        }
+        if (j == text.size) internalCheck("i < text->size", __FILE__, __LINE__);
+        for (uint32_t k = i; k < j; ++k) {
+            text.records[k].flags2 |= WI_EXCLUDED;
+            text.records[k].flags3 |= WI_MARKED;
+        }
+        if (j - i == 2 && (text.word(i) & 0x020C) == 0x000C)
+            text.records[i].flags3 |= WI_KEEP_TARGET;
+        i = j;
+    }
+}
+
+// ---- the occurrence check ----
+
+// A mini procedure runs with its return address on the stack, so code that reads or writes
+// the stack pointer would see it 2 or 3 bytes lower than at the occurrence. So would a
+// callee: one that takes arguments pushed ahead of the occurrence would read the mini
+// procedure's return address instead, so calls stay out of mini procedures too.
+bool depends_on_stack_depth(const CodeRegion& text, uint32_t i) {
+    const uint16_t w = text.word(i);
+    if ((text.records[i].flags1 & WI_CALL) || (w & 0xFF0F) == 0x9509) return true;  // CALL, ICALL
+    if ((w & 0xF000) == 0xB000) {  // IN, OUT
+        const unsigned port = ((w >> 5) & 0x30) | (w & 0x0F);
+        return port == 0x3D || port == 0x3E;
+    }
+    if (((w & 0xFE0F) == 0x9000 || (w & 0xFE0F) == 0x9200) && i + 1 < text.size) {  // LDS, STS
+        const uint16_t address = text.word(i + 1);
+        return address == 0x5D || address == 0x5E;
+    }
+    return false;
+}
+
+// Offsets overlapping a held range are refused without the longer occurrence check.
+bool overlaps_held(const RangeSet* rs, uint32_t s, uint32_t e) {
+    uint32_t pos = 0;
+    if (rangeset_find(rs->starts, rs->count, s, &pos)) return true;
+    if (pos > 0 && rs->ends[pos - 1] >= s) return true;
+    return pos < rs->count && rs->starts[pos] <= e;
+}
+
+// ---- gathering the repeats ----
+
+struct Gathering {
+    CodeRegion& text;
+    XHashTable* table;
+    Arena* arena;
+    int32_t min_length;
+};
+
+void record_repeat(Gathering& g, int32_t length, int32_t count, int32_t* starts) {
+    Repeat* r = new (arena_alloc_aligned(g.arena, sizeof(Repeat), alignof(Repeat))) Repeat;
+    r->length = length;
+    r->count = count;
+    r->starts = starts;
+    // The starts are a slice shared with enclosing repeats: the smallest is found, not moved.
+    r->first = *std::min_element(starts, starts + count);
+    XHashEntry* found = xhashtable_lookup(g.table, r);
+    if (!found) {
+        xhashtable_insert(g.table, r, starts);
+        return;
+    }
+    Repeat* earlier = static_cast<Repeat*>(found->key);
+    const int32_t total = earlier->count + count;
+    int32_t* merged = static_cast<int32_t*>(arena_alloc(g.arena, sizeof(int32_t) * size_t(total)));
+    std::copy(static_cast<int32_t*>(found->value), static_cast<int32_t*>(found->value) + earlier->count,
+              merged);
+    std::copy(starts, starts + count, merged + earlier->count);
+    minimum_to_front(merged, total);
+    earlier->first = merged[0];
+    earlier->count = total;
+    earlier->starts = merged;
+    found->value = merged;
+}
+
+void gather_repeats(Gathering& g, const SuffixTree* tree, std::vector<int32_t>& leaves) {
+    walk_inner_nodes(tree, leaves, [&](int32_t depth, int32_t, size_t begin, size_t count) {
+        if (count > 1 && depth > g.min_length && depth <= MAX_REPEAT_LENGTH)
+            record_repeat(g, depth, int32_t(count), leaves.data() + begin);
+    });
+}
+
+std::vector<ChosenRepeat> select_occurrences(CodeRegion& text, XHashTable* table) {
+    std::vector<ChosenRepeat> chosen;
+    const uint32_t nrepeats = xhashtable_count(table);
+    if (nrepeats == 0) return chosen;
+    struct Candidate {
+        ChosenRepeat repeat;
+        const int32_t* source;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(nrepeats);
+    XHashIter it{};
+    XHashEntry entry{};
+    uint32_t i = 0;
+    for (int more = xhashtable_first(table, &it, &entry); more; more = xhashtable_next(&it, &entry)) {
+        if (i >= nrepeats) internalCheck("i < nrepeats", __FILE__, __LINE__);
+        const Repeat* r = static_cast<const Repeat*>(entry.key);
+        Candidate c;
+        c.repeat.first = r->first;
+        c.repeat.length = r->length;
+        c.repeat.count = r->count;
+        c.repeat.weight = r->count * r->length;  // when the selection array is made
+        c.source = static_cast<const int32_t*>(entry.value);
+        candidates.push_back(std::move(c));
+        ++i;
+    }
+    if (i != nrepeats) internalCheck("i == nrepeats", __FILE__, __LINE__);
+    // Among equal weights the longer sequence goes first: fewer calls for the same words.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.repeat.weight != b.repeat.weight) return a.repeat.weight > b.repeat.weight;
+        if (a.repeat.length != b.repeat.length) return a.repeat.length > b.repeat.length;
+        return a.repeat.first < b.repeat.first;
+    });
+
+    RangeSetHolder held;
+    held.set = rangeset_new(nullptr, 2 * nrepeats);
+    bool any = false;
+    for (Candidate& c : candidates) {
+        ChosenRepeat& r = c.repeat;
+        std::vector<int32_t> starts(c.source, c.source + r.count);
+        minimum_to_front(starts.data(), r.count);
+        size_t kept = 0;
+        for (int32_t s : starts) {
+            const uint32_t e = uint32_t(s + r.length - 1);
+            if (overlaps_held(held.set, uint32_t(s), e)) continue;
+            if (!occurrence_fits(text, s, int32_t(e))) continue;
+            if (rangeset_insert(held.set, uint32_t(s), e)) starts[kept++] = s;
+        }
+        starts.resize(kept);
+        r.count = int32_t(kept);
+        minimum_to_front(starts.data(), r.count);
+        if (kept) r.first = starts[0];
+        r.starts = std::move(starts);
+        if (r.count > 1) {
+            any = true;
+            chosen.push_back(std::move(r));
+        }
+    }
+    if (!any) chosen.clear();
+    return chosen;
+}
+
+// ---- the new layout ----
+
+std::unique_ptr<CodeRegion> build_miniprocs(std::vector<ChosenRepeat>& chosen, const CodeRegion& text) {
+    uint32_t size = 0;
+    for (const ChosenRepeat& r : chosen) size += uint32_t(r.length) + 1;
+    auto mini = region_new(size, 0, nullptr, true);
+    uint32_t pc = 0;
+    for (ChosenRepeat& r : chosen) {
+        r.mini_offset = int32_t(pc);
+        int32_t j = 0;
+        for (uint32_t i = uint32_t(r.first); j < r.length;) {
+            const uint32_t n = instruction_step(text.records[i]);
+            if (j + int32_t(n) > r.length || pc + n > size)
+                internalCheck("j == repeat->length", __FILE__, __LINE__);
+            for (uint32_t k = 0; k < n; ++k) {
+                mini->records[pc + k] = text.records[i + k];
+                mini->set_word(pc + k, text.word(i + k));
+            }
+            // Calls are re-encoded from it; the self-check reads the branches' as well.
+            mini->targets[pc] = text.targets[i];
+            pc += n;
+            i += n;
+            j += int32_t(n);
+        }
+        if (j != r.length) internalCheck("j == repeat->length", __FILE__, __LINE__);
+        if (pc >= size) internalCheck("pc == size", __FILE__, __LINE__);
+        mini->set_word(pc, RET_WORD);
+        mini->records[pc] = WordInfo{{}, {}, {}, 1};
+        ++pc;
+    }
+    if (pc != size) internalCheck("pc == size", __FILE__, __LINE__);
+    return mini;
+}
+
+std::vector<Occurrence> build_occurrences(const std::vector<ChosenRepeat>& chosen) {
+    std::vector<Occurrence> list;
+    for (const ChosenRepeat& r : chosen)
+        for (int32_t s : r.starts) list.push_back({s, r.length, r.mini_offset});
+    std::sort(list.begin(), list.end(),
+              [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; });
+    return list;
+}
+
+}  // namespace
+
+// Unless the program counter wraps (the wrap option, or a flash of at most 4 K words; a linked
+// text's flash), a relative transfer beyond 2048 words would land elsewhere: give up instead.
+void check_reach(const InstructionModel& model, int64_t distance, int64_t pc, int64_t target) {
+    if (wrap_words(model) != 0) return;
+    if (distance >= -2048 && distance <= 2047) return;
+    std::fprintf(stderr, "offset too large for rcall or rjmp at pc %#x to %#x\n", unsigned(pc),
+                 unsigned(target));
+    throw CompressorAbort{};
+}
+
+namespace {
+
+std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
+                                              const std::vector<Occurrence>& occurrences,
+                                              CodeRegion& text, CodeRegion& mini, TargetMap& map) {
+    const uint32_t call_size = uint32_t(context.model.call_size);
+    FILE* listing = context.mini_listing.get();
+    for (const Occurrence& o : occurrences) {
+        if (listing) {
+            std::fprintf(listing, "PC %#x length %d bytes\n", unsigned(o.start), o.length);
+            for (int32_t i = o.start; i < o.start + o.length; i += int32_t(instruction_step(text.records[i])))
+                std::fprintf(listing, "  %s\n",
+                             text.lines.empty() ? "" : text.lines[i].c_str());
+        }
+        for (uint32_t k = 0; k < call_size; ++k) text.records[o.start + k] = WordInfo{};
+        text.records[o.start].flags1 = WI_MINI_CALL;
+        text.records[o.start].length = uint8_t(call_size);
+        for (uint32_t k = 1; k < call_size; ++k) text.records[o.start + k].flags2 = WI_SECOND_WORD;
+        for (uint32_t k = call_size; k < uint32_t(o.length); ++k) {
+            text.records[o.start + k].flags1 |= WI_DELETED;
+            text.records[o.start + k].length = 1;
+        }
+    }
+    uint32_t p = 0;
+    for (uint32_t i = 0; i < text.size;) {
+        const WordInfo& info = text.records[i];
+        const uint32_t n = instruction_step(info);
+        const bool deleted = bool(info.flags1 & WI_DELETED);
+        for (uint32_t k = 0; k < n && i + k < text.size; ++k) text.new_positions[i + k] = deleted ? p : p + k;
+        if (!deleted) p += n;
+        i += n;
+    }
+    for (TargetEntry& e : map.entries) e.new_offset = int32_t(text.new_positions[e.old_offset]);
+    mini.start_pc = p;
+    for (const Occurrence& o : occurrences) {
+        uint16_t out[2];
+        const uint32_t pc = text.start_pc + text.new_positions[o.start];
+        const uint32_t m = text.start_pc + p + uint32_t(o.mini_offset);
+        const uint32_t n = encode_mini_call(out, pc, m, context.model.call_size);
+        if (n == 1) check_reach(context.model, int64_t(m) - pc - 1, pc, m);
+        for (uint32_t k = 0; k < n; ++k) text.set_word(uint32_t(o.start) + k, out[k]);
+    }
+    return region_new(p + mini.size, text.start_pc, nullptr, true);
+}
+
+}  // namespace
+
+void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
+                           const TargetMap& map, const InstructionModel& model) {
+    uint32_t newi = 0;
+    for (uint32_t i = 0; i < text.size;) {
+        const WordInfo& info = text.records[i];
+        const uint32_t n = instruction_step(info);
+        const bool deleted = bool(info.flags1 & WI_DELETED);
+        if (!deleted) {
+            uint16_t out[2] = {text.word(i), i + 1 < text.size ? text.word(i + 1) : uint16_t(0)};
+            const bool two_word = bool(info.flags2 & WI_TWO_WORD);
+            if (info.flags1 & (WI_CALL | WI_JUMP)) {
+                if (two_word) {
+                    encode_absolute(out, text, i, map);
+                } else {
+                    encode_relative(out, text, i, map);
+                    // A far placeholder may still be out of reach in the new layout.
+                    int64_t t = text.targets[i];
+                    int32_t moved = 0;
+                    if (t >= 0 && t < int64_t(text.size) && map_find(map, int32_t(t), moved)) t = moved;
+                    check_reach(model, t - int64_t(newi) - 1, text.start_pc + newi, t + text.start_pc);
+                }
+            } else if (info.flags1 & WI_BRANCH) {
+                encode_branch(out, text, i, map);
+            }
+            for (uint32_t k = 0; k < n; ++k) compressed.set_word(newi + k, out[k]);
+        }
+        if (newi < compressed.size) {
+            if (info.flags2 & WI_EXCLUDED) compressed.records[newi].flags2 |= WI_EXCLUDED;
+            if (info.flags1 & WI_MINI_CALL) compressed.records[newi].flags1 |= WI_MINI_CALL;
+        }
+        if (!deleted) newi += n;
+        i += n;
+    }
+    if (newi != mini.start_pc) internalCheck("newi == miniprocs->start_pc", __FILE__, __LINE__);
+    for (uint32_t b = 0; b < mini.size;) {
+        const WordInfo& info = mini.records[b];
+        const uint32_t n = instruction_step(info);
+        uint16_t out[2] = {mini.word(b), b + 1 < mini.size ? mini.word(b + 1) : uint16_t(0)};
+        if ((info.flags1 & WI_CALL) && (info.flags2 & WI_TWO_WORD)) encode_call_in_mini(out, mini, b, map, text);
+        for (uint32_t k = 0; k < n; ++k) compressed.set_word(newi + b + k, out[k]);
+        b += n;
+    }
+}
+
+namespace {
+
+// Placeholders of far calls and jumps that no compression brings within reach.
+void check_placeholders(const InstructionModel& model, const CodeRegion& text) {
+    if (model.call_size != 1 || !model.far_targets) return;
+    for (const FarTarget& f : model.far_targets->entries) {
+        const int64_t pc = f.address / 2;
+        const int64_t offset = text.offset_of(pc);
+        if (f.address % 2 || offset < 0) continue;
+        const WordInfo& info = text.records[offset];
+        if (info.length != 1 || !(info.flags1 & (WI_CALL | WI_JUMP))) continue;
+        check_reach(model, int64_t(f.target) - pc - 1, pc, f.target);
+    }
+}
+
+}  // namespace
+
+// ---- exposed steps ----
+
+void build_target_map(const CodeRegion& text, TargetMap& map) {
+    map.entries.clear();
+    for (uint32_t i = 0; i < text.size; ++i)
+        if (text.records[i].flags1 & WI_TARGET) map.entries.push_back({int32_t(i), 0});
+}
+
+bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
+    std::vector<WordInfo>& R = text.records;
+    if (s < 0 || e < s || uint32_t(e) >= text.size) return false;
+    if ((R[s].flags2 & WI_SECOND_WORD) || (R[s].flags1 & WI_DELETED) || (R[e].flags1 & WI_DELETED))
+        return false;
+    int32_t k = e;
+    while (k > s && (R[k].flags2 & WI_SECOND_WORD)) --k;
+    if (R[k].length != e - k + 1) return false;
+    if ((R[s].flags3 & WI_AFTER_SKIP) || (R[e].flags3 & WI_SKIP) || (R[e].flags2 & WI_TWO_WORD))
+        return false;
+    if (cuts_timed_sequence(text, s, e) || holds_relocated(text, s, e)) return false;
+
+    int32_t collected[MAX_COLLECTED_TARGETS];
+    int ncollected = 0;
+    auto restore = [&] {
+        for (int c = 0; c < ncollected; ++c) R[collected[c]].flags1 |= WI_TARGET;
+    };
+    for (int32_t i = s; i <= e && ncollected < MAX_COLLECTED_TARGETS; i += int32_t(instruction_step(R[i]))) {
+        if (!(R[i].flags1 & WI_BRANCH)) continue;
+        const int32_t t = text.targets[i];
+        if (t < s || t > e || text.refs[t] != 1) continue;
+        if (std::find(collected, collected + ncollected, t) != collected + ncollected) continue;
+        if (!(R[t].flags1 & WI_TARGET)) {
+            restore();
+            std::fputs("Internal Error - branch target bit not set\n", stderr);
+            throw CompressorAbort{};
+        }
+        collected[ncollected++] = t;
+        R[t].flags1 &= ~WI_TARGET;
+    }
+
+    bool fits = true;
+    int depth = 0;
+    for (int32_t i = s; i <= e; i += int32_t(instruction_step(R[i]))) {
+        const WordInfo& info = R[i];
+        if (info.flags1 & WI_BRANCH) {
+            const int64_t t = text.targets[i];
+            if (t < 0 || t >= int64_t(text.size) || (R[t].flags1 & WI_TARGET)) {
+                fits = false;
+                break;
+            }
+        }
+        // A JMP is copied into the mini procedure as it stands: its absolute target would
+        // either leave with the return address still pushed or land in the old text.
+        const bool long_jump = (info.flags1 & WI_JUMP) && (info.flags2 & WI_TWO_WORD);
+        if ((i != s && (info.flags1 & WI_TARGET)) || (info.flags2 & WI_EXCLUDED) ||
+            (info.flags1 & WI_RETURN) || long_jump || depends_on_stack_depth(text, uint32_t(i))) {
+            fits = false;
+            break;
+        }
+        if (info.flags2 & WI_POP) --depth;
+        if (info.flags2 & WI_PUSH) ++depth;
+        if (depth < 0) break;
+    }
+    restore();
+    return fits && depth == 0;
+}
+
+std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length) {
+    std::vector<int32_t> tokens(size_t(text.size) + 1);
+    for (uint32_t i = 0; i < text.size; ++i) tokens[i] = text.word(i);
+    tokens[text.size] = END_TOKEN;
+    SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr);
+    ArenaHolder tree_arena;
+    tree_arena.arena = tree->ownArena;
+    if (settings.diag_level >= 1) suffixtree_stats(tree, stderr);
+
+    // A text shorter than 32 words still gets a table of the smallest size.
+    TableHolder table;
+    table.table = xhashtable_new(std::max<uint32_t>(1, text.size / 32), nullptr, repeat_hash,
+                                 nullptr, repeat_compare);
+    ArenaHolder repeat_arena;
+    repeat_arena.arena = arena_new();
+    Gathering g{text, table.table, repeat_arena.arena, min_length};
+    std::vector<int32_t> leaves;
+    gather_repeats(g, tree, leaves);
+    return select_occurrences(text, table.table);
+}
+
+// -O's choice and layout: the greedy choice, the mini procedures, the calls.
+bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout) {
+    CodeRegion& text = *context.text;
+    std::vector<ChosenRepeat> chosen = gather_and_select(text);
+    if (chosen.empty()) {
+        std::fputs("no worthwhile duplicate found\n", stderr);
+        return false;
+    }
+    layout.mini = build_miniprocs(chosen, text);
+    struct Body {
+        int32_t mini_offset, first, length;
+    };
+    std::vector<Body> bodies;
+    for (const ChosenRepeat& r : chosen) bodies.push_back({r.mini_offset, r.first, r.length});
+    const std::vector<Occurrence> occurrences = build_occurrences(chosen);
+    chosen.clear();
+    const int call_size = context.model.call_size;
+    int64_t saved = 0;
+    for (const Occurrence& o : occurrences) saved += o.length - call_size;
+    saved -= layout.mini->size;
+    if (saved <= 0) {
+        std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
+        return false;
+    }
+    layout.saved = saved;
+    CodeRegion& mini = *layout.mini;
+    layout.compressed = apply_occurrences(context, occurrences, text, mini, map);
+    const uint32_t mini_at = text.start_pc + mini.start_pc;
+    for (const Occurrence& o : occurrences)
+        layout.expected.expect(text.new_positions[o.start], mini_at + uint32_t(o.mini_offset));
+    for (const Body& b : bodies)
+        expect_mini_body(layout.expected, mini, uint32_t(b.mini_offset), b.first, b.length,
+                         mini_at + uint32_t(b.mini_offset), text.start_pc);
+    return true;
+}
+
+// ---- set-up and pass ----
+
+CompressorContext* compressor_setup() {
+    compressor.reset();
+    Area* vector = findArea("vector");
+    if (!vector) return nullptr;
+    uint32_t func_start = 0, func_end = 0, text_start = 0, text_end = 0;
+    if (!findSymbolValue("__func_lit_start", func_start) || !findSymbolValue("__func_lit_end", func_end) ||
+        !findSymbolValue("__text_start", text_start) || !findSymbolValue("__text_end", text_end))
+        return nullptr;
+    CodeImage* image = findCodeImage(0);
+    // Bounds the wrong way round leave nothing the pass could work on.
+    if (!image || func_end < func_start || text_end < text_start) return nullptr;
+    uint32_t vector_address = vector->base;
+    for (const AreaSegment* segment : vector->segments)
+        if (segment->size) {
+            vector_address = segment->address;
+            break;
+        }
+    auto context = std::make_unique<CompressorContext>();
+    context->model.far_targets = &image->far_targets;
+    context->vectors = region_new(vector->size / 2, vector_address / 2, image, true);
+    context->pointers = region_new((func_end - func_start) / 2, func_start / 2, image, false);
+    context->text = region_new((text_end - text_start) / 2, text_start / 2, image, true);
+    context->compressed = region_new(0, 0, nullptr, true);
+    compressor = std::move(context);
+    return compressor.get();
+}
+
+CompressorContext* compressor_setup_linked(const uint8_t* bytes, uint32_t start_pc, uint32_t size,
+                                           const LinkedText& facts) {
+    compressor.reset();
+    auto context = std::make_unique<CompressorContext>();
+    context->linked = &facts;
+    set_linked(context->model, facts.wrap_words);
+    context->vectors = region_new(0, 0, nullptr, true);
+    context->pointers = region_new(0, 0, nullptr, false);
+    context->text = region_new(size, start_pc, nullptr, true);
+    if (size) std::memcpy(context->text->bytes, bytes, 2 * size_t(size));
+    context->compressed = region_new(0, 0, nullptr, true);
+    compressor = std::move(context);
+    return compressor.get();
+}
+
+namespace {
+
+// The link's facts in place of the vector and code-pointer marks.
+void mark_linked_facts(const LinkedText& facts, CodeRegion& text) {
+    for (uint32_t address : facts.entries) {
+        const int64_t o = text.offset_of(address);
+        if (o < 0) continue;
+        text.records[size_t(o)].flags1 |= WI_TARGET;
+        if (text.refs[size_t(o)] != UINT16_MAX) ++text.refs[size_t(o)];
+    }
+    for (uint32_t address : facts.relocated) {
+        const int64_t o = text.offset_of(address);
+        if (o >= 0) text.records[size_t(o)].flags3 |= WI_RELOCATED;
+    }
+}
+
+
+}  // namespace
+
+const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
+                               int32_t& words_saved, LayoutStep lay_out) {
+    PassScope pass_scope{*context};
+    InstructionModel& model = context->model;
+    CodeRegion& vectors = *context->vectors;
+    CodeRegion& pointers = *context->pointers;
+    CodeRegion& text = *context->text;
+    const bool listings = settings.diag_level >= 1;
+    words_saved = 0;
+
+    if (context->linked) model.call_size = context->linked->call_size;
+    else choose_call_size(model, vectors);
+    writeVectorListing(model, vectors, text, listings ? listing_name(output_base, ".vec").c_str() : nullptr);
+    mark_entry_targets(model, vectors, pointers, text);
+    if (context->linked) mark_linked_facts(*context->linked, text);
+    mark_marker_regions(text);
+    model.second_disassembly = false;
+    writeListing(model, text, listings ? listing_name(output_base, ".dis").c_str() : nullptr);
+    if (listings)
+        context->mini_listing.reset(createOutputFile(listing_name(output_base, ".mini").c_str(), "w"));
+    shorten_long_transfers(text);
+    auto map = std::make_unique<TargetMap>();
+    build_target_map(text, *map);
+    map->outside_expected = model.targets_explained;
+
+    mark_timed_sequences(text);
+
+    CompressedLayout layout;
+    if (!lay_out(*context, *map, layout)) {
+        check_placeholders(model, text);
+        return nullptr;
+    }
+    words_saved = int32_t(layout.saved);
+    CodeRegion& mini = *layout.mini;
+    std::unique_ptr<CodeRegion> compressed = std::move(layout.compressed);
+    build_compressed_text(text, mini, *compressed, *map, model);
+    expect_text_transfers(layout.expected, text, *map);
+    if (compressor_test_corrupt) compressor_test_corrupt(*compressed);
+    verify_transfers(layout.expected, *compressed, model);
+    retarget_entries(vectors, pointers, *compressed, *map);
+    if (listings) {
+        std::fputs("2nd disassembly\n", stderr);
+        mark_entry_targets(model, vectors, pointers, *compressed);
+        model.second_disassembly = true;
+        writeListing(model, *compressed, listing_name(output_base, ".ds2").c_str());
+        writeVectorListing(model, vectors, *compressed, listing_name(output_base, ".vc2").c_str());
+    }
+    if (map->lookup_failed) throw CompressorAbort{};
+    context->created_procedures_address = mini.start_pc + text.start_pc;
+    context->compressed = std::move(compressed);
+    context->main_words = mini.start_pc;
+    context->map = std::move(map);
+    return context->map.get();
+}
+
+// ---- after the pass ----
+
+void set_compression_applied() {
+    if (compressor) compressor->applied = true;
+}
+
+void fix_text_symbols(CompressorContext& context) {
+    Area* area = findArea("text");
+    if (!area) internalCheck("rp", __FILE__, __LINE__);
+    const CodeRegion& text = *context.text;
+    // Code of the area ahead of "__text_start" stays where it is.
+    area->size -= 2 * (text.size - context.compressed->size);
+    forEachSymbol([&](Symbol* s) {
+        if (!s->segment || s->segment->area != area) return;
+        if (s->name == "__text_end") {
+            moveSymbol(s, translate_text_address(-1));
+            return;
+        }
+        const uint32_t address = symbolValue(s);
+        if (address / 2 < text.start_pc) return;
+        moveSymbol(s, translate_text_address(address));
+    });
+}
+
+void write_compressed_text(CompressorContext& context) {
+    const CodeRegion& text = *context.text;
+    const CodeRegion& compressed = *context.compressed;
+    std::vector<uint16_t> words(compressed.size);
+    for (uint32_t i = 0; i < compressed.size; ++i) words[i] = compressed.word(i);
+    replaceText(text.start_pc, text.size, compressed.start_pc, compressed.size, words.data());
+}
+
+uint32_t translate_text_address(int64_t address) {
+    const CompressorContext* context = compressor.get();
+    if (!context || !context->map) return uint32_t(address);
+    const CodeRegion& text = *context->text;
+    const CodeRegion& compressed = *context->compressed;
+    const uint32_t new_end = (compressed.start_pc + compressed.size) * 2;
+    if (address == -1) return new_end;
+    const uint32_t w = uint32_t(address) / 2;
+    if (w < text.start_pc || w > uint64_t(text.start_pc) + text.size) {
+        std::fputs("Internal Error - lookup target out of range.\n", stderr);
+        throw CompressorAbort{};
+    }
+    uint32_t o = w - text.start_pc;
+    // Whatever ends the old text ends the new one, after the mini procedures.
+    if (o == text.size) return new_end;
+    uint32_t r;
+    int32_t moved = 0;
+    if (map_find(*context->map, int32_t(o), moved)) {
+        r = uint32_t(moved);
+    } else {
+        // Past this occurrence's own call only: an adjacent occurrence's call is the first
+        // word after it.
+        if (text.records[o].flags1 & WI_MINI_CALL) ++o;
+        while (o < text.size && ((text.records[o].flags1 & WI_DELETED) ||
+                                 (text.records[o].flags2 & WI_SECOND_WORD)))
+            ++o;
+        r = o < text.size ? text.new_positions[o] : context->main_words;
+    }
+    return (r + text.start_pc) * 2;
+}
+
+void compressor_reset() { compressor.reset(); }
+
+bool compression_applied() { return compressor && compressor->applied; }
+
+uint32_t created_procedures_address() { return compressor ? compressor->created_procedures_address : 0; }

@@ -1,0 +1,591 @@
+// The strong mode (--compress=max): its token string, its candidates and their choice by
+// benefit, the safety rules of tail calls and cross-jumping, and its iterated layout. What it
+// leaves behind (records, new positions, mini procedures) is what -O's layout leaves, so the
+// common end of the pass (optimize) builds, checks and writes the text the same way.
+#include "linker/compress/max_mode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <queue>
+
+#include "linker/text/settings.h"
+#include "linker/common/diagnostics.h"
+#include "linker/compress/encode.h"
+#include "linker/compress/repeats.h"
+#include "linker/compress/timed_io.h"
+#include "util/arena.h"
+#include "util/suffixtree.h"
+
+namespace {
+
+constexpr int32_t MIN_LENGTH = 2;  // a two-word JMP tail shared by one RJMP saves a word
+constexpr int32_t MAX_LENGTH = 255;
+constexpr int32_t END_TOKEN = 0x10000;
+constexpr int32_t JUMP_TOKEN = 0x01000000;  // + 22-bit absolute target
+constexpr int32_t CALL_TOKEN = 0x02000000;
+// Distances in the old layout that a one-word transfer surely reaches in the new one, where
+// distances only shrink.
+constexpr int64_t SURE_REACH = 2000;
+
+constexpr uint16_t IJMP_WORD = 0x9409, EIJMP_WORD = 0x9419, ICALL_WORD = 0x9509, EICALL_WORD = 0x9519;
+
+bool fits12(int64_t d) { return d >= -2048 && d <= 2047; }
+
+bool outside(const CodeRegion& text, int64_t t) { return t < 0 || t >= int64_t(text.size); }
+
+// Mechanism 4: calls and jumps, relative or absolute, are tokens of their kind and absolute
+// target, so that two RCALLs of one function from two places repeat. Every other word is
+// its own token; conditional branches stay relative, so equal tokens reach equal offsets.
+std::vector<int32_t> target_tokens(const CodeRegion& text) {
+    std::vector<int32_t> tokens(size_t(text.size) + 1);
+    for (uint32_t i = 0; i < text.size; ++i) tokens[i] = text.word(i);
+    for (uint32_t i = 0; i < text.size; i += instruction_step(text.records[i])) {
+        const WordInfo& info = text.records[i];
+        if ((info.flags1 & WI_DELETED) || !(info.flags1 & (WI_CALL | WI_JUMP))) continue;
+        const int64_t target = (int64_t(text.targets[i]) + text.start_pc) & 0x3FFFFF;
+        tokens[i] = ((info.flags1 & WI_CALL) ? CALL_TOKEN : JUMP_TOKEN) + int32_t(target);
+    }
+    tokens[text.size] = END_TOKEN;
+    return tokens;
+}
+
+// First word of the instruction that ends at e, or -1 when no instruction ends there.
+int32_t last_instruction(const CodeRegion& text, int32_t s, int32_t e) {
+    int32_t k = e;
+    while (k > s && (text.records[k].flags2 & WI_SECOND_WORD)) --k;
+    if ((text.records[k].flags2 & WI_SECOND_WORD) || text.records[k].length != e - k + 1) return -1;
+    return k;
+}
+
+bool is_call(const CodeRegion& text, int32_t k) {
+    const uint16_t w = text.word(uint32_t(k));
+    return (text.records[k].flags1 & WI_CALL) || w == ICALL_WORD || w == EICALL_WORD;
+}
+bool is_indirect_call(const CodeRegion& text, int32_t k) {
+    const uint16_t w = text.word(uint32_t(k));
+    return w == ICALL_WORD || w == EICALL_WORD;
+}
+// RET, RETI, IJMP, EIJMP, JMP, RJMP: control never falls through.
+bool ends_flow(const CodeRegion& text, int32_t k) {
+    const uint16_t w = text.word(uint32_t(k));
+    return (text.records[k].flags1 & (WI_RETURN | WI_JUMP)) || w == IJMP_WORD || w == EIJMP_WORD;
+}
+
+// What every occurrence that changes needs: whole instructions, no skip stepping into it or
+// over its end, no marked region, no timed sequence cut.
+bool boundaries_fit(const CodeRegion& text, int32_t s, int32_t e, int32_t& k) {
+    if (s < 0 || e < s || uint32_t(e) >= text.size) return false;
+    const std::vector<WordInfo>& R = text.records;
+    if ((R[s].flags2 & WI_SECOND_WORD) || (R[s].flags1 & WI_DELETED) || (R[e].flags1 & WI_DELETED))
+        return false;
+    k = last_instruction(text, s, e);
+    if (k < 0 || (R[s].flags3 & WI_AFTER_SKIP) || (R[k].flags3 & WI_SKIP)) return false;
+    for (int32_t w = s; w <= e; ++w)
+        if (R[w].flags3 & WI_MARKED) return false;
+    return !cuts_timed_sequence(text, s, e);
+}
+
+// Mechanism 1. The body before the final call is what -O would accept; the call becomes a
+// jump at the end of the mini procedure, so the callee sees the stack it saw before.
+bool tail_fits(CodeRegion& text, int32_t s, int32_t k) {
+    const WordInfo& info = text.records[k];
+    // A skip ahead of the final jump would step over it and fall out of the mini procedure.
+    if ((info.flags3 & (WI_AFTER_SKIP | WI_KEEP_TARGET)) || (k != s && (info.flags1 & WI_TARGET)))
+        return false;
+    if ((info.flags1 & WI_CALL) && outside(text, text.targets[k])) return false;
+    return k == s || occurrence_fits(text, s, k - 1);
+}
+
+// Which text instructions reach each word: offsets of referrers[first[w] .. first[w + 1]).
+struct Referrers {
+    std::vector<uint32_t> first;
+    std::vector<int32_t> from;
+    explicit Referrers(const CodeRegion& text) : first(size_t(text.size) + 1) {
+        auto each = [&](auto&& f) {
+            for (uint32_t i = 0; i < text.size; i += instruction_step(text.records[i])) {
+                const WordInfo& info = text.records[i];
+                if ((info.flags1 & WI_DELETED) || !(info.flags1 & (WI_CALL | WI_JUMP | WI_BRANCH))) continue;
+                const int32_t t = text.targets[i];
+                if (!outside(text, t)) f(uint32_t(t), int32_t(i));
+            }
+        };
+        each([&](uint32_t t, int32_t) { ++first[t + 1]; });
+        for (uint32_t w = 0; w < text.size; ++w) first[w + 1] += first[w];
+        from.resize(first[text.size]);
+        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        each([&](uint32_t t, int32_t i) { from[fill[t]++] = i; });
+    }
+    uint32_t count(uint32_t w) const { return first[w + 1] - first[w]; }
+};
+
+// An inner word w of the copy at s, entered from outside, may move to the same word of the
+// copy kept at kept when every transfer entering it still reaches that word: no vector or
+// code pointer enters (those are not text instructions), no kept absolute target, and each
+// relative field reaches the kept word already in the old layout, where distances are
+// largest (an RJMP/RCALL reaches every word where the program counter wraps).
+bool entries_move(const CodeRegion& text, const Referrers& referrers, int32_t s, int32_t e,
+                  int32_t w, int32_t kept, bool wraps) {
+    const std::vector<WordInfo>& R = text.records;
+    if ((R[w].flags2 & WI_SECOND_WORD) || text.refs[w] == UINT16_MAX ||
+        referrers.count(uint32_t(w)) != text.refs[w])
+        return false;
+    const int64_t moved = int64_t(kept) + (w - s);
+    for (uint32_t r = referrers.first[w]; r < referrers.first[w + 1]; ++r) {
+        const int32_t i = referrers.from[r];
+        if (i >= s && i <= e) continue;  // goes with the copy
+        const WordInfo& info = R[i];
+        if (info.flags3 & WI_KEEP_TARGET) return false;
+        if (info.flags2 & WI_TWO_WORD) continue;  // CALL, JMP: any address
+        const int64_t d = moved - i - 1;
+        if (!(info.flags1 & (WI_CALL | WI_JUMP))) {
+            if (d < -64 || d > 63) return false;
+        } else if (!wraps && !fits12(d)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Mechanism 2, for a copy that is replaced by a jump to another copy: it runs there with no
+// return address pushed, so stack accesses and calls are fine. A conditional branch, whose
+// token is its relative offset, must stay inside. Without a kept copy (kept < 0) only the
+// first word may be entered from outside; with one, an inner word may be too when every
+// entry still reaches the same word of the kept copy (entries_move).
+bool cross_fits(const CodeRegion& text, int32_t s, int32_t e, int32_t k, int32_t kept = -1,
+                const Referrers* referrers = nullptr, bool wraps = false) {
+    const std::vector<WordInfo>& R = text.records;
+    if (R[k].flags3 & WI_AFTER_SKIP) return false;  // the skip would step over the final jump
+    if (holds_relocated(text, s, e)) return false;
+    std::vector<std::pair<int32_t, int32_t>> inner;  // target, references from inside
+    for (int32_t i = s; i <= e; i += int32_t(instruction_step(R[i]))) {
+        if (!(R[i].flags1 & (WI_CALL | WI_JUMP | WI_BRANCH))) continue;
+        const int32_t t = text.targets[i];
+        const bool conditional = !(R[i].flags1 & (WI_CALL | WI_JUMP));
+        if (t < s || t > e) {
+            if (conditional) return false;
+            continue;
+        }
+        auto it = std::find_if(inner.begin(), inner.end(), [t](const auto& p) { return p.first == t; });
+        if (it == inner.end())
+            inner.push_back({t, 1});
+        else
+            ++it->second;
+    }
+    for (int32_t w = s + 1; w <= e; ++w) {
+        if (!(R[w].flags1 & WI_TARGET)) continue;
+        auto it = std::find_if(inner.begin(), inner.end(), [w](const auto& p) { return p.first == w; });
+        if (it != inner.end() && text.refs[w] != UINT16_MAX && it->second == text.refs[w]) continue;
+        if (kept < 0 || !referrers || !entries_move(text, *referrers, s, e, w, kept, wraps)) return false;
+    }
+    return true;
+}
+
+// The copy that stays in place only has to be whole instructions.
+bool kept_fits(const CodeRegion& text, int32_t s, int32_t e) {
+    if (s < 0 || e < s || uint32_t(e) >= text.size) return false;
+    const std::vector<WordInfo>& R = text.records;
+    if ((R[s].flags2 & WI_SECOND_WORD) || (R[s].flags1 & WI_DELETED) || (R[e].flags1 & WI_DELETED))
+        return false;
+    return last_instruction(text, s, e) >= 0;
+}
+
+// ---- candidates and their choice (mechanism 3) ----
+
+struct Candidate {
+    uint32_t begin;  // slice of the leaves: the starts
+    uint32_t count;
+    int32_t length;
+};
+
+struct Group {
+    MaxKind kind = MaxKind::NONE;
+    int32_t length = 0;
+    std::vector<int32_t> starts;  // the places that change, ascending
+    int32_t kept = -1;            // CROSS: the copy that stays
+    // MINI and TAIL: the body comes from starts[0].
+    int32_t body = 0;             // words before the tail call (TAIL), or length (MINI)
+    uint32_t tail_size = 0;       // TAIL: words of the final jump
+    uint32_t mini_offset = 0;
+    uint32_t mini_size() const { return kind == MaxKind::MINI ? uint32_t(length) + 1 : uint32_t(body) + tail_size; }
+};
+
+struct Chooser {
+    CodeRegion& text;
+    int call_size;
+    bool wraps;  // the program counter wraps: an RJMP/RCALL reaches every word
+    std::vector<uint8_t> claimed;
+    std::vector<int32_t> leaves;
+    Referrers referrers;
+    uint64_t mini_words = 0;  // mini procedures accepted so far
+
+    bool free(int32_t s, int32_t e) const {
+        for (int32_t w = s; w <= e; ++w)
+            if (claimed[w]) return false;
+        return true;
+    }
+    // Words a one-word call or jump costs where the old layout shows it will reach, else the
+    // call size.
+    int64_t transfer_cost(int64_t distance) const {
+        return call_size == 1 || distance <= SURE_REACH ? 1 : call_size;
+    }
+
+    // What the candidate saves now, and how.
+    int64_t evaluate(const Candidate& c, Group& plan) {
+        const int32_t L = c.length;
+        std::vector<int32_t> starts(leaves.begin() + c.begin, leaves.begin() + c.begin + c.count);
+        std::sort(starts.begin(), starts.end());
+        plan = Group{};
+        plan.length = L;
+        // The shape is the tokens': the same for every start that ends on an instruction.
+        MaxKind shape = MaxKind::NONE;
+        for (int32_t s : starts) {
+            const int32_t k = last_instruction(text, s, s + L - 1);
+            if (k < 0 || (text.records[s].flags2 & WI_SECOND_WORD)) continue;
+            shape = ends_flow(text, k) ? MaxKind::CROSS : is_call(text, k) ? MaxKind::TAIL : MaxKind::MINI;
+            break;
+        }
+        if (shape == MaxKind::NONE) return 0;
+        plan.kind = shape;
+        int64_t value = 0;
+        int32_t last_end = -1;
+        if (shape == MaxKind::CROSS) {
+            // The copy to keep: one that could not be replaced (entered in the middle, say)
+            // if there is one, so that the others can all go.
+            std::vector<int32_t> usable;
+            std::vector<bool> replaceable, shaped;
+            int32_t usable_end = -1;  // usable copies do not overlap one another
+            for (int32_t s : starts) {
+                const int32_t e = s + L - 1;
+                if (s <= usable_end || !free(s, e) || !kept_fits(text, s, e)) continue;
+                usable_end = e;
+                int32_t k = 0;
+                usable.push_back(s);
+                shaped.push_back(boundaries_fit(text, s, e, k) && ends_flow(text, k));
+                replaceable.push_back(shaped.back() && cross_fits(text, s, e, k));
+            }
+            if (usable.size() < 2) return 0;
+            size_t keep = 0;
+            for (size_t i = 0; i < usable.size(); ++i)
+                if (!replaceable[i]) {
+                    keep = i;
+                    break;
+                }
+            plan.kept = usable[keep];
+            for (size_t i = 0; i < usable.size(); ++i) {
+                const int32_t s = usable[i];
+                if (i == keep || !shaped[i]) continue;
+                if (!replaceable[i] &&
+                    !cross_fits(text, s, s + L - 1, last_instruction(text, s, s + L - 1), plan.kept, &referrers,
+                                wraps))
+                    continue;
+                const int64_t distance = std::abs(int64_t(s) - plan.kept);
+                if (call_size == 1 && !wraps && distance > SURE_REACH) continue;
+                plan.starts.push_back(s);
+                value += L - transfer_cost(distance);
+            }
+            return value;
+        }
+        bool indirect = false;
+        int32_t tail_target = 0;
+        for (int32_t s : starts) {
+            const int32_t e = s + L - 1;
+            if (s <= last_end || !free(s, e)) continue;
+            int32_t k = 0;
+            if (!boundaries_fit(text, s, e, k)) continue;
+            if (shape == MaxKind::TAIL) {
+                if (!is_call(text, k) || !tail_fits(text, s, k)) continue;
+                if (plan.starts.empty()) {
+                    plan.body = k - s;
+                    indirect = is_indirect_call(text, k);
+                    tail_target = text.targets[k];
+                }
+            } else if (!occurrence_fits(text, s, e)) {
+                continue;
+            }
+            plan.starts.push_back(s);
+            last_end = e;
+        }
+        if (plan.starts.size() < 2) return 0;
+        const int64_t end_distance = int64_t(text.size) + int64_t(mini_words);
+        for (int32_t s : plan.starts) value += L - transfer_cost(end_distance - s);
+        if (shape == MaxKind::MINI) {
+            plan.body = L;
+            value -= L + 1;
+        } else {
+            plan.tail_size = indirect ? 1 : uint32_t(transfer_cost(end_distance + L - tail_target));
+            value -= plan.body + int64_t(plan.tail_size);
+        }
+        return value;
+    }
+
+    void claim(const Group& g) {
+        auto take = [&](int32_t s) { std::fill(claimed.begin() + s, claimed.begin() + s + g.length, 1); };
+        for (int32_t s : g.starts) take(s);
+        if (g.kept >= 0) take(g.kept);
+        if (g.kind != MaxKind::CROSS) mini_words += g.mini_size();
+    }
+};
+
+// Every length along every edge below a node with two or more leaves is a candidate, so a
+// repeat that runs into a word no occurrence may hold still offers its legal prefix.
+std::vector<Candidate> gather_candidates(const SuffixTree* tree, std::vector<int32_t>& leaves) {
+    std::vector<Candidate> candidates;
+    walk_inner_nodes(tree, leaves, [&](int32_t depth, int32_t parent_depth, size_t begin, size_t count) {
+        if (count < 2) return;
+        for (int32_t L = std::min(depth, MAX_LENGTH); L > parent_depth && L >= MIN_LENGTH; --L)
+            candidates.push_back({uint32_t(begin), uint32_t(count), L});
+    });
+    return candidates;
+}
+
+std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps) {
+    std::vector<int32_t> tokens = target_tokens(text);
+    SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr);
+    struct TreeArena {
+        Arena* arena;
+        ~TreeArena() { arena_free(arena); }
+    } tree_arena{tree->ownArena};
+    if (settings.diag_level >= 1) suffixtree_stats(tree, stderr);
+
+    Chooser chooser{text, call_size, wraps, std::vector<uint8_t>(text.size), {}, Referrers(text), 0};
+    const std::vector<Candidate> candidates = gather_candidates(tree, chooser.leaves);
+    struct Entry {
+        int64_t key;
+        uint32_t candidate;
+        bool operator<(const Entry& o) const {
+            if (key != o.key) return key < o.key;
+            return candidate > o.candidate;  // a fixed order among equal keys
+        }
+    };
+    std::vector<Entry> initial;
+    initial.reserve(candidates.size());
+    for (uint32_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        // No candidate saves more than this: every copy but one shrinks to at least a word.
+        initial.push_back({int64_t(c.count - 1) * (c.length - 1), i});
+    }
+    std::priority_queue<Entry> queue(std::less<Entry>(), std::move(initial));
+    std::vector<Group> chosen;
+    while (!queue.empty() && queue.top().key > 0) {
+        const Entry top = queue.top();
+        queue.pop();
+        Group plan;
+        const int64_t value = chooser.evaluate(candidates[top.candidate], plan);
+        if (value <= 0 || plan.starts.empty()) continue;  // claims nothing
+        if (!queue.empty() && value < queue.top().key) {
+            queue.push({value, top.candidate});
+            continue;
+        }
+        chooser.claim(plan);
+        chosen.push_back(std::move(plan));
+    }
+    return chosen;
+}
+
+// ---- the layout (mechanism 5) ----
+
+struct Site {
+    int32_t start;
+    int32_t length;
+    uint32_t size;
+    uint32_t group;
+};
+
+// New positions of every text word with the sites at their current sizes; the position at
+// which the mini procedures begin. A word of a replaced copy that something enters takes
+// the position of the same word of the kept copy.
+uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites, const std::vector<Group>& groups) {
+    uint32_t p = 0;
+    size_t next = 0;
+    for (uint32_t i = 0; i < text.size;) {
+        if (next < sites.size() && uint32_t(sites[next].start) == i) {
+            const Site& site = sites[next++];
+            for (uint32_t k = 0; k < uint32_t(site.length); ++k)
+                text.new_positions[i + k] = p + std::min(k, site.size);
+            p += site.size;
+            i += uint32_t(site.length);
+            continue;
+        }
+        const WordInfo& info = text.records[i];
+        const uint32_t n = instruction_step(info);
+        const bool deleted = bool(info.flags1 & WI_DELETED);
+        for (uint32_t k = 0; k < n && i + k < text.size; ++k) text.new_positions[i + k] = deleted ? p : p + k;
+        if (!deleted) p += n;
+        i += n;
+    }
+    for (const Group& g : groups) {
+        if (g.kind != MaxKind::CROSS) continue;
+        for (int32_t s : g.starts)
+            for (int32_t d = 1; d < g.length; ++d)
+                if (text.records[s + d].flags1 & WI_TARGET) text.new_positions[s + d] = text.new_positions[g.kept + d];
+    }
+    return p;
+}
+
+void assign_mini_offsets(std::vector<Group>& groups) {
+    uint32_t offset = 0;
+    for (Group& g : groups) {
+        if (g.kind == MaxKind::CROSS) continue;
+        g.mini_offset = offset;
+        offset += g.mini_size();
+    }
+}
+
+uint32_t tail_target(const CodeRegion& text, const Group& g) {
+    return uint32_t(text.targets[g.starts[0] + g.body]);
+}
+
+}  // namespace
+
+MaxKind max_fits(CodeRegion& text, int32_t s, int32_t e) {
+    int32_t k = 0;
+    if (!boundaries_fit(text, s, e, k)) return MaxKind::NONE;
+    if (ends_flow(text, k)) return cross_fits(text, s, e, k) ? MaxKind::CROSS : MaxKind::NONE;
+    if (is_call(text, k)) return tail_fits(text, s, k) ? MaxKind::TAIL : MaxKind::NONE;
+    return occurrence_fits(text, s, e) ? MaxKind::MINI : MaxKind::NONE;
+}
+
+bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& layout) {
+    CodeRegion& text = *context.text;
+    const int call_size = context.model.call_size;
+    uint32_t shortened = 0;  // NOP words the shortening left, dropped from the new text
+    for (uint32_t i = 0; i < text.size; ++i)
+        if (text.records[i].flags1 & WI_DELETED) ++shortened;
+
+    std::vector<Group> groups = choose(text, call_size, wrap_words(context.model) != 0);
+    if (groups.empty()) {
+        std::fputs("no worthwhile duplicate found\n", stderr);
+        return false;
+    }
+    std::vector<Site> sites;
+    for (uint32_t g = 0; g < groups.size(); ++g)
+        for (int32_t s : groups[g].starts) sites.push_back({s, groups[g].length, uint32_t(call_size), g});
+    std::sort(sites.begin(), sites.end(), [](const Site& a, const Site& b) { return a.start < b.start; });
+    // Everything starts long and shrinks where it reaches.
+    for (Group& g : groups)
+        if (g.kind == MaxKind::TAIL)
+            g.tail_size = is_indirect_call(text, g.starts[0] + g.body) ? 1 : uint32_t(call_size);
+
+    // Shrink every call and jump the layout shows in reach; each shrinking only brings the
+    // others closer, so what reached once still reaches.
+    uint32_t p = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        assign_mini_offsets(groups);
+        p = lay_out_positions(text, sites, groups);
+        if (call_size == 1) break;
+        for (Site& site : sites) {
+            if (site.size == 1) continue;
+            const Group& g = groups[site.group];
+            const int64_t own = text.new_positions[site.start];
+            const int64_t target = g.kind == MaxKind::CROSS ? int64_t(text.new_positions[g.kept])
+                                                            : int64_t(p) + g.mini_offset;
+            if (fits12(target - own - 1)) {
+                site.size = 1;
+                changed = true;
+            }
+        }
+        for (Group& g : groups) {
+            if (g.kind != MaxKind::TAIL || g.tail_size == 1) continue;
+            const int64_t own = int64_t(p) + g.mini_offset + g.body;
+            const int64_t target = text.new_positions[tail_target(text, g)];
+            if (fits12(target - own - 1)) {
+                g.tail_size = 1;
+                changed = true;
+            }
+        }
+    }
+
+    // The mini procedures, from the first start of each group, before its words change.
+    uint32_t mini_size = 0;
+    for (const Group& g : groups)
+        if (g.kind != MaxKind::CROSS) mini_size += g.mini_size();
+    const int64_t saved = int64_t(text.size - shortened) - int64_t(p + mini_size);
+    if (saved <= 0) {
+        std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
+        return false;
+    }
+    layout.saved = saved;
+    if (settings.diag_level >= 1)
+        std::fprintf(stderr, "%u words saved by shortening, %d by abstraction\n", shortened, int(saved));
+    layout.mini = region_new(mini_size, 0, nullptr, true);
+    CodeRegion& mini = *layout.mini;
+    mini.start_pc = p;
+    const uint32_t mini_at = text.start_pc + p;
+    for (const Group& g : groups) {
+        if (g.kind == MaxKind::CROSS) continue;
+        const uint32_t b0 = g.mini_offset;
+        for (int32_t d = 0; d < g.body; ++d) {
+            mini.records[b0 + d] = text.records[g.starts[0] + d];
+            mini.targets[b0 + d] = text.targets[g.starts[0] + d];
+            mini.set_word(b0 + d, text.word(uint32_t(g.starts[0] + d)));
+        }
+        expect_mini_body(layout.expected, mini, b0, g.starts[0], g.body, mini_at + b0, text.start_pc);
+        const uint32_t end = b0 + uint32_t(g.body);
+        if (g.kind == MaxKind::MINI) {
+            mini.set_word(end, RET_WORD);
+            mini.records[end] = WordInfo{{}, {}, {}, 1};
+            continue;
+        }
+        const int32_t k = g.starts[0] + g.body;
+        const uint16_t w = text.word(uint32_t(k));
+        mini.records[end] = WordInfo{{}, {}, {}, uint8_t(g.tail_size)};
+        if (is_indirect_call(text, k)) {
+            mini.set_word(end, w == ICALL_WORD ? IJMP_WORD : EIJMP_WORD);
+            continue;
+        }
+        const int64_t own = int64_t(mini_at) + end;
+        const int64_t target = int64_t(text.new_positions[tail_target(text, g)]) + text.start_pc;
+        if (g.tail_size == 1) {
+            check_reach(context.model, target - own - 1, own, target);
+            mini.set_word(end, uint16_t(0xC000 | ((target - own - 1) & 0x0FFF)));
+        } else {
+            mini.set_word(end, with_high_address(0x940C, uint32_t(target)));
+            mini.set_word(end + 1, uint16_t(target));
+            mini.records[end + 1].flags2 = WI_SECOND_WORD;
+        }
+        layout.expected.expect(uint32_t(own - text.start_pc), target);
+    }
+
+    FILE* listing = context.mini_listing.get();
+    for (const Site& site : sites) {
+        if (!listing) break;
+        std::fprintf(listing, "PC %#x length %d bytes%s\n", unsigned(site.start), site.length,
+                     groups[site.group].kind == MaxKind::CROSS ? " (shared tail)" : "");
+        for (int32_t i = site.start; i < site.start + site.length;
+             i += int32_t(instruction_step(text.records[i])))
+            std::fprintf(listing, "  %s\n", text.lines.empty() ? "" : text.lines[i].c_str());
+    }
+
+    // The sites: a call of the mini procedure, or a jump to the kept copy.
+    for (const Site& site : sites) {
+        const Group& g = groups[site.group];
+        const uint32_t own = text.start_pc + text.new_positions[site.start];
+        const uint32_t target = g.kind == MaxKind::CROSS ? text.start_pc + text.new_positions[g.kept]
+                                                         : mini_at + g.mini_offset;
+        const uint32_t s = uint32_t(site.start);
+        for (uint32_t k = 0; k < site.size; ++k) text.records[s + k] = WordInfo{};
+        text.records[s].flags1 = WI_MINI_CALL;
+        text.records[s].length = uint8_t(site.size);
+        for (uint32_t k = 1; k < site.size; ++k) text.records[s + k].flags2 = WI_SECOND_WORD;
+        for (uint32_t k = site.size; k < uint32_t(site.length); ++k) {
+            text.records[s + k].flags1 |= WI_DELETED;
+            text.records[s + k].length = 1;
+        }
+        uint16_t out[2];
+        if (site.size == 1) {
+            check_reach(context.model, int64_t(target) - own - 1, own, target);
+            out[0] = uint16_t((g.kind == MaxKind::CROSS ? 0xC000 : 0xD000) |
+                              ((int64_t(target) - own - 1) & 0x0FFF));
+        } else {
+            out[0] = with_high_address(g.kind == MaxKind::CROSS ? 0x940C : 0x940E, target);
+            out[1] = uint16_t(target);
+        }
+        for (uint32_t k = 0; k < site.size; ++k) text.set_word(s + k, out[k]);
+        layout.expected.expect(own - text.start_pc, target);
+    }
+    for (TargetEntry& e : map.entries) e.new_offset = int32_t(text.new_positions[e.old_offset]);
+
+    layout.compressed = region_new(p + mini.size, text.start_pc, nullptr, true);
+    return true;
+}
