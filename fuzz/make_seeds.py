@@ -45,7 +45,7 @@ def main():
     app = [ROOT / "examples/lib/crtAVR.o", ROOT / "examples/app/main.o", ROOT / "examples/app/calc.o"]
     library = (ROOT / "examples/lib/libcAVR.a").read_bytes()
 
-    for case in sorted(CASES.iterdir()):
+    for case in sorted(p.parent for p in CASES.rglob("status")):
         objects = [p.read_bytes() for p in case_files(case, ".o")]
         archives = [p.read_bytes() for p in case_files(case, ".a")]
         if objects:

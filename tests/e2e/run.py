@@ -274,6 +274,19 @@ def run_case(case, linker, sim, update, keep):
             shutil.rmtree(work, ignore_errors=True)
 
 
+def case_names(root):
+    """Cases by their path below root ("text/cli_help"): a folder with a status file is a
+    case, any other folder a group of cases (one per front end)."""
+    names = []
+    for d, subdirs, files in os.walk(root):
+        if "status" in files and d != root:
+            names.append(os.path.relpath(d, root))
+            subdirs[:] = []
+        else:
+            subdirs.sort()
+    return sorted(names)
+
+
 def selected(name, patterns):
     return not patterns or any(p in name or fnmatch.fnmatchcase(name, p) for p in patterns)
 
@@ -281,7 +294,7 @@ def selected(name, patterns):
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--linker", required=True, help="linker executable to test")
-    ap.add_argument("--cases", required=True, help="directory with one folder per case")
+    ap.add_argument("--cases", required=True, help="directory with one folder per case, or groups of them")
     ap.add_argument("-k", action="append", default=[], metavar="NAME",
                     help="run only cases whose name contains NAME or matches it as a glob")
     ap.add_argument("--only", metavar="NAME", help="run just the case named NAME")
@@ -297,9 +310,8 @@ def main():
         print(f"linker not found or not executable: {linker}", file=sys.stderr)
         return 2
     root = os.path.abspath(opts.cases)
-    cases = sorted(os.path.join(root, d) for d in os.listdir(root)
-                   if os.path.isdir(os.path.join(root, d)) and selected(d, opts.k)
-                   and (opts.only is None or d == opts.only))
+    cases = [os.path.join(root, d) for d in case_names(root)
+             if selected(d, opts.k) and (opts.only is None or d == opts.only)]
     sim = find_sim(linker)
 
     passed = failed = skipped = 0

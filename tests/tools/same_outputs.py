@@ -99,9 +99,9 @@ def main():
     old, new = os.path.abspath(opts.old), os.path.abspath(opts.new)
 
     runs = []  # (label, source dir, args, env, stdin)
-    for d in sorted(os.listdir(opts.cases)):
+    for d in e2e.case_names(opts.cases):
         case = os.path.join(opts.cases, d)
-        if os.path.isdir(case) and e2e.selected(d, opts.k):
+        if e2e.selected(d, opts.k):
             runs.append((d, case) + case_setup(case))
     gen = tempfile.mkdtemp(prefix="bkw-same-gen-")
     try:

@@ -175,7 +175,7 @@ protected:
         old = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         const std::string object =
-            std::string(BKW_SOURCE_DIR) + "/tests/e2e/cases/opt_three_rcalls/three.o";
+            std::string(BKW_SOURCE_DIR) + "/tests/e2e/cases/text/opt_three_rcalls/three.o";
         std::vector<std::string> args = {"bkwlink", "-R", "-fintelhex", "-O", "-o", "out", object};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
