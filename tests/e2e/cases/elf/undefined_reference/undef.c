@@ -1,0 +1,2 @@
+extern int nosuch(int);
+int main(void) { return nosuch(3); }
