@@ -7,12 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <type_traits>
 
 #include "linker/common/diagnostics.h"
 #include "linker/common/phases.h"
 #include "linker/driver/arguments.h"
 #include "linker/driver/options.h"
 #include "linker/text/inputs.h"
+
+// The ELF link reads the compressor's diagnostic level from the common part, which the scan
+// fills: a field of the same name in the ELF record would hide it and stay 0.
+static_assert(std::is_same_v<decltype(&ElfLinkRequest::diag_level), int CommonLinkRequest::*>);
+static_assert(std::is_same_v<decltype(&TextLinkRequest::diag_level), int CommonLinkRequest::*>);
 
 namespace {
 
