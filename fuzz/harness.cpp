@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "linker/driver/driver.h"
 #include "linker/text/link.h"
 
 #ifndef BKW_SOURCE_DIR

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "linker/text/link.h"
+#include "linker/driver/driver.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BKW_NORMAL_EXIT 1

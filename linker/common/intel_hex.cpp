@@ -2,12 +2,9 @@
 // every 64 KB block, and the end record.
 #include "linker/common/intel_hex.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "linker/text/image.h"
-#include "linker/text/settings.h"
 #include "linker/common/diagnostics.h"
 
 namespace {
@@ -65,32 +62,30 @@ char* formatDataRecord(char* p, uint32_t address, const uint8_t* bytes, uint32_t
 
 constexpr size_t RECORD_CHARS_MAX = 1 + 2 + 4 + 2 + 2 * 255 + 2 + 1;
 
-// Records gathered in one 64 KB block and written with one fwrite when it is full (the
-// stream writes a block that large straight through).
-struct HexBlock {
-    FILE* stream;
-    std::vector<char> text = std::vector<char>(size_t{1} << 16);
-    char* end = text.data();
-    explicit HexBlock(FILE* out) : stream(out) {}
-    ~HexBlock() { flush(); }
-    char* room() {
-        if (size_t(text.data() + text.size() - end) < RECORD_CHARS_MAX) flush();
-        return end;
-    }
-    void flush() {
-        if (end != text.data()) std::fwrite(text.data(), 1, size_t(end - text.data()), stream);
-        end = text.data();
-    }
-};
-
 void writeDataRecord(FILE* stream, uint32_t address, const uint8_t* bytes, uint32_t count) {
     char line[RECORD_CHARS_MAX];
     char* end = formatDataRecord(line, address, bytes, count);
     std::fwrite(line, 1, size_t(end - line), stream);
 }
 
-void hexRun(HexBlock& out, uint32_t start, const uint8_t* bytes, uint32_t count) {
-    if (start >= 0x10000) out.end = formatSegmentRecord(out.room(), start);
+}  // namespace
+
+HexRecordWriter::HexRecordWriter(FILE* stream) : stream_(stream), text_(size_t{1} << 16), end_(text_.data()) {}
+
+HexRecordWriter::~HexRecordWriter() { flush(); }
+
+char* HexRecordWriter::room() {
+    if (size_t(text_.data() + text_.size() - end_) < RECORD_CHARS_MAX) flush();
+    return end_;
+}
+
+void HexRecordWriter::flush() {
+    if (end_ != text_.data()) std::fwrite(text_.data(), 1, size_t(end_ - text_.data()), stream_);
+    end_ = text_.data();
+}
+
+void HexRecordWriter::run(uint32_t start, const uint8_t* bytes, uint32_t count) {
+    if (start >= 0x10000) end_ = formatSegmentRecord(room(), start);
     while (count > 0) {
         uint32_t chunk = count < RECORD_BYTES ? count : RECORD_BYTES;
         bool crossing = false;
@@ -98,53 +93,20 @@ void hexRun(HexBlock& out, uint32_t start, const uint8_t* bytes, uint32_t count)
             chunk = 0x10000 - (start & 0xFFFF);
             crossing = true;
         }
-        out.end = formatDataRecord(out.room(), start, bytes, chunk);
+        end_ = formatDataRecord(room(), start, bytes, chunk);
         count -= chunk;
         start += chunk;
         bytes += chunk;
         if (crossing && count > 0) {
             if ((start & 0xFFFF) != 0) internalCheck("(addr & 0xffff) == 0", __FILE__, __LINE__);
-            out.end = formatSegmentRecord(out.room(), start);
+            end_ = formatSegmentRecord(room(), start);
         }
     }
 }
-
-}  // namespace
 
 void writeHexRun(FILE* stream, uint32_t start, const uint8_t* bytes, uint32_t count) {
-    HexBlock out(stream);
-    hexRun(out, start, bytes, count);
-}
-
-void writeFlashFile(FILE* stream) {
-    CodeImage* image = findCodeImage(0);
-    if (image) {
-        // The flash top is the last usable byte. The fill stops short of it unless it was
-        // written, as the fill of a whole 64 KB flash always has (3276 records of 20 bytes
-        // and one of 15).
-        const uint64_t end = std::min<uint64_t>(uint64_t(settings.flash_top) + 1, image->size);
-        uint32_t top = uint32_t(end);
-        HexBlock out(stream);
-        if (settings.fill_given) {
-            if (end > settings.flash_top && !image->written[settings.flash_top]) top = settings.flash_top;
-            hexRun(out, 0, image->data.data(), top);
-        } else {
-            // Each run of written bytes, found eight flags at a time between runs and with
-            // memchr to its end.
-            const uint8_t* written = image->written.data();
-            for (uint32_t i = 0; i < top;) {
-                uint64_t eight;
-                while (i + 8 <= top && (std::memcpy(&eight, written + i, 8), eight == 0)) i += 8;
-                while (i < top && !written[i]) ++i;
-                if (i >= top) break;
-                const void* zero = std::memchr(written + i, 0, top - i);
-                const uint32_t j = zero ? uint32_t(static_cast<const uint8_t*>(zero) - written) : top;
-                hexRun(out, i, image->data.data() + i, j - i);
-                i = j + 1;
-            }
-        }
-    }
-    writeEndRecord(stream);
+    HexRecordWriter out(stream);
+    out.run(start, bytes, count);
 }
 
 void writeEepromRecord(FILE* stream, uint32_t start, const uint32_t* values, const bool* keep,

@@ -14,6 +14,3 @@ struct MemoryUse {
 };
 
 void printMemoryUsage(FILE* stream, const std::vector<MemoryUse>& memories);
-// Flash from the written bytes of the code image within the flash range, RAM from the
-// areas placed in data memory, EEPROM from the area "eeprom".
-std::vector<MemoryUse> linkedMemoryUse();

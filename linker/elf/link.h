@@ -7,16 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "linker/common/link_request.h"
+
 struct ElfLinkInput {
     enum Kind { FILE_NAME, LIBRARY } kind = FILE_NAME;
     std::string name;  // a path, or for LIBRARY the <name> of -l<name>
 };
 
-struct ElfLinkRequest {
+// The ELF link's own options; the driver's scan fills them.
+struct ElfLinkOptions {
     std::string mcu;                      // --mcu=<device>; empty: inputs are ELF without a device
     std::vector<ElfLinkInput> inputs;     // in command-line order
     std::vector<std::string> library_dirs;  // -L, searched before avr-gcc's directories
-    std::string output_base;              // <base>.hex, <base>.eep, <base>.map, <base>.elf
     bool gc_sections = false;
     bool no_startfiles = false;
     bool no_default_libs = false;
@@ -29,10 +31,11 @@ struct ElfLinkRequest {
     std::vector<std::pair<std::string, uint32_t>> section_starts;
     std::vector<std::string> wraps;       // --wrap=<symbol>, as ld's
     bool write_elf = false;
-    bool print_memory_usage = false;
-    bool compress = false;      // -O: the Code Compressor over the linked code
-    bool compress_max = false;  // --compress=max: its strong mode
 };
+
+// The record the ELF link reads: the common part (the output base <base>.hex, <base>.eep,
+// <base>.map, <base>.elf; the compressor; the reports) and the ELF options.
+struct ElfLinkRequest : CommonLinkRequest, ElfLinkOptions {};
 
 // Runs the whole link; returns the exit status (0 or 1). Errors are reported through
 // reportError; a stop uses exitLink.

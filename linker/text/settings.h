@@ -1,4 +1,4 @@
-// The link settings: the option values of one run, filled by the option scan before pass 0.
+// The link settings: the option values of one run, taken from the driver's request before pass 0.
 // Only the base definitions change them afterwards (the flash range and the image size).
 // Run state (streams, the input list, the pass) belongs to the records that use it.
 #pragma once

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "linker/compress/disassembler.h"
+#include "linker/driver/driver.h"
 #include "linker/text/link.h"
 #include "linker/common/diagnostics.h"
 #include "linker/text/image.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "linker/compress/disassembler.h"
+#include "linker/driver/driver.h"
 #include "linker/text/link.h"
 #include "linker/text/settings.h"
 #include "linker/common/diagnostics.h"

@@ -19,6 +19,7 @@
 #include "linker/elf/link.h"
 #include "linker/elf/object_reader.h"
 #include "linker/elf/stubs.h"
+#include "linker/driver/driver.h"
 #include "linker/text/link.h"
 #include "linker/text/settings.h"
 

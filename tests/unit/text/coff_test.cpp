@@ -12,6 +12,7 @@
 
 #include "linker/text/coff.h"
 #include "linker/common/intel_hex.h"
+#include "linker/text/image_outputs.h"
 #include "linker/text/image.h"
 #include "linker/text/link.h"
 #include "linker/text/settings.h"

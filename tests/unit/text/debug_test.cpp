@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "linker/text/debug.h"
+#include "linker/driver/driver.h"
 #include "linker/text/link.h"
 #include "tests/unit/text/coffreader.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "linker/text/inputs.h"
+#include "linker/driver/driver.h"
 #include "linker/text/link.h"
 #include "linker/text/settings.h"
 #include "linker/common/diagnostics.h"

@@ -1,5 +1,5 @@
-// Phase times of the link run for --time-phases: the driver names each phase as it begins;
-// the times are always taken (a clock read per phase) and printed to standard error at
+// Phase times of the link run for --time-phases: the driver and the front ends name each
+// phase as it begins; the times are always taken (a clock read per phase) and printed to standard error at
 // the end of the run only when the option was given, so the next profile starts from
 // numbers. The time before the first phase (process start, loading) is not counted.
 #pragma once
