@@ -44,7 +44,7 @@ const char* const extension_lines[] = {
     "  --mcu=<device>         link avr-gcc ELF objects for the device, with its start-up",
     "                         object and libraries (ELF input alone links without them)",
     "                         An ELF link takes -o, -l, -L (adds a directory), -m, -O, -D",
-    "                         and the long options here but --version.",
+    "                         and the long options here.",
     "  --gc-sections          drop the sections nothing reaches",
     "  --elf                  also write <file>.elf",
     "  --no-startfiles        leave out the start-up object",
@@ -215,12 +215,12 @@ const OptionRule option_rules[] = {
     {"--print-memory-usage", Form::EXACT, IN_BOTH, [](S s, A, A) { s.common().print_memory_usage = true; }},
     {"--time-phases", Form::EXACT, IN_BOTH, [](S s, A, A) { s.common().time_phases = true; }},
     {"--compress=max", Form::EXACT, IN_BOTH, [](S s, A, A) { s.common().compress = s.common().compress_max = true; }},
-    // The text link's classic letters and its one other long option.
-    {"--version", Form::EXACT, IN_TEXT,
-     [](S, A, A) {
+    {"--version", Form::EXACT, IN_BOTH,
+     [](S s, A, A) {
          std::printf("bkwlink %s\n", BKW_VERSION);
-         exitLink(0);
+         exitLink(s.refused ? 1 : 0);
      }},
+    // The text link's classic letters.
     {"-b", Form::VALUE, IN_TEXT, [](S s, A, A v) { s.text().base_definitions.push_back(v); }},
     {"-d", Form::VALUE, IN_TEXT, [](S s, A, A v) { s.text().global_definitions.push_back(v); }},
     {"-D", Form::ATTACHED, IN_TEXT, [](S s, A, A) { ++s.common().diag_level; }},
