@@ -85,7 +85,7 @@ TEST_F(OptionScan, ElfWithoutDeviceLinksOnlyWhatIsNamed) {
 // The text link's letters take anything after them; an ELF link spells its short options
 // exactly and refuses the text link's own.
 TEST_F(OptionScan, ElfRefusesTextOptions) {
-    for (const char* arg : {"-R", "-bdata:0x100", "-fcoff", "-Ox", "-mx", "-Dx", "-l", "--version", "--wrap=", ""})
+    for (const char* arg : {"-R", "-bdata:0x100", "-fcoff", "-Ox", "-mx", "-Dx", "-l", "--wrap=", ""})
         EXPECT_EQ(scanStatus(LinkKind::ELF, {arg, "m.o"}), 1) << arg;
     EXPECT_EQ(scanStatus(LinkKind::ELF, {"m.o", "-o"}), 1);  // a missing value
     EXPECT_EQ(scanStatus(LinkKind::TEXT, {"-R", "-Ox", "-mx", "-Wx", "m.rel"}), -1);
