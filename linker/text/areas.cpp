@@ -11,8 +11,6 @@
 #include "linker/common/diagnostics.h"
 #include "linker/text/symbols.h"
 
-AreaList area_list;
-
 namespace {
 
 AreaSegment* newSegment(Area* area, Module* module) {
@@ -87,11 +85,6 @@ void addEndSymbol(Area* area, uint32_t end) {
 }
 
 }  // namespace
-
-Area* findArea(std::string_view name) {
-    auto it = area_list.by_name.find(std::string(name));
-    return it == area_list.by_name.end() ? nullptr : it->second;
-}
 
 void addInterval(Area* area, uint32_t lo, uint32_t hi) {
     const uint64_t width = hi > 0xFFFF ? 0x20000 : 0x10000;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "linker/text/areas.h"
+#include "linker/text/area_list.h"
 #include "linker/text/inputs.h"
 #include "linker/common/diagnostics.h"
 
