@@ -24,7 +24,7 @@
 #include "linker/text/library.h"
 #include "linker/text/map.h"
 #include "linker/common/memory_usage.h"
-#include "linker/driver/phases.h"
+#include "linker/common/phases.h"
 #include "linker/driver/version.h"
 #include "linker/text/records.h"
 #include "linker/text/relocate.h"

@@ -1,5 +1,5 @@
 // Phase times: a short list of (name, start) pairs on the monotonic clock.
-#include "linker/driver/phases.h"
+#include "linker/common/phases.h"
 
 #include <time.h>
 
