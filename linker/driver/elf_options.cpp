@@ -8,6 +8,7 @@
 
 #include "linker/elf/link.h"
 #include "linker/text/inputs.h"
+#include "linker/text/settings.h"
 #include "linker/common/diagnostics.h"
 
 namespace {
@@ -114,6 +115,7 @@ bool runElfLinkIfWanted(const std::vector<std::string>& args, int& status) {
         else if (arg == "--no-default-libs") request.no_default_libs = true;
         else if (arg == "--elf") request.write_elf = true;
         else if (arg == "--print-memory-usage") request.print_memory_usage = true;
+        else if (arg == "--time-phases") settings.time_phases = true;  // printed by the driver at the end
         else if (arg == "-O") request.compress = true;
         else if (arg == "--compress=max") request.compress = request.compress_max = true;
         else if (arg == "-m") continue;  // the map is always written

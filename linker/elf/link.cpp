@@ -452,7 +452,7 @@ bool writeOutputs(LinkContext& link, bool write_elf) {
 
 int runElfLink(const ElfLinkRequest& request) {
     elf::LinkContext link(elf::optionsOf(request));
-    beginPhase("read inputs");
+    beginPhase("load inputs");  // the driver's "read inputs" has read the files to know the link's kind
     if (!elf::readInputs(link)) return 1;
     beginPhase("sections");
     if (!elf::assignInputSections(link)) return 1;
