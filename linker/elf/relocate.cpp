@@ -240,8 +240,9 @@ void relocateSection(LinkContext& link, InputObject& obj, size_t i, std::vector<
             continue;
         }
         if (rel.offset > s.size || s.size - rel.offset < width) {
-            error(obj.elf.name + ": section " + s.name + ": relocation at 0x" + std::to_string(rel.offset) +
-                  " extends past the section's end");
+            char at[16];
+            std::snprintf(at, sizeof at, "0x%x", rel.offset);
+            error(obj.elf.name + ": section " + s.name + ": relocation at " + at + " extends past the section's end");
             continue;
         }
         uint8_t* field = contents[size_t(in.out)].data() + in.offset + rel.offset;
