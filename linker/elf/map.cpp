@@ -72,9 +72,9 @@ void writeMap(const LinkContext& link) {
         text += g->name;
         text += '\n';
     }
-    FILE* map = openOutput(link.options.output_base, "map", "w");
-    const bool written = std::fwrite(text.data(), 1, text.size(), map) == text.size();
-    if (!written | (std::fclose(map) != 0)) error("cannot write '" + link.options.output_base + ".map'");
+    FileHandle map(openOutput(link.options.output_base, "map", "w"));
+    std::fwrite(text.data(), 1, text.size(), map.get());  // a short write leaves the stream's error set
+    closeOutput(map, link.options.output_base + ".map");
 }
 
 }  // namespace elf

@@ -184,8 +184,9 @@ void writeElf(const LinkContext& link) {
                                         first_nonalloc);
         image.symbols.push_back(std::move(s));
     }
-    std::string why;
-    if (!writeElfImage(link.options.output_base + ".elf", image, why)) error(why);
+    FileHandle elf(openImageOutput(link.options.output_base, "elf", "wb"));
+    writeElfImage(elf.get(), image);
+    closeOutput(elf, link.options.output_base + ".elf");
 }
 
 void writeHexFiles(const LinkContext& link) {
@@ -201,7 +202,7 @@ void writeHexFiles(const LinkContext& link) {
             loaded.push_back(os);
     }
     std::stable_sort(loaded.begin(), loaded.end(), [&](int a, int b) { return link.layout.outs[size_t(a)].lma < link.layout.outs[size_t(b)].lma; });
-    FILE* hex = openOutput(link.options.output_base, "hex", "w");
+    FileHandle hex(openImageOutput(link.options.output_base, "hex", "w"));
     std::vector<uint8_t> run;
     uint32_t run_start = 0;
     for (size_t k = 0; k < loaded.size(); ++k) {
@@ -213,18 +214,18 @@ void writeHexFiles(const LinkContext& link) {
         std::memcpy(run.data() + at, contents[size_t(loaded[k])].data(), out.size);
         const bool last = k + 1 == loaded.size() || link.layout.outs[size_t(loaded[k + 1])].lma > run_start + run.size();
         if (last) {
-            writeHexRun(hex, run_start, run.data(), uint32_t(run.size()));
+            writeHexRun(hex.get(), run_start, run.data(), uint32_t(run.size()));
             run.clear();
         }
     }
-    writeStartRecord(hex, link.layout.outs[OUT_TEXT].vma);
-    writeEndRecord(hex);
-    if (std::ferror(hex) | (std::fclose(hex) != 0)) error("cannot write '" + link.options.output_base + ".hex'");
+    writeStartRecord(hex.get(), link.layout.outs[OUT_TEXT].vma);
+    writeEndRecord(hex.get());
+    closeOutput(hex, link.options.output_base + ".hex");
     if (eeprom >= 0) {
-        FILE* eep = openOutput(link.options.output_base, "eep", "w");
-        writeHexRun(eep, 0, contents[size_t(eeprom)].data(), link.layout.outs[size_t(eeprom)].size);
-        writeEndRecord(eep);
-        if (std::ferror(eep) | (std::fclose(eep) != 0)) error("cannot write '" + link.options.output_base + ".eep'");
+        FileHandle eep(openImageOutput(link.options.output_base, "eep", "w"));
+        writeHexRun(eep.get(), 0, contents[size_t(eeprom)].data(), link.layout.outs[size_t(eeprom)].size);
+        writeEndRecord(eep.get());
+        closeOutput(eep, link.options.output_base + ".eep");
     }
 }
 

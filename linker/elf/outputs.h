@@ -1,5 +1,6 @@
 // The outputs of the ELF link: the memory report and its limits, the flash and EEPROM images
-// as Intel HEX, and the ELF executable (--elf) through the ELF writer.
+// as Intel HEX, and the ELF executable (--elf) through the ELF writer. The three are image
+// outputs (diagnostics.h): a failed link removes them.
 #pragma once
 #include "linker/elf/context.h"
 
