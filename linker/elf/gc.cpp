@@ -34,14 +34,16 @@ void markStartStop(const std::string& symbol, SectionsByName& by_name, Mark& mar
 }  // namespace
 
 void collectGarbage(LinkContext& link) {
-    for (InputObject& obj : link.inputs.objects)
+    auto& objects = link.inputs.objects;
+    auto& globals = link.symbols.globals;
+    for (InputObject& obj : objects)
         for (size_t i = 1; i < obj.sections.size(); ++i) obj.sections[i].live = false;
-    for (InputObject& obj : link.inputs.objects) obj.common_live = false;
+    for (InputObject& obj : objects) obj.common_live = false;
     // The group of each section (-1: none), so that marking one member is not a scan of all
     // groups.
-    std::vector<std::vector<int>> group_of(link.inputs.objects.size());
-    for (size_t o = 0; o < link.inputs.objects.size(); ++o) {
-        const InputObject& obj = link.inputs.objects[o];
+    std::vector<std::vector<int>> group_of(objects.size());
+    for (size_t o = 0; o < objects.size(); ++o) {
+        const InputObject& obj = objects[o];
         group_of[o].assign(obj.sections.size(), -1);
         for (size_t k = 0; k < obj.elf.groups.size(); ++k)
             for (uint32_t m : obj.elf.groups[k].members)
@@ -49,15 +51,15 @@ void collectGarbage(LinkContext& link) {
     }
     // Sections by name, where an undefined __start_<name> or __stop_<name> may ask for them.
     SectionsByName by_name;
-    if (std::any_of(link.symbols.globals.begin(), link.symbols.globals.end(), [](const Global& g) {
+    if (std::any_of(globals.begin(), globals.end(), [](const Global& g) {
             return (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) && !startStopSection(g.name).empty();
         }))
-        for (size_t o = 0; o < link.inputs.objects.size(); ++o)
-            for (size_t i = 1; i < link.inputs.objects[o].sections.size(); ++i)
-                by_name[link.inputs.objects[o].elf.sections[i].name].emplace_back(int(o), int(i));
+        for (size_t o = 0; o < objects.size(); ++o)
+            for (size_t i = 1; i < objects[o].sections.size(); ++i)
+                by_name[objects[o].elf.sections[i].name].emplace_back(int(o), int(i));
     std::vector<std::pair<int, int>> work;
     auto mark = [&](int o, int s) {
-        InputObject& obj = link.inputs.objects[size_t(o)];
+        InputObject& obj = objects[size_t(o)];
         if (s <= 0 || size_t(s) >= obj.sections.size()) return;
         InputSection& in = obj.sections[size_t(s)];
         if (in.live || in.discarded) return;
@@ -71,8 +73,8 @@ void collectGarbage(LinkContext& link) {
                     work.emplace_back(o, int(m));
                 }
     };
-    for (size_t o = 0; o < link.inputs.objects.size(); ++o) {
-        InputObject& obj = link.inputs.objects[o];
+    for (size_t o = 0; o < objects.size(); ++o) {
+        InputObject& obj = objects[o];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             // Roots, as ld: KEEP sections and notes outside groups. Sections that are not
@@ -82,14 +84,14 @@ void collectGarbage(LinkContext& link) {
         }
     }
     for (const std::string& name : link.options.undefined) {
-        const Global& g = link.symbols.globals[size_t(lookup(link, name, true))];
+        const Global& g = globals[size_t(lookup(link, name, true))];
         if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
-        if (g.state == COMMON) link.inputs.objects[size_t(g.object)].common_live = true;
+        if (g.state == COMMON) objects[size_t(g.object)].common_live = true;
     }
     while (!work.empty()) {
         auto [o, s] = work.back();
         work.pop_back();
-        InputObject& obj = link.inputs.objects[size_t(o)];
+        InputObject& obj = objects[size_t(o)];
         for (const Rela& r : obj.elf.relocations[size_t(s)]) {
             if (r.symbol == 0) continue;
             if (r.symbol < obj.elf.first_global) {
@@ -99,9 +101,9 @@ void collectGarbage(LinkContext& link) {
             }
             const int gi = obj.globals[r.symbol];
             if (gi < 0) continue;
-            const Global& g = link.symbols.globals[size_t(gi)];
+            const Global& g = globals[size_t(gi)];
             if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
-            if (g.state == COMMON) link.inputs.objects[size_t(g.object)].common_live = true;
+            if (g.state == COMMON) objects[size_t(g.object)].common_live = true;
             if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) markStartStop(g.name, by_name, mark);
         }
     }

@@ -31,14 +31,15 @@ void openFirstMember(LinkContext& link, ArchiveState& state) {
 }
 
 bool memberDefines(LinkContext& link, ArchiveState& state, uint32_t member, const std::string& name) {
+    auto& stubs = link.stubs;
     ArchiveMember m;
     elf::Object object;
     std::string why;
     if (!archiveMember(state.archive, member, m, why)) return false;
     if (!readObject(state.archive.buffer, m.data_offset, m.size, object, why)) return false;
     // ld opens the member to look (which numbers its sections) and keeps it open.
-    if (link.stubs.enabled && !state.loaded.count(member) && !state.opened_ids.count(member))
-        link.stubs.next_section_id = assignSectionIds(object, link.stubs.next_section_id, state.opened_ids[member]);
+    if (stubs.enabled && !state.loaded.count(member) && !state.opened_ids.count(member))
+        stubs.next_section_id = assignSectionIds(object, stubs.next_section_id, state.opened_ids[member]);
     for (uint32_t i = object.first_global; i < object.symbols.size(); ++i) {
         const elf::Symbol& s = object.symbols[i];
         if (s.name == name) return s.shndx != SHN_UNDEF && s.shndx != SHN_COMMON;
@@ -191,25 +192,28 @@ bool loadDefaultLibraries(LinkContext& link) {
 
 // The sizes of a device known from its device-specs file: the start-up object's region symbols.
 void takeSpecDeviceSizes(LinkContext& link) {
+    auto& globals = link.symbols.globals;
+    auto& target = link.target;
     auto region = [&](const char* name, uint32_t& field) {
         const int gi = lookup(link, name, false);
-        if (gi >= 0 && link.symbols.globals[size_t(gi)].state == DEFINED && link.symbols.globals[size_t(gi)].shndx == SHN_ABS)
-            field = link.symbols.globals[size_t(gi)].value;
+        if (gi >= 0 && globals[size_t(gi)].state == DEFINED && globals[size_t(gi)].shndx == SHN_ABS)
+            field = globals[size_t(gi)].value;
     };
-    region("__TEXT_REGION_LENGTH__", link.target.spec_device.flash_size);
-    region("__DATA_REGION_LENGTH__", link.target.spec_device.ram_size);
-    region("__EEPROM_REGION_LENGTH__", link.target.spec_device.eeprom_size);
+    region("__TEXT_REGION_LENGTH__", target.spec_device.flash_size);
+    region("__DATA_REGION_LENGTH__", target.spec_device.ram_size);
+    region("__EEPROM_REGION_LENGTH__", target.spec_device.eeprom_size);
     uint32_t origin = 0;
     region("__DATA_REGION_ORIGIN__", origin);
-    if (origin) link.target.spec_device.ram_start = origin & 0xFFFF;
-    if (link.target.spec_device.data_start_given) link.target.data_origin = 0x800000 + link.target.spec_device.ram_start;
+    if (origin) target.spec_device.ram_start = origin & 0xFFFF;
+    if (target.spec_device.data_start_given) target.data_origin = 0x800000 + target.spec_device.ram_start;
 }
 
 }  // namespace
 
 bool loadInputs(LinkContext& link) {
-    if (link.target.device && !link.options.no_startfiles) {
-        const std::string crt = "crt" + std::string(link.target.device->name) + ".o";
+    auto& target = link.target;
+    if (target.device && !link.options.no_startfiles) {
+        const std::string crt = "crt" + std::string(target.device->name) + ".o";
         const std::string path = findStartup(link, crt);
         if (path.empty()) {
             error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
@@ -231,12 +235,12 @@ bool loadInputs(LinkContext& link) {
         if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
     }
     if (anyErrors()) return false;
-    if (link.target.device && !link.options.no_default_libs && !loadDefaultLibraries(link)) return false;
+    if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link)) return false;
     if (link.inputs.objects.empty()) {
         error("no input objects");
         return false;
     }
-    if (link.target.device == &link.target.spec_device) takeSpecDeviceSizes(link);
+    if (target.device == &target.spec_device) takeSpecDeviceSizes(link);
     return true;
 }
 

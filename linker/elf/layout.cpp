@@ -102,20 +102,21 @@ void assignSections(LinkContext& link) {
 }
 
 void allotCommons(LinkContext& link) {
+    auto& globals = link.symbols.globals;
     // ld allots commons in the order of its symbol hash table (4051 buckets, newest first
     // within a bucket), each into the COMMON section of the object that owns it.
     std::vector<int> commons;
-    for (size_t g = 0; g < link.symbols.globals.size(); ++g)
-        if (link.symbols.globals[g].state == COMMON && link.inputs.objects[size_t(link.symbols.globals[g].object)].common_live) commons.push_back(int(g));
+    for (size_t g = 0; g < globals.size(); ++g)
+        if (liveCommon(link, globals[g])) commons.push_back(int(g));
     std::sort(commons.begin(), commons.end(), [&](int a, int b) {
-        const Global& A = link.symbols.globals[size_t(a)];
-        const Global& B = link.symbols.globals[size_t(b)];
+        const Global& A = globals[size_t(a)];
+        const Global& B = globals[size_t(b)];
         uint64_t ba = bfdHash(A.name) % 4051, bb = bfdHash(B.name) % 4051;
         if (ba != bb) return ba < bb;
         return A.seq > B.seq;
     });
     for (int gi : commons) {
-        Global& g = link.symbols.globals[size_t(gi)];
+        Global& g = globals[size_t(gi)];
         InputObject& obj = link.inputs.objects[size_t(g.object)];
         uint32_t align = 1;
         while (align < g.common_align && align < 16) align <<= 1;
@@ -162,17 +163,21 @@ bool keptEmpty(const LinkContext& link, size_t os) {
 // The addresses: each output section in the script's order placed in its memory region, its
 // inputs and symbol statements in statement order.
 void assignAddresses(LinkContext& link) {
+    auto& objects = link.inputs.objects;
+    auto& globals = link.symbols.globals;
+    auto& outs = link.layout.outs;
+    auto& target = link.target;
     // Without -Tdata from the device-specs file, .data starts at the data region's origin.
-    if (!(link.target.device && link.target.device->data_start_given)) {
-        const Global& origin = link.symbols.globals[size_t(lookup(link, "__DATA_REGION_ORIGIN__", false))];
-        link.target.data_origin = origin.state == DEFINED && origin.shndx == SHN_ABS ? origin.value : origin.address;
+    if (!(target.device && target.device->data_start_given)) {
+        const Global& origin = globals[size_t(lookup(link, "__DATA_REGION_ORIGIN__", false))];
+        target.data_origin = origin.state == DEFINED && origin.shndx == SHN_ABS ? origin.value : origin.address;
     }
     // Where the next section of each memory region goes (ld's region->current).
-    uint32_t current[REGION_COUNT] = {0, link.target.data_origin, 0x810000, 0x820000, 0x830000, 0x840000, 0x850000};
+    uint32_t current[REGION_COUNT] = {0, target.data_origin, 0x810000, 0x820000, 0x830000, 0x840000, 0x850000};
     // The placed inputs of each output section, in file order, then section order.
-    std::vector<std::vector<std::pair<int, int>>> members(link.layout.outs.size());
-    for (size_t o = 0; o < link.inputs.objects.size(); ++o) {
-        const InputObject& obj = link.inputs.objects[o];
+    std::vector<std::vector<std::pair<int, int>>> members(outs.size());
+    for (size_t o = 0; o < objects.size(); ++o) {
+        const InputObject& obj = objects[o];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const InputSection& in = obj.sections[i];
             if (in.out >= 0 && in.live && !in.discarded) members[size_t(in.out)].emplace_back(int(o), int(i));
@@ -180,18 +185,18 @@ void assignAddresses(LinkContext& link) {
     }
     for (const int placed_out : link.layout.order) {
         const size_t os = size_t(placed_out);
-        OutputSection& out = link.layout.outs[os];
+        OutputSection& out = outs[os];
         uint32_t start;
         if (out.orphan) start = current[out.region];
         else if (os == OUT_TEXT) start = 0;
-        else if (os == OUT_DATA) start = link.target.data_origin;
-        else if (os == OUT_BSS) start = link.layout.outs[OUT_DATA].vma + link.layout.outs[OUT_DATA].size;
-        else if (os == OUT_NOINIT) start = link.layout.outs[OUT_BSS].vma + link.layout.outs[OUT_BSS].size;
+        else if (os == OUT_DATA) start = target.data_origin;
+        else if (os == OUT_BSS) start = outs[OUT_DATA].vma + outs[OUT_DATA].size;
+        else if (os == OUT_NOINIT) start = outs[OUT_BSS].vma + outs[OUT_BSS].size;
         else if (os == OUT_EEPROM) start = 0x810000;
         else if (os == OUT_FUSE) start = 0x820000;
         else if (os == OUT_LOCK) start = 0x830000;
         else if (os == OUT_SIGNATURE) start = 0x840000;
-        else if (os == OUT_RODATA) start = link.layout.outs[OUT_TEXT].vma + link.layout.outs[OUT_TEXT].size + scriptValue(link, "__RODATA_PM_OFFSET__");
+        else if (os == OUT_RODATA) start = outs[OUT_TEXT].vma + outs[OUT_TEXT].size + scriptValue(link, "__RODATA_PM_OFFSET__");
         else if (os == OUT_CONFIG) start = 0x820000;
         else start = 0x850000;
         uint32_t given = 0;
@@ -206,7 +211,7 @@ void assignAddresses(LinkContext& link) {
         out.kind = 0;
         out.has_input = false;
         for (const auto& [o, i] : members[os]) {
-            const InputObject& obj = link.inputs.objects[size_t(o)];
+            const InputObject& obj = objects[size_t(o)];
             by_statement[size_t(obj.sections[size_t(i)].statement)].emplace_back(o, i);
             const elf::Section& s = obj.elf.sections[size_t(i)];
             align = std::max(align, s.addralign ? s.addralign : 1);
@@ -215,10 +220,10 @@ void assignAddresses(LinkContext& link) {
         for (size_t k = 0; k < statements.size(); ++k) {
             const Statement& st = statements[k];
             if (st.kind == Statement::COMMON_SYMBOLS) {
-                for (size_t o = 0; o < link.inputs.objects.size(); ++o)
-                    if (!link.inputs.objects[o].commons.empty()) {
+                for (size_t o = 0; o < objects.size(); ++o)
+                    if (!objects[o].commons.empty()) {
                         placed.push_back({k, {int(o), -1}});
-                        align = std::max(align, link.inputs.objects[o].common_align);
+                        align = std::max(align, objects[o].common_align);
                         addKind(out, KIND_ALLOC);
                     }
                 continue;
@@ -227,7 +232,7 @@ void assignAddresses(LinkContext& link) {
         }
         // A start given on the command line (-Tdata from the device-specs file too) stays as given.
         if (!explicit_start && (os == OUT_TEXT || os == OUT_EEPROM || out.orphan)) start = alignUp(start, align);
-        if (!explicit_start && os == OUT_DATA && !(link.target.device && link.target.device->data_start_given)) start = alignUp(start, align);
+        if (!explicit_start && os == OUT_DATA && !(target.device && target.device->data_start_given)) start = alignUp(start, align);
         out.vma = start;
         out.align = align;
         uint32_t dot = start;
@@ -239,7 +244,7 @@ void assignAddresses(LinkContext& link) {
             // in order.
             while (next < placed.size() && placed[next].first == k) {
                 auto [o, i] = placed[next].second;
-                InputObject& obj = link.inputs.objects[size_t(o)];
+                InputObject& obj = objects[size_t(o)];
                 // No AVR memory is larger than 8 MB: a bigger section is an error, not a
                 // wrapped address or a huge allocation.
                 constexpr uint32_t LIMIT = 0x800000;
@@ -289,8 +294,8 @@ void assignAddresses(LinkContext& link) {
             // Assigned outside any output section: absolute, as ld has them.
             defineScriptSymbol(link, "__data_load_start", out.lma, false);
             defineScriptSymbol(link, "__data_load_end", out.lma + out.size, false);
-            link.symbols.globals[size_t(lookup(link, "__data_load_start", false))].absolute = true;
-            link.symbols.globals[size_t(lookup(link, "__data_load_end", false))].absolute = true;
+            globals[size_t(lookup(link, "__data_load_start", false))].absolute = true;
+            globals[size_t(lookup(link, "__data_load_end", false))].absolute = true;
         }
     }
 }

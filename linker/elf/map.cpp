@@ -22,10 +22,11 @@ void appendPadded(std::string& out, const std::string& text, size_t width) {
 }  // namespace
 
 void writeMap(const LinkContext& link) {
+    auto& target = link.target;
     // Formatted by hand into one buffer: a printf per line dominated large links.
     std::string text = "bkwlink ELF link for ";
-    text += link.target.device ? link.target.device->name : "(no device)";
-    text += " (" + link.target.arch + ")\n\nOutput sections: name, address, size, load address; input sections\n";
+    text += target.device ? target.device->name : "(no device)";
+    text += " (" + target.arch + ")\n\nOutput sections: name, address, size, load address; input sections\n";
     for (const int os : link.layout.order) {
         const OutputSection& out = link.layout.outs[size_t(os)];
         if (out.size == 0 && out.inputs.empty()) continue;

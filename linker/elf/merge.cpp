@@ -7,8 +7,9 @@
 namespace elf {
 
 void mergeSections(LinkContext& link) {
-    for (size_t o = 0; o < link.inputs.objects.size(); ++o) {
-        InputObject& obj = link.inputs.objects[o];
+    auto& objects = link.inputs.objects;
+    for (size_t o = 0; o < objects.size(); ++o) {
+        InputObject& obj = objects[o];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             InputSection& in = obj.sections[i];
@@ -105,8 +106,8 @@ void mergeSections(LinkContext& link) {
             me.owner_section = target.owner_section;
             me.index = target.index + uint32_t(target.text.size() - me.text.size());
         }
-        for (size_t o = 0; o < link.inputs.objects.size(); ++o) {
-            InputObject& obj = link.inputs.objects[o];
+        for (size_t o = 0; o < objects.size(); ++o) {
+            InputObject& obj = objects[o];
             for (size_t i = 1; i < obj.sections.size(); ++i) {
                 InputSection& in = obj.sections[i];
                 if (!in.merged || &link.merge.groups[size_t(in.merge_group)] != &mg) continue;
@@ -117,7 +118,7 @@ void mergeSections(LinkContext& link) {
         }
         for (MergeEntry& me : mg.entries) {
             if (!me.kept) continue;
-            InputSection& in = link.inputs.objects[size_t(me.owner_object)].sections[size_t(me.owner_section)];
+            InputSection& in = objects[size_t(me.owner_object)].sections[size_t(me.owner_section)];
             std::memcpy(in.merged_data.data() + me.index, me.text.data(), me.text.size());
         }
     }

@@ -59,17 +59,18 @@ int orphanAnchor(const LinkContext& link, int place, uint32_t kind, OrphanState&
 }
 
 int newOrphanOutput(LinkContext& link, const std::string& name, int after, uint32_t kind) {
-    const int os = int(link.layout.outs.size());
+    auto& outs = link.layout.outs;
+    const int os = int(outs.size());
     OutputSection out;
     out.name = name;
     out.orphan = true;
     out.follows = after;
     // The regions of the section it follows; with none, ld's default for its flags.
-    out.region = link.layout.outs[size_t(after)].region;
-    out.lma_region = link.layout.outs[size_t(after)].lma_region;
+    out.region = outs[size_t(after)].region;
+    out.lma_region = outs[size_t(after)].lma_region;
     if (out.region == REGION_DEFAULT) out.region = out.lma_region;
     if (out.region == REGION_DEFAULT) out.region = kind & (KIND_READONLY | KIND_CODE) ? REGION_TEXT : REGION_DATA;
-    link.layout.outs.push_back(std::move(out));
+    outs.push_back(std::move(out));
     ScriptSection script{link.layout.orphan_texts.emplace_back(name).c_str(), {}};
     if (cIdentifier(name)) {
         script.statements.push_back(provide(link.layout.orphan_texts.emplace_back("__start_" + name).c_str()));
@@ -114,18 +115,21 @@ void placeOrphan(LinkContext& link, int object, int section, OrphanState& state)
 }  // namespace
 
 void placeOrphans(LinkContext& link) {
+    auto& objects = link.inputs.objects;
     // What the script's sections hold decides where read-only orphans go.
-    for (InputObject& obj : link.inputs.objects)
+    for (InputObject& obj : objects)
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const InputSection& in = obj.sections[i];
-            if (in.out >= 0 && in.live && !in.discarded) addKind(link.layout.outs[size_t(in.out)], inputKind(obj.elf.sections[i]));
+            if (in.out >= 0 && in.live && !in.discarded)
+                addKind(link.layout.outs[size_t(in.out)], inputKind(obj.elf.sections[i]));
         }
     OrphanState state;
     state.next.assign(link.layout.outs.size(), -1);
     state.head = link.layout.order.front();
-    for (size_t k = 0; k + 1 < link.layout.order.size(); ++k) state.next[size_t(link.layout.order[k])] = link.layout.order[k + 1];
-    for (size_t o = 0; o < link.inputs.objects.size(); ++o) {
-        InputObject& obj = link.inputs.objects[o];
+    const std::vector<int>& order = link.layout.order;
+    for (size_t k = 0; k + 1 < order.size(); ++k) state.next[size_t(order[k])] = order[k + 1];
+    for (size_t o = 0; o < objects.size(); ++o) {
+        InputObject& obj = objects[o];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             const InputSection& in = obj.sections[i];

@@ -31,6 +31,7 @@ int symbolOutput(const LinkContext& link, const Global& g) {
 // script's order with the orphans in it, except that -Tdata from the device-specs file makes
 // .data before any other, so that it and the data orphans after it come first.
 std::vector<int> sectionList(const LinkContext& link) {
+    auto& outs = link.layout.outs;
     // ld makes the output sections that -Tdata (from the device-specs file) and --section-start
     // name before the script's: they lead its list, in that order, each with the orphans placed
     // after it.
@@ -40,11 +41,11 @@ std::vector<int> sectionList(const LinkContext& link) {
         if (std::find(early.begin(), early.end(), name) == early.end()) early.push_back(name);
     if (early.empty()) return link.layout.order;
     std::vector<int> list;
-    std::vector<bool> taken(link.layout.outs.size(), false);
+    std::vector<bool> taken(outs.size(), false);
     for (const std::string& name : early) {
-        std::vector<bool> in_group(link.layout.outs.size(), false);
+        std::vector<bool> in_group(outs.size(), false);
         for (const int os : link.layout.order) {
-            const OutputSection& out = link.layout.outs[size_t(os)];
+            const OutputSection& out = outs[size_t(os)];
             const bool follows_group = out.orphan && out.follows >= 0 && in_group[size_t(out.follows)];
             if (taken[size_t(os)] || (out.name != name && !follows_group)) continue;
             list.push_back(os);
@@ -113,31 +114,34 @@ void addNonAllocated(const LinkContext& link, ElfImage& image) {
 // none; the non-allocated sections follow the last). Returns the image's section, -1 for none.
 int nearbySection(const LinkContext& link, int removed, uint32_t address, int prev, int next,
                   const std::vector<int>& image_index, int first_nonalloc) {
-    auto kind = [&](int os) { return os >= 0 ? link.layout.outs[size_t(os)].kind : uint32_t(KIND_READONLY); };
+    auto& outs = link.layout.outs;
+    auto kind = [&](int os) { return os >= 0 ? outs[size_t(os)].kind : uint32_t(KIND_READONLY); };
     const int next_index = next >= 0 ? image_index[size_t(next)] : first_nonalloc;
     const bool has_next = next_index >= 0;
     if (prev < 0) return has_next ? next_index : -1;
     const int prev_index = image_index[size_t(prev)];
     if (!has_next) return prev_index;
-    const uint32_t p = kind(prev), n = kind(next), self = link.layout.outs[size_t(removed)].kind;
+    const uint32_t p = kind(prev), n = kind(next), self = outs[size_t(removed)].kind;
     if ((p ^ n) & (KIND_ALLOC | KIND_LOAD))
         return ((n ^ self) & KIND_ALLOC) || ((p & KIND_LOAD) && !(n & KIND_LOAD)) ? prev_index : next_index;
     if ((p ^ n) & KIND_READONLY) return (n ^ self) & KIND_READONLY ? prev_index : next_index;
     if ((p ^ n) & KIND_CODE) return (n ^ self) & KIND_CODE ? prev_index : next_index;
-    return address < (next >= 0 ? link.layout.outs[size_t(next)].vma : 0) ? prev_index : next_index;
+    return address < (next >= 0 ? outs[size_t(next)].vma : 0) ? prev_index : next_index;
 }
 
 }  // namespace
 
 void writeElf(const LinkContext& link) {
+    auto& objects = link.inputs.objects;
+    auto& outs = link.layout.outs;
     const std::vector<std::vector<uint8_t>>& contents = link.contents;
     ElfImage image;
-    image.flags = link.target.device ? archNumber(link.target.arch) : link.inputs.objects.front().elf.flags & 0x7F;
-    image.entry = link.layout.outs[OUT_TEXT].vma;
+    image.flags = link.target.device ? archNumber(link.target.arch) : objects.front().elf.flags & 0x7F;
+    image.entry = outs[OUT_TEXT].vma;
     const std::vector<int> list = sectionList(link);
-    std::vector<int> image_index(link.layout.outs.size(), -1);
+    std::vector<int> image_index(outs.size(), -1);
     for (const int os : list) {
-        const OutputSection& out = link.layout.outs[size_t(os)];
+        const OutputSection& out = outs[size_t(os)];
         if (out.size == 0 && !keptEmpty(link, size_t(os))) continue;
         ElfImage::Section s;
         s.name = out.name;
@@ -154,7 +158,7 @@ void writeElf(const LinkContext& link) {
     addNonAllocated(link, image);
     const int first_nonalloc = image.sections.size() > allocated ? int(allocated) : -1;
     // The kept sections before and after each output section of the list.
-    std::vector<int> prev_kept(link.layout.outs.size(), -1), next_kept(link.layout.outs.size(), -1);
+    std::vector<int> prev_kept(outs.size(), -1), next_kept(outs.size(), -1);
     for (int k = 0, last = -1; k < int(list.size()); ++k) {
         prev_kept[size_t(list[size_t(k)])] = last;
         if (image_index[size_t(list[size_t(k)])] >= 0) last = list[size_t(k)];
@@ -166,8 +170,8 @@ void writeElf(const LinkContext& link) {
     for (const Global& g : link.symbols.globals) {
         if (g.state != DEFINED && !liveCommon(link, g) && g.state != SCRIPT) continue;
         // ld leaves out the symbols of sections --gc-sections removed.
-        if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < link.inputs.objects[size_t(g.object)].sections.size()) {
-            const InputSection& in = link.inputs.objects[size_t(g.object)].sections[g.shndx];
+        if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < objects[size_t(g.object)].sections.size()) {
+            const InputSection& in = objects[size_t(g.object)].sections[g.shndx];
             if (!in.live || in.discarded || in.out < 0) continue;
         }
         ElfImage::Symbol s;
@@ -190,40 +194,41 @@ void writeElf(const LinkContext& link) {
 }
 
 void writeHexFiles(const LinkContext& link) {
+    auto& outs = link.layout.outs;
     const std::vector<std::vector<uint8_t>>& contents = link.contents;
     static const char* const not_flash[] = {".eeprom", ".fuse", ".lock", ".signature", ".user_signatures", ".config"};
     std::vector<int> loaded;
     int eeprom = -1;
     for (const int os : link.layout.order) {
-        const OutputSection& out = link.layout.outs[size_t(os)];
+        const OutputSection& out = outs[size_t(os)];
         if (out.type != SHT_PROGBITS || out.size == 0) continue;
         if (out.name == ".eeprom" && eeprom < 0) eeprom = os;
         if (std::none_of(std::begin(not_flash), std::end(not_flash), [&](const char* n) { return out.name == n; }))
             loaded.push_back(os);
     }
-    std::stable_sort(loaded.begin(), loaded.end(), [&](int a, int b) { return link.layout.outs[size_t(a)].lma < link.layout.outs[size_t(b)].lma; });
+    std::stable_sort(loaded.begin(), loaded.end(), [&](int a, int b) { return outs[size_t(a)].lma < outs[size_t(b)].lma; });
     FileHandle hex(openImageOutput(link.options.output_base, "hex", "w"));
     std::vector<uint8_t> run;
     uint32_t run_start = 0;
     for (size_t k = 0; k < loaded.size(); ++k) {
-        const OutputSection& out = link.layout.outs[size_t(loaded[k])];
+        const OutputSection& out = outs[size_t(loaded[k])];
         if (run.empty()) run_start = out.lma;
         // A section overlapping the run (ld refuses overlapping load addresses) is laid over it.
         const uint32_t at = out.lma - run_start;
         if (run.size() < size_t(at) + out.size) run.resize(size_t(at) + out.size, 0);
         std::memcpy(run.data() + at, contents[size_t(loaded[k])].data(), out.size);
-        const bool last = k + 1 == loaded.size() || link.layout.outs[size_t(loaded[k + 1])].lma > run_start + run.size();
+        const bool last = k + 1 == loaded.size() || outs[size_t(loaded[k + 1])].lma > run_start + run.size();
         if (last) {
             writeHexRun(hex.get(), run_start, run.data(), uint32_t(run.size()));
             run.clear();
         }
     }
-    writeStartRecord(hex.get(), link.layout.outs[OUT_TEXT].vma);
+    writeStartRecord(hex.get(), outs[OUT_TEXT].vma);
     writeEndRecord(hex.get());
     closeOutput(hex, link.options.output_base + ".hex");
     if (eeprom >= 0) {
         FileHandle eep(openImageOutput(link.options.output_base, "eep", "w"));
-        writeHexRun(eep.get(), 0, contents[size_t(eeprom)].data(), link.layout.outs[size_t(eeprom)].size);
+        writeHexRun(eep.get(), 0, contents[size_t(eeprom)].data(), outs[size_t(eeprom)].size);
         writeEndRecord(eep.get());
         closeOutput(eep, link.options.output_base + ".eep");
     }

@@ -31,6 +31,7 @@ uint32_t relocWidth(uint32_t type) {
 
 void applyRelocation(const LinkContext& link, const InputObject& obj, int section_index, const Rela& rel, uint8_t* p,
                      uint32_t place, uint32_t value) {
+    auto& stubs = link.stubs;
     const uint32_t type = rel.type;
     const int64_t v = int32_t(value);  // relocation + addend, as ld's signed vma on a 32-bit value
     int64_t srel = int64_t(int32_t(value));
@@ -115,12 +116,12 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
     case R_AVR_LO8_LDI_GS:
     case R_AVR_HI8_LDI_GS:
     case R_AVR_16_PM:
-        if (link.stubs.enabled) {
+        if (stubs.enabled) {
             // Beyond 128 KB of the text's start the address is the stub's.
             const uint32_t text = link.layout.outs[OUT_TEXT].vma;
             if (uint32_t(srel) - text >= 0x20000) {
-                auto stub = link.stubs.for_destination.find(uint32_t(srel));
-                if (stub == link.stubs.for_destination.end()) {
+                auto stub = stubs.for_destination.find(uint32_t(srel));
+                if (stub == stubs.for_destination.end()) {
                     overflow("code address beyond 128 KB without a linker stub");
                     break;
                 }
@@ -270,9 +271,10 @@ void relocateSection(LinkContext& link, InputObject& obj, size_t i, std::vector<
 }  // namespace
 
 std::vector<std::vector<uint8_t>> relocatedContents(LinkContext& link) {
-    std::vector<std::vector<uint8_t>> contents(link.layout.outs.size());
-    for (size_t os = 0; os < link.layout.outs.size(); ++os) {
-        OutputSection& out = link.layout.outs[os];
+    auto& outs = link.layout.outs;
+    std::vector<std::vector<uint8_t>> contents(outs.size());
+    for (size_t os = 0; os < outs.size(); ++os) {
+        OutputSection& out = outs[os];
         if (out.type == SHT_NOBITS) continue;
         contents[os].assign(out.size, 0);
         for (auto [o, i] : out.inputs) {

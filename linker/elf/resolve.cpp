@@ -25,33 +25,37 @@ bool wrapName(const LinkContext& link, const std::string& name, std::string& wra
 }  // namespace
 
 int lookup(LinkContext& link, const std::string& name, bool create) {
+    auto& globals = link.symbols.globals;
     auto it = link.symbols.index.find(name);
     if (it != link.symbols.index.end()) return it->second;
     if (!create) return -1;
     Global g;
     g.name = name;
     g.seq = link.symbols.next_seq++;
-    link.symbols.globals.push_back(std::move(g));
-    link.symbols.index.emplace(name, int(link.symbols.globals.size() - 1));
-    return int(link.symbols.globals.size() - 1);
+    globals.push_back(std::move(g));
+    link.symbols.index.emplace(name, int(globals.size() - 1));
+    return int(globals.size() - 1);
 }
 
 void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids) {
-    const int number = int(link.inputs.objects.size());
-    if (link.target.device && !archCompatible(object.flags & 0x7F, archNumber(link.target.arch)))
-        error(object.name + ": architecture " + archName(object.flags & 0x7F) + " is incompatible with the " + link.target.arch +
-              " output for " + link.target.device->name);
-    InputObject& obj = link.inputs.objects.emplace_back();
+    auto& objects = link.inputs.objects;
+    auto& target = link.target;
+    auto& stubs = link.stubs;
+    const int number = int(objects.size());
+    if (target.device && !archCompatible(object.flags & 0x7F, archNumber(target.arch)))
+        error(object.name + ": architecture " + archName(object.flags & 0x7F) + " is incompatible with the " + target.arch +
+              " output for " + target.device->name);
+    InputObject& obj = objects.emplace_back();
     obj.number = number;
     obj.elf = std::move(object);
     obj.sections.assign(obj.elf.sections.size(), InputSection{});
     obj.globals.assign(obj.elf.symbols.size(), -1);
-    if (link.stubs.enabled) {
+    if (stubs.enabled) {
         if (opened_ids) obj.section_ids = std::move(*opened_ids);
-        else link.stubs.next_section_id = assignSectionIds(obj.elf, link.stubs.next_section_id, obj.section_ids);
+        else stubs.next_section_id = assignSectionIds(obj.elf, stubs.next_section_id, obj.section_ids);
         // avr-gcc runs ld with its LTO plugin, which is offered every object loaded and
         // makes a section of its own for each.
-        ++link.stubs.next_section_id;
+        ++stubs.next_section_id;
     }
     bool makes_common = false;  // bfd makes the object's COMMON section for a common it wins
     // COMDAT groups: the first object with a signature keeps its sections.
@@ -116,11 +120,11 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
             g.type = s.type();
         } else if (g.state == DEFINED && !g.weak && !weak) {
             error(obj.elf.name + ": multiple definition of `" + s.name + "'; first defined in " +
-                  link.inputs.objects[size_t(g.object)].elf.name);
+                  objects[size_t(g.object)].elf.name);
         }
         g.referenced = true;
     }
-    if (link.stubs.enabled && makes_common) obj.common_id = link.stubs.next_section_id++;
+    if (stubs.enabled && makes_common) obj.common_id = stubs.next_section_id++;
 }
 
 }  // namespace elf

@@ -66,9 +66,10 @@ void addStubSection(LinkContext& link) {
 }
 
 void collectStubs(LinkContext& link) {
-    for (size_t o = 0; o < link.inputs.objects.size(); ++o) {
+    auto& objects = link.inputs.objects;
+    for (size_t o = 0; o < objects.size(); ++o) {
         if (int(o) == link.stubs.object) continue;
-        const InputObject& obj = link.inputs.objects[o];
+        const InputObject& obj = objects[o];
         std::vector<uint32_t> order;  // bfd's section list is in id order
         for (uint32_t i = 1; i < obj.sections.size(); ++i)
             if (obj.section_ids[i] && !obj.elf.relocations[i].empty()) order.push_back(i);
@@ -82,7 +83,8 @@ void collectStubs(LinkContext& link) {
                 if (rel.type != R_AVR_16_PM && rel.type != R_AVR_LO8_LDI_GS && rel.type != R_AVR_HI8_LDI_GS) continue;
                 uint32_t id, value;
                 if (rel.symbol >= obj.elf.symbols.size() || !stubKey(link, obj, rel.symbol, id, value)) continue;
-                if (link.stubs.table.add(id, value + uint32_t(rel.addend)).second) link.stubs.targets.push_back({int(o), &rel});
+                if (link.stubs.table.add(id, value + uint32_t(rel.addend)).second)
+                    link.stubs.targets.push_back({int(o), &rel});
             }
         }
     }
@@ -91,33 +93,34 @@ void collectStubs(LinkContext& link) {
         return;
     }
     const uint32_t size = uint32_t(4 * link.stubs.table.size());
-    link.inputs.objects[size_t(link.stubs.object)].elf.sections[1].size = size;
-    link.inputs.objects[size_t(link.stubs.object)].sections[1].size = size;
+    objects[size_t(link.stubs.object)].elf.sections[1].size = size;
+    objects[size_t(link.stubs.object)].sections[1].size = size;
 }
 
 void buildStubs(LinkContext& link) {
-    const std::vector<uint32_t> slots = link.stubs.table.slots();
-    link.stubs.destinations.assign(slots.size(), 0);
+    auto& stubs = link.stubs;
+    const std::vector<uint32_t> slots = stubs.table.slots();
+    stubs.destinations.assign(slots.size(), 0);
     for (size_t k = 0; k < slots.size(); ++k) {
-        const LinkerStubs::StubTarget& t = link.stubs.targets[k];
+        const LinkerStubs::StubTarget& t = stubs.targets[k];
         uint32_t value;
         bool weak;
         symbolAddress(link, link.inputs.objects[size_t(t.object)], t.rel->symbol, t.rel->addend, value, weak);
-        link.stubs.destinations[slots[k]] = value;
+        stubs.destinations[slots[k]] = value;
     }
-    const uint32_t base = sectionAddress(link, link.stubs.object, 1);
-    link.stubs.bytes.assign(4 * slots.size(), 0);
-    for (uint32_t slot = 0; slot < link.stubs.destinations.size(); ++slot) {
-        const uint32_t target = link.stubs.destinations[slot];
+    const uint32_t base = sectionAddress(link, stubs.object, 1);
+    stubs.bytes.assign(4 * slots.size(), 0);
+    for (uint32_t slot = 0; slot < stubs.destinations.size(); ++slot) {
+        const uint32_t target = stubs.destinations[slot];
         if (target & 1) {
             char text[96];
             std::snprintf(text, sizeof text, "linker stub to the odd address 0x%x", unsigned(target));
             error(text);
         }
-        encodeStubJump(target, &link.stubs.bytes[4 * slot]);
-        link.stubs.for_destination.emplace(target, base + 4 * slot);
+        encodeStubJump(target, &stubs.bytes[4 * slot]);
+        stubs.for_destination.emplace(target, base + 4 * slot);
     }
-    link.inputs.objects[size_t(link.stubs.object)].elf.sections[1].data = link.stubs.bytes.data();
+    link.inputs.objects[size_t(stubs.object)].elf.sections[1].data = stubs.bytes.data();
 }
 
 }  // namespace elf

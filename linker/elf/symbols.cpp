@@ -92,12 +92,13 @@ void startCommandLineSymbols(LinkContext& link) {
 }
 
 void defineRegionSymbols(LinkContext& link) {
+    auto& target = link.target;
     // The start-up objects of avr-libc define most of them (weak, absolute) for their device.
     defineRegionSymbol(link, "__TEXT_REGION_ORIGIN__", 0);
-    defineRegionSymbol(link, "__DATA_REGION_ORIGIN__", defaultDataOrigin(link.target.arch));
-    defineRegionSymbol(link, "__TEXT_REGION_LENGTH__", textRegionLength(link.target.arch));
-    const bool tiny = link.target.arch == "avrtiny";
-    defineRegionSymbol(link, "__DATA_REGION_LENGTH__", tiny ? 0x100 : 0x10000 - (defaultDataOrigin(link.target.arch) & 0xFFFF));
+    defineRegionSymbol(link, "__DATA_REGION_ORIGIN__", defaultDataOrigin(target.arch));
+    defineRegionSymbol(link, "__TEXT_REGION_LENGTH__", textRegionLength(target.arch));
+    const bool tiny = target.arch == "avrtiny";
+    defineRegionSymbol(link, "__DATA_REGION_LENGTH__", tiny ? 0x100 : 0x10000 - (defaultDataOrigin(target.arch) & 0xFFFF));
     if (!tiny) defineRegionSymbol(link, "__EEPROM_REGION_LENGTH__", 64 * 1024);
     defineRegionSymbol(link, "__FUSE_REGION_LENGTH__", tiny ? 2 : 1024);
     defineRegionSymbol(link, "__LOCK_REGION_LENGTH__", tiny ? 2 : 1024);

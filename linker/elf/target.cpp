@@ -42,28 +42,33 @@ bool archCompatible(uint32_t object, uint32_t output) {
 }
 
 bool selectDevice(LinkContext& link) {
+    auto& target = link.target;
     if (!link.options.mcu.empty()) {
-        link.target.device = findElfDevice(link.options.mcu);
-        if (!link.target.device && elfDeviceFromSpecs(link.options.mcu, link.target.spec_device, link.target.spec_name, link.target.spec_arch)) {
-            link.target.spec_device.name = link.target.spec_name.c_str();
-            link.target.spec_device.arch = link.target.spec_arch.c_str();
-            link.target.device = &link.target.spec_device;
+        target.device = findElfDevice(link.options.mcu);
+        if (!target.device &&
+            elfDeviceFromSpecs(link.options.mcu, target.spec_device, target.spec_name, target.spec_arch)) {
+            target.spec_device.name = target.spec_name.c_str();
+            target.spec_device.arch = target.spec_arch.c_str();
+            target.device = &target.spec_device;
         }
-        if (!link.target.device) {
+        if (!target.device) {
             error("unknown device '" + link.options.mcu + "' for --mcu (not in the table, and no avr-gcc device-specs file " +
                   "for a core of the default layout); known: " + knownElfDevices());
             return false;
         }
-        link.target.arch = link.target.device->arch;
-        link.stubs.enabled = link.target.arch == "avr6" || link.target.arch == "avrxmega6" || link.target.arch == "avrxmega7";
-        link.target.data_origin = link.target.device->data_start_given ? 0x800000 + link.target.device->ram_start : defaultDataOrigin(link.target.arch);
+        target.arch = target.device->arch;
+        link.stubs.enabled = target.arch == "avr6" || target.arch == "avrxmega6" || target.arch == "avrxmega7";
+        target.data_origin =
+            target.device->data_start_given ? 0x800000 + target.device->ram_start : defaultDataOrigin(target.arch);
     } else {
-        link.target.arch = "avr2";
-        link.target.data_origin = defaultDataOrigin(link.target.arch);
+        target.arch = "avr2";
+        target.data_origin = defaultDataOrigin(target.arch);
     }
-    for (const std::string& dir : link.options.library_dirs) link.target.search_dirs.push_back(dir);
-    if (link.target.device)
-        for (const std::string& dir : elfLibraryDirectories(elfMultilib(link.target.device->name, link.target.arch))) link.target.search_dirs.push_back(dir);
+    for (const std::string& dir : link.options.library_dirs) target.search_dirs.push_back(dir);
+    if (target.device)
+        for (const std::string& dir : elfLibraryDirectories(elfMultilib(target.device->name, target.arch)))
+            target.search_dirs.push_back(dir);
     return true;
 }
+
 }  // namespace elf
