@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "linker/common/diagnostics.h"
-
 namespace {
 
 void put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -21,7 +19,7 @@ void patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
 
 }  // namespace
 
-bool writeElfImage(const std::string& path, const ElfImage& image, std::string& error) {
+void writeElfImage(FILE* file, const ElfImage& image) {
     const uint32_t nsec = uint32_t(image.sections.size());
     // Loaded sections get a program header; empty and non-allocated ones (.comment) none.
     std::vector<uint32_t> segments;
@@ -139,15 +137,5 @@ bool writeElfImage(const std::string& path, const ElfImage& image, std::string& 
     patch16(46, 40);
     patch16(48, nsec + 4);
     patch16(50, nsec + 3);
-    FILE* file = createOutputFile(path.c_str(), "wb");  // made anew, never through a link
-    if (!file) {
-        error = "cannot create '" + path + "'";
-        return false;
-    }
-    const bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    if (!ok | (std::fclose(file) != 0)) {
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
+    std::fwrite(out.data(), 1, out.size(), file);
 }

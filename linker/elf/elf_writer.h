@@ -3,6 +3,7 @@
 // section names; what avr-objdump, avr-nm, avr-size, avr-objcopy and simavr read.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,5 @@ struct ElfImage {
     std::vector<Symbol> symbols;
 };
 
-// Writes the executable; false with `error` set when the file cannot be written.
-bool writeElfImage(const std::string& path, const ElfImage& image, std::string& error);
+// Writes the executable to the stream; the caller's close reports a failed write.
+void writeElfImage(FILE* file, const ElfImage& image);

@@ -1,0 +1,222 @@
+// The state of one ELF link, one record per concern, passed to every pass of the link:
+// the target device, the inputs, the global symbols, the script and layout, the merged
+// strings, the linker stubs and the output sections' bytes.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "linker/common/diagnostics.h"
+#include "linker/elf/devices.h"
+#include "linker/elf/object_reader.h"
+#include "linker/elf/script.h"
+#include "linker/elf/stubs.h"
+
+namespace elf {
+
+// ---- inputs ----
+
+struct MergePiece {
+    uint32_t offset;  // in the input section
+    uint32_t length;  // with the terminator
+    int entry;        // index into the merge group's entries
+};
+
+struct InputSection {
+    int out = -1;           // output section index, -1 when not placed
+    int statement = -1;     // the statement of that output section that places it
+    uint32_t offset = 0;    // within the output section
+    uint32_t size = 0;      // after merging
+    bool discarded = false; // COMDAT copy dropped
+    bool live = true;       // after --gc-sections
+    bool keep = false;      // KEEP in the script
+    bool merged = false;
+    std::vector<uint8_t> merged_data;
+    std::vector<MergePiece> pieces;
+    int merge_group = -1;
+};
+
+struct InputObject {
+    int number = 0;  // position in the load order
+    Object elf;
+    std::vector<InputSection> sections;
+    std::vector<int> globals;  // symbol index -> global number (for i >= first_global), -1 else
+    // The COMMON input section of this object (ld makes one per object).
+    std::vector<int> commons;  // globals allotted here, in ld's traversal order
+    uint32_t common_size = 0, common_align = 1, common_offset = 0;
+    // --gc-sections keeps or drops that section as a whole, as ld does.
+    bool common_live = true;
+    // bfd's ids of the sections (see stubs.h), kept where linker stubs are made.
+    std::vector<uint32_t> section_ids;
+    uint32_t common_id = 0;
+};
+
+struct ArchiveState {
+    Archive archive;
+    std::set<uint32_t> loaded;    // header offsets of the members already loaded
+    std::vector<bool> defined;    // by index entry
+    std::vector<bool> included;   // by index entry
+    // Members ld opened to look at a common symbol without loading them: their section ids.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> opened_ids;
+};
+
+struct Inputs {
+    std::deque<InputObject> objects;
+    std::deque<ArchiveState> archives;
+};
+
+// ---- global symbols ----
+
+enum SymState { UNDEFINED, UNDEFINED_WEAK, DEFINED, COMMON, SCRIPT };
+
+struct Global {
+    std::string name;
+    SymState state = UNDEFINED;
+    bool weak = false;       // a weak definition
+    int object = -1;         // defining (or common-owning) object
+    uint32_t shndx = 0;      // section in that object, or SHN_ABS
+    uint32_t value = 0;      // section-relative, or absolute for SHN_ABS/SCRIPT
+    uint32_t size = 0;
+    uint32_t common_align = 1;
+    uint8_t type = 0;
+    uint64_t seq = 0;        // order of creation in the symbol table
+    uint32_t address = 0;    // final value
+    bool referenced = false;
+    bool absolute = false;   // an absolute symbol (SHN_ABS, or a script region size)
+    int script_out = -1;     // the output section whose statement defined a script symbol
+};
+
+struct Symbols {
+    std::vector<Global> globals;
+    std::unordered_map<std::string, int> index{4096};
+    uint64_t next_seq = 0;
+    uint64_t new_undefined = 0;  // count of symbols that became undefined (ld's undefs list)
+    std::set<std::string> comdat_kept;
+    std::map<std::string, uint32_t> script_symbols;  // defined by the script: name -> value
+};
+
+// ---- script and layout ----
+
+// bfd's section flags as far as ld places orphans and moves symbols off removed sections by them.
+enum SectionKind : uint32_t { KIND_ALLOC = 1, KIND_LOAD = 2, KIND_READONLY = 4, KIND_CODE = 8 };
+
+struct OutputSection {
+    std::string name;
+    uint32_t vma = 0, lma = 0, size = 0, align = 1;
+    uint32_t type = SHT_PROGBITS, flags = SHF_ALLOC;
+    std::vector<std::pair<int, int>> inputs;  // (object, section); section -1 = COMMON
+    int region = REGION_DEFAULT, lma_region = REGION_DEFAULT;  // "> region AT> lma_region"
+    bool orphan = false;    // made for an input section the script does not name
+    int follows = -1;       // for an orphan, the output section it was placed after
+    uint32_t kind = 0;      // SectionKind of its inputs (read-only only when all are)
+    bool has_input = false;
+};
+
+struct Layout {
+    std::vector<OutputSection> outs;
+    std::vector<ScriptSection> script;  // by output section
+    std::vector<int> order;  // the output sections in the script's order, orphans among them
+    // Orphan outputs: their names (the script entries point into this) and their indices by name.
+    std::deque<std::string> orphan_texts;
+    std::unordered_map<std::string, std::vector<int>> orphan_outputs;
+};
+
+// ---- merged strings and constants ----
+
+struct MergeEntry {
+    std::string text;  // bytes with the terminator
+    int owner_object, owner_section;
+    uint32_t index = 0;
+    int suffix = -1;
+    bool kept = true;
+};
+
+struct MergeGroup {
+    uint32_t flags, entsize, align;
+    int out;
+    std::vector<MergeEntry> entries;
+    std::unordered_map<std::string, int> lookup;
+};
+
+struct Merging {
+    std::vector<MergeGroup> groups;
+};
+
+// ---- linker stubs ----
+
+// Linker stubs (avr6, avrxmega6/7): the stub section is the input section of a last
+// object, "linker stubs", as ld's map names it.
+struct LinkerStubs {
+    bool enabled = false;
+    uint32_t next_section_id = STUB_SECTION_ID + 1;  // bfd's, as ld numbers the inputs
+    int object = -1;
+    StubTable table;
+    struct StubTarget {
+        int object;
+        const Rela* rel;  // the first relocation naming the target
+    };
+    std::vector<StubTarget> targets;                              // by adding index
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> destinations;                       // by slot
+    std::unordered_map<uint32_t, uint32_t> for_destination;  // target -> first stub's address
+};
+
+// ---- the device ----
+
+struct Target {
+    const ElfDevice* device = nullptr;
+    ElfDevice spec_device{};              // a device known from avr-gcc's device specs
+    std::string spec_name, spec_arch;
+    std::string arch;
+    uint32_t data_origin = 0x800060;
+    std::vector<std::string> search_dirs;
+};
+
+// ---- the link ----
+
+// What the command line asks of the passes (link.cpp takes it from the request; see link.h).
+struct LinkOptions {
+    struct Input {
+        bool library = false;  // -l<name>
+        std::string name;      // a path, or the <name> of -l<name>
+    };
+    std::string mcu;  // empty: inputs are ELF without a device
+    std::vector<Input> inputs;
+    std::vector<std::string> library_dirs;
+    std::string output_base;
+    bool no_startfiles = false;
+    bool no_default_libs = false;
+    bool print_memory_usage = false;
+    std::vector<std::string> undefined;
+    std::vector<std::pair<std::string, std::string>> defsyms;
+    std::vector<std::pair<std::string, uint32_t>> section_starts;
+    std::vector<std::string> wraps;
+};
+
+struct LinkContext {
+    explicit LinkContext(LinkOptions link_options) : options(std::move(link_options)) {}
+    const LinkOptions options;
+    Target target;
+    Inputs inputs;
+    Symbols symbols;
+    Layout layout;
+    Merging merge;
+    LinkerStubs stubs;
+    std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
+};
+
+// Errors are counted in diag: a link with any fails.
+inline void error(const std::string& text) { reportError("%s", text.c_str()); }
+inline bool anyErrors() { return diag.error_count != 0; }
+
+inline uint32_t alignUp(uint32_t value, uint32_t align) {
+    if (align <= 1) return value;
+    return (value + align - 1) & ~(align - 1);
+}
+
+}  // namespace elf

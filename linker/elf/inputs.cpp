@@ -1,0 +1,247 @@
+// Reading the inputs of the ELF link (see inputs.h).
+//
+// Archive rule: as GNU ld. An archive on the command line is searched where it stands: its
+// symbol index is walked again and again, pulling every member that defines a symbol still
+// undefined, until a walk pulls nothing. The default libraries (-lgcc -lm -lc -l<mcu>, as
+// avr-gcc passes them) form one group, searched in turn until no new undefined symbol appears.
+#include "linker/elf/inputs.h"
+
+#include <memory>
+#include <sys/stat.h>
+
+#include "linker/elf/resolve.h"
+#include "linker/elf/target.h"
+
+namespace elf {
+
+namespace {
+
+// bfd checks the first member of an archive with an index when it opens the archive, which
+// numbers that member's sections then.
+void openFirstMember(LinkContext& link, ArchiveState& state) {
+    const uint32_t first = uint32_t(state.archive.first_member);
+    if (!state.archive.has_index || first == 0) return;
+    ArchiveMember m;
+    elf::Object object;
+    std::string why;
+    if (!archiveMember(state.archive, first, m, why) ||
+        !readObject(state.archive.buffer, m.data_offset, m.size, object, why))
+        return;  // not an object: bfd lets that pass, and so do we until it is pulled
+    link.stubs.next_section_id = assignSectionIds(object, link.stubs.next_section_id, state.opened_ids[first]);
+}
+
+bool memberDefines(LinkContext& link, ArchiveState& state, uint32_t member, const std::string& name) {
+    auto& stubs = link.stubs;
+    ArchiveMember m;
+    elf::Object object;
+    std::string why;
+    if (!archiveMember(state.archive, member, m, why)) return false;
+    if (!readObject(state.archive.buffer, m.data_offset, m.size, object, why)) return false;
+    // ld opens the member to look (which numbers its sections) and keeps it open.
+    if (stubs.enabled && !state.loaded.count(member) && !state.opened_ids.count(member))
+        stubs.next_section_id = assignSectionIds(object, stubs.next_section_id, state.opened_ids[member]);
+    for (uint32_t i = object.first_global; i < object.symbols.size(); ++i) {
+        const elf::Symbol& s = object.symbols[i];
+        if (s.name == name) return s.shndx != SHN_UNDEF && s.shndx != SHN_COMMON;
+    }
+    return false;
+}
+
+void searchArchive(LinkContext& link, ArchiveState& state) {
+    Archive& archive = state.archive;
+    if (archive.index.empty()) return;
+    bool loop;
+    do {
+        loop = false;
+        uint32_t last = UINT32_MAX;
+        for (size_t i = 0; i < archive.index.size(); ++i) {
+            if (state.defined[i] || state.included[i]) continue;
+            const uint32_t member = archive.index[i].second;
+            if (member == last || state.loaded.count(member)) {
+                state.included[i] = true;
+                continue;
+            }
+            const int gi = lookup(link, archive.index[i].first, false);
+            if (gi < 0) continue;
+            const Global& g = link.symbols.globals[size_t(gi)];
+            if (g.state == COMMON) {
+                if (!memberDefines(link, state, member, g.name)) continue;
+            } else if (g.state != UNDEFINED) {
+                if (g.state != UNDEFINED_WEAK) state.defined[i] = true;
+                continue;
+            }
+            ArchiveMember m;
+            elf::Object object;
+            std::string why;
+            if (!archiveMember(archive, member, m, why)) {
+                error(archive.path + ": " + why);
+                exitLink(1);
+            }
+            const std::string name = archive.path + "(" + m.name + ")";
+            if (!readObject(archive.buffer, m.data_offset, m.size, object, why)) {
+                error(name + ": " + why);
+                exitLink(1);
+            }
+            object.name = name;
+            object.archive = archive.path;
+            state.loaded.insert(member);
+            auto opened = state.opened_ids.find(member);
+            loadObject(link, std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
+            loop = true;
+            last = member;
+            state.included[i] = true;
+        }
+    } while (loop);
+}
+
+bool addFile(LinkContext& link, const std::string& path) {
+    std::string why;
+    std::shared_ptr<const Bytes> buffer = Bytes::map(path, why);
+    if (!buffer) {
+        error(why + " '" + path + "'");
+        return false;
+    }
+    if (isArchive(*buffer)) {
+        ArchiveState& state = link.inputs.archives.emplace_back();
+        state.archive.path = path;
+        if (!readArchive(buffer, state.archive, why)) {
+            error(path + ": " + why);
+            return false;
+        }
+        if (!state.archive.has_index) {
+            // No symbol index: build the one ranlib would write, members in order.
+            for (uint32_t m = 0; m < state.archive.members.size(); ++m) {
+                const ArchiveMember& member = state.archive.members[m];
+                elf::Object object;
+                if (!readObject(buffer, member.data_offset, member.size, object, why)) {
+                    error(path + "(" + member.name + "): " + why);
+                    return false;
+                }
+                for (uint32_t i = object.first_global; i < object.symbols.size(); ++i) {
+                    const elf::Symbol& s = object.symbols[i];
+                    if (s.shndx != SHN_UNDEF && !s.name.empty() && (s.bind() == STB_GLOBAL || s.bind() == STB_WEAK))
+                        state.archive.index.emplace_back(s.name, uint32_t(member.header_offset));
+                }
+            }
+        }
+        state.defined.assign(state.archive.index.size(), false);
+        state.included.assign(state.archive.index.size(), false);
+        if (link.stubs.enabled) openFirstMember(link, state);
+        return true;
+    }
+    if (!isElf(*buffer)) {
+        error(path + ": not an ELF object or archive (text object modules cannot be linked with ELF objects)");
+        return false;
+    }
+    elf::Object object;
+    if (!readObject(buffer, 0, buffer->size(), object, why)) {
+        error(path + ": " + why);
+        return false;
+    }
+    for (const elf::Symbol& sym : object.symbols)
+        if (sym.name == "__gnu_lto_slim") {
+            error(path + ": an LTO object (-flto) holds no code for a linker without the LTO plugin; "
+                         "compile without -flto, or with -ffat-lto-objects");
+            return false;
+        }
+    object.name = path;
+    loadObject(link, std::move(object));
+    return true;
+}
+
+std::string findLibrary(LinkContext& link, const std::string& name) {
+    struct stat info{};
+    for (const std::string& dir : link.target.search_dirs) {
+        std::string path = dir + "/lib" + name + ".a";
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
+    }
+    return {};
+}
+
+std::string findStartup(LinkContext& link, const std::string& name) {
+    struct stat info{};
+    for (const std::string& dir : link.target.search_dirs) {
+        std::string path = dir + "/" + name;
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
+    }
+    return {};
+}
+
+// As ld: each archive of the group is opened and searched in turn, then the group again and
+// again until no new undefined symbol appears.
+bool loadDefaultLibraries(LinkContext& link) {
+    std::vector<ArchiveState*> group;
+    uint64_t before = link.symbols.new_undefined;
+    for (const char* name : {"gcc", "m", "c", ""}) {
+        const std::string path = findLibrary(link, *name ? name : link.target.device->name);
+        if (path.empty()) {
+            if (*name) error(std::string("cannot find -l") + name);
+            continue;
+        }
+        if (!addFile(link, path)) continue;
+        group.push_back(&link.inputs.archives.back());
+        searchArchive(link, *group.back());
+    }
+    if (anyErrors()) return false;
+    while (before != link.symbols.new_undefined) {
+        before = link.symbols.new_undefined;
+        for (ArchiveState* state : group) searchArchive(link, *state);
+    }
+    return true;
+}
+
+// The sizes of a device known from its device-specs file: the start-up object's region symbols.
+void takeSpecDeviceSizes(LinkContext& link) {
+    auto& globals = link.symbols.globals;
+    auto& target = link.target;
+    auto region = [&](const char* name, uint32_t& field) {
+        const int gi = lookup(link, name, false);
+        if (gi >= 0 && globals[size_t(gi)].state == DEFINED && globals[size_t(gi)].shndx == SHN_ABS)
+            field = globals[size_t(gi)].value;
+    };
+    region("__TEXT_REGION_LENGTH__", target.spec_device.flash_size);
+    region("__DATA_REGION_LENGTH__", target.spec_device.ram_size);
+    region("__EEPROM_REGION_LENGTH__", target.spec_device.eeprom_size);
+    uint32_t origin = 0;
+    region("__DATA_REGION_ORIGIN__", origin);
+    if (origin) target.spec_device.ram_start = origin & 0xFFFF;
+    if (target.spec_device.data_start_given) target.data_origin = 0x800000 + target.spec_device.ram_start;
+}
+
+}  // namespace
+
+bool loadInputs(LinkContext& link) {
+    auto& target = link.target;
+    if (target.device && !link.options.no_startfiles) {
+        const std::string crt = "crt" + std::string(target.device->name) + ".o";
+        const std::string path = findStartup(link, crt);
+        if (path.empty()) {
+            error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
+            return false;
+        }
+        addFile(link, path);
+    }
+    for (const LinkOptions::Input& input : link.options.inputs) {
+        std::string path = input.name;
+        if (input.library) {
+            path = findLibrary(link, input.name);
+            if (path.empty()) {
+                error("cannot find -l" + input.name);
+                continue;
+            }
+        }
+        const size_t archives_before = link.inputs.archives.size();
+        if (!addFile(link, path)) continue;
+        if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
+    }
+    if (anyErrors()) return false;
+    if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link)) return false;
+    if (link.inputs.objects.empty()) {
+        error("no input objects");
+        return false;
+    }
+    if (target.device == &target.spec_device) takeSpecDeviceSizes(link);
+    return true;
+}
+
+}  // namespace elf

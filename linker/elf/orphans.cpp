@@ -1,0 +1,145 @@
+// Orphan sections of the ELF link (see orphans.h).
+//
+// As ld's place_orphan (ELF emulation of binutils 2.26): an input section the script does not
+// name joins an orphan output section of its name when both are loaded or both are not; else
+// it gets a new output section after the last one of its kind (code after .text, data after
+// .data, bss after .bss; read-only data after the last section with its flags, else after the
+// last read-only one: .text or the code orphans), in that section's memory regions. A new
+// section whose name is a C identifier provides __start_<name> and __stop_<name>.
+#include "linker/elf/orphans.h"
+
+#include <cctype>
+
+#include "linker/elf/layout.h"
+
+namespace elf {
+
+namespace {
+
+// ld's place_orphan state while orphans are placed: per kind (code, read-only data, data,
+// bss) the output section it follows once found and the last orphan output of the kind;
+// the statement order as a list (next output, -1 at the end).
+enum { PLACE_TEXT, PLACE_RODATA, PLACE_DATA, PLACE_BSS, PLACE_COUNT };
+struct OrphanState {
+    int anchor[PLACE_COUNT] = {-1, -1, -1, -1};
+    int last[PLACE_COUNT] = {-1, -1, -1, -1};
+    std::vector<int> next;
+    int head = -1;
+};
+
+bool cIdentifier(const std::string& name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+int lastOutputLike(const LinkContext& link, uint32_t kind, uint32_t mask, const OrphanState& state) {
+    int found = -1;
+    for (int os = state.head; os >= 0; os = state.next[size_t(os)]) {
+        const OutputSection& out = link.layout.outs[size_t(os)];
+        if (out.has_input && ((out.kind ^ kind) & mask) == 0) found = os;
+    }
+    return found;
+}
+
+// The output section an orphan of a kind follows (and takes its regions from).
+int orphanAnchor(const LinkContext& link, int place, uint32_t kind, OrphanState& state) {
+    if (state.anchor[place] >= 0) return state.anchor[place];
+    if (place == PLACE_TEXT) return state.anchor[place] = OUT_TEXT;
+    if (place == PLACE_DATA) return state.anchor[place] = OUT_DATA;
+    if (place == PLACE_BSS) return state.anchor[place] = OUT_BSS;
+    if (link.target.arch == "avrtiny") return state.anchor[place] = OUT_RODATA;
+    // No .rodata section: the last one with the same flags becomes the anchor; without one
+    // the last read-only loaded one is followed this time.
+    const int exact = lastOutputLike(link, kind, KIND_ALLOC | KIND_LOAD | KIND_READONLY | KIND_CODE, state);
+    if (exact >= 0) return state.anchor[place] = exact;
+    const int similar = lastOutputLike(link, kind, KIND_ALLOC | KIND_LOAD | KIND_READONLY, state);
+    return similar >= 0 ? similar : OUT_TEXT;
+}
+
+int newOrphanOutput(LinkContext& link, const std::string& name, int after, uint32_t kind) {
+    auto& outs = link.layout.outs;
+    const int os = int(outs.size());
+    OutputSection out;
+    out.name = name;
+    out.orphan = true;
+    out.follows = after;
+    // The regions of the section it follows; with none, ld's default for its flags.
+    out.region = outs[size_t(after)].region;
+    out.lma_region = outs[size_t(after)].lma_region;
+    if (out.region == REGION_DEFAULT) out.region = out.lma_region;
+    if (out.region == REGION_DEFAULT) out.region = kind & (KIND_READONLY | KIND_CODE) ? REGION_TEXT : REGION_DATA;
+    outs.push_back(std::move(out));
+    ScriptSection script{link.layout.orphan_texts.emplace_back(name).c_str(), {}};
+    if (cIdentifier(name)) {
+        script.statements.push_back(provide(link.layout.orphan_texts.emplace_back("__start_" + name).c_str()));
+        script.statements.push_back(wild({}));
+        script.statements.push_back(provide(link.layout.orphan_texts.emplace_back("__stop_" + name).c_str()));
+    } else {
+        script.statements.push_back(wild({}));
+    }
+    link.layout.script.push_back(std::move(script));
+    link.layout.orphan_outputs[name].push_back(os);
+    return os;
+}
+
+void placeOrphan(LinkContext& link, int object, int section, OrphanState& state) {
+    const elf::Section& s = link.inputs.objects[size_t(object)].elf.sections[size_t(section)];
+    InputSection& in = link.inputs.objects[size_t(object)].sections[size_t(section)];
+    const uint32_t kind = inputKind(s);
+    auto join = [&](int os) {
+        in.out = os;
+        in.statement = cIdentifier(s.name) ? 1 : 0;  // after the PROVIDE of __start_
+        addKind(link.layout.outs[size_t(os)], kind);
+    };
+    if (auto same = link.layout.orphan_outputs.find(s.name); same != link.layout.orphan_outputs.end())
+        for (int os : same->second)
+            if (((link.layout.outs[size_t(os)].kind ^ kind) & (KIND_ALLOC | KIND_LOAD)) == 0) return join(os);
+    const int place = !(kind & KIND_LOAD) ? PLACE_BSS
+                      : !(kind & KIND_READONLY) ? PLACE_DATA
+                      : (kind & KIND_CODE) ? PLACE_TEXT
+                      : PLACE_RODATA;
+    const int after = orphanAnchor(link, place, kind, state);
+    const int os = newOrphanOutput(link, s.name, after, kind);
+    state.next.push_back(-1);
+    // The first orphan of a kind goes right after the section it follows, the others after
+    // the last orphan of the kind.
+    const int previous = state.last[place] >= 0 ? state.last[place] : after;
+    state.next[size_t(os)] = state.next[size_t(previous)];
+    state.next[size_t(previous)] = os;
+    state.last[place] = os;
+    join(os);
+}
+
+}  // namespace
+
+void placeOrphans(LinkContext& link) {
+    auto& objects = link.inputs.objects;
+    // What the script's sections hold decides where read-only orphans go.
+    for (InputObject& obj : objects)
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const InputSection& in = obj.sections[i];
+            if (in.out >= 0 && in.live && !in.discarded)
+                addKind(link.layout.outs[size_t(in.out)], inputKind(obj.elf.sections[i]));
+        }
+    OrphanState state;
+    state.next.assign(link.layout.outs.size(), -1);
+    state.head = link.layout.order.front();
+    const std::vector<int>& order = link.layout.order;
+    for (size_t k = 0; k + 1 < order.size(); ++k) state.next[size_t(order[k])] = order[k + 1];
+    for (size_t o = 0; o < objects.size(); ++o) {
+        InputObject& obj = objects[o];
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const elf::Section& s = obj.elf.sections[i];
+            const InputSection& in = obj.sections[i];
+            if (in.out < 0 && in.live && !in.discarded && (s.flags & SHF_ALLOC) &&
+                (s.type == SHT_PROGBITS || s.type == SHT_NOBITS))
+                placeOrphan(link, int(o), int(i), state);
+        }
+    }
+    link.layout.order.clear();
+    for (int os = state.head; os >= 0; os = state.next[size_t(os)]) link.layout.order.push_back(os);
+}
+
+}  // namespace elf

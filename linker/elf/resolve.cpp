@@ -1,0 +1,130 @@
+// Symbol resolution of the ELF link (see resolve.h).
+#include "linker/elf/resolve.h"
+
+#include <algorithm>
+
+#include "linker/elf/target.h"
+
+namespace elf {
+
+namespace {
+// --wrap=<symbol>: an undefined reference to symbol is one to __wrap_<symbol>, and one to
+// __real_<symbol> is one to symbol, as ld has it. True with `wrapped` set when name changes.
+bool wrapName(const LinkContext& link, const std::string& name, std::string& wrapped) {
+    const auto& wraps = link.options.wraps;
+    if (std::find(wraps.begin(), wraps.end(), name) != wraps.end()) {
+        wrapped = "__wrap_" + name;
+        return true;
+    }
+    if (name.compare(0, 7, "__real_") == 0 && std::find(wraps.begin(), wraps.end(), name.substr(7)) != wraps.end()) {
+        wrapped = name.substr(7);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+int lookup(LinkContext& link, const std::string& name, bool create) {
+    auto& globals = link.symbols.globals;
+    auto it = link.symbols.index.find(name);
+    if (it != link.symbols.index.end()) return it->second;
+    if (!create) return -1;
+    Global g;
+    g.name = name;
+    g.seq = link.symbols.next_seq++;
+    globals.push_back(std::move(g));
+    link.symbols.index.emplace(name, int(globals.size() - 1));
+    return int(globals.size() - 1);
+}
+
+void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids) {
+    auto& objects = link.inputs.objects;
+    auto& target = link.target;
+    auto& stubs = link.stubs;
+    const int number = int(objects.size());
+    if (target.device && !archCompatible(object.flags & 0x7F, archNumber(target.arch)))
+        error(object.name + ": architecture " + archName(object.flags & 0x7F) + " is incompatible with the " + target.arch +
+              " output for " + target.device->name);
+    InputObject& obj = objects.emplace_back();
+    obj.number = number;
+    obj.elf = std::move(object);
+    obj.sections.assign(obj.elf.sections.size(), InputSection{});
+    obj.globals.assign(obj.elf.symbols.size(), -1);
+    if (stubs.enabled) {
+        if (opened_ids) obj.section_ids = std::move(*opened_ids);
+        else stubs.next_section_id = assignSectionIds(obj.elf, stubs.next_section_id, obj.section_ids);
+        // avr-gcc runs ld with its LTO plugin, which is offered every object loaded and
+        // makes a section of its own for each.
+        ++stubs.next_section_id;
+    }
+    bool makes_common = false;  // bfd makes the object's COMMON section for a common it wins
+    // COMDAT groups: the first object with a signature keeps its sections.
+    for (const Group& group : obj.elf.groups) {
+        if (!group.comdat) continue;
+        if (!link.symbols.comdat_kept.insert(group.signature).second)
+            for (uint32_t member : group.members) obj.sections[member].discarded = true;
+    }
+    for (uint32_t i = obj.elf.first_global; i < obj.elf.symbols.size(); ++i) {
+        const elf::Symbol& s = obj.elf.symbols[i];
+        if (s.name.empty()) continue;
+        std::string wrapped;
+        const bool wraps = s.shndx == SHN_UNDEF && !link.options.wraps.empty() && wrapName(link, s.name, wrapped);
+        const int gi = lookup(link, wraps ? wrapped : s.name, true);
+        obj.globals[i] = gi;
+        Global& g = link.symbols.globals[size_t(gi)];
+        const bool weak = s.bind() == STB_WEAK;
+        bool undefined = s.shndx == SHN_UNDEF;
+        if (!undefined && s.shndx < SHN_LORESERVE && obj.sections[s.shndx].discarded) undefined = true;
+        const bool created = g.state == UNDEFINED && g.object == -1 && !g.referenced;
+        if (undefined) {
+            if (created) {
+                g.state = weak ? UNDEFINED_WEAK : UNDEFINED;
+                g.referenced = true;
+                ++link.symbols.new_undefined;
+            } else if (g.state == UNDEFINED_WEAK && !weak) {
+                g.state = UNDEFINED;
+            }
+            g.referenced = true;
+            continue;
+        }
+        if (s.shndx == SHN_COMMON) {
+            if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK ||
+                (g.state == DEFINED && g.weak)) {
+                g.state = COMMON;
+                g.object = number;
+                makes_common = true;
+                g.size = s.size;
+                g.common_align = s.value ? s.value : 1;
+                g.type = s.type();
+                g.weak = false;
+            } else if (g.state == COMMON) {
+                if (s.size > g.size) {
+                    g.size = s.size;
+                    g.object = number;
+                    makes_common = true;
+                }
+                if (s.value > g.common_align) g.common_align = s.value;
+            }
+            g.referenced = true;
+            continue;
+        }
+        // A definition.
+        if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK || g.state == COMMON ||
+            (g.state == DEFINED && g.weak && !weak)) {
+            g.state = DEFINED;
+            g.weak = weak;
+            g.object = number;
+            g.shndx = s.shndx;
+            g.value = s.value;
+            g.size = s.size;
+            g.type = s.type();
+        } else if (g.state == DEFINED && !g.weak && !weak) {
+            error(obj.elf.name + ": multiple definition of `" + s.name + "'; first defined in " +
+                  objects[size_t(g.object)].elf.name);
+        }
+        g.referenced = true;
+    }
+    if (stubs.enabled && makes_common) obj.common_id = stubs.next_section_id++;
+}
+
+}  // namespace elf

@@ -1,0 +1,17 @@
+// Symbol resolution of the ELF link, as each object is loaded: the global symbol table, and
+// GNU ld's rules for weak and common symbols, COMDAT groups and --wrap.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "linker/elf/context.h"
+
+namespace elf {
+
+// The global of that name; with create, made (undefined) when there is none, else -1.
+int lookup(LinkContext& link, const std::string& name, bool create);
+// Adds an object to the link and resolves its symbols against the others'. opened_ids: the
+// section ids bfd gave an archive member it opened before loading it (see stubs.h).
+void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids = nullptr);
+
+}  // namespace elf

@@ -1,0 +1,217 @@
+// The symbols the ELF link defines itself (see symbols.h).
+#include "linker/elf/symbols.h"
+
+#include <cctype>
+
+#include "linker/elf/merge.h"
+#include "linker/elf/resolve.h"
+#include "linker/elf/target.h"
+
+namespace elf {
+
+namespace {
+
+// numbers (decimal, 0x hex, a K or M suffix) and symbols joined by + and -, as ld reads the
+// usual --defsym values.
+bool evaluate(LinkContext& link, const std::string& expression, uint32_t& value) {
+    uint32_t total = 0;
+    size_t pos = 0;
+    bool negate = false;
+    auto fail = [&](const std::string& why) {
+        error("--defsym expression '" + expression + "': " + why);
+        return false;
+    };
+    for (;;) {
+        while (pos < expression.size() && expression[pos] == ' ') ++pos;
+        const size_t start = pos;
+        uint32_t term = 0;
+        if (pos < expression.size() && std::isdigit(static_cast<unsigned char>(expression[pos]))) {
+            const bool hex = expression.compare(pos, 2, "0x") == 0 || expression.compare(pos, 2, "0X") == 0;
+            if (hex) pos += 2;
+            const size_t digits = pos;
+            uint64_t number = 0;
+            while (pos < expression.size() && std::isxdigit(static_cast<unsigned char>(expression[pos])) &&
+                   (hex || std::isdigit(static_cast<unsigned char>(expression[pos])))) {
+                const char c = char(std::tolower(static_cast<unsigned char>(expression[pos++])));
+                number = number * (hex ? 16 : 10) + uint64_t(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
+                if (number > 0xFFFFFFFFu) return fail("number too large");
+            }
+            if (pos == digits) return fail("a number without digits");
+            if (pos < expression.size() && (expression[pos] == 'K' || expression[pos] == 'k')) number <<= 10, ++pos;
+            else if (pos < expression.size() && (expression[pos] == 'M' || expression[pos] == 'm')) number <<= 20, ++pos;
+            if (number > 0xFFFFFFFFu) return fail("number too large");
+            term = uint32_t(number);
+        } else {
+            while (pos < expression.size() && expression[pos] != '+' && expression[pos] != '-' && expression[pos] != ' ') ++pos;
+            if (pos == start) return fail("a term is missing");
+            const std::string name = expression.substr(start, pos - start);
+            const int gi = lookup(link, name, false);
+            const Global* g = gi >= 0 ? &link.symbols.globals[size_t(gi)] : nullptr;
+            if (!g || (g->state != DEFINED && g->state != SCRIPT && !liveCommon(link, *g)))
+                return fail("undefined symbol `" + name + "' referenced in expression");
+            term = g->address;
+        }
+        total = negate ? total - term : total + term;
+        while (pos < expression.size() && expression[pos] == ' ') ++pos;
+        if (pos == expression.size()) break;
+        if (expression[pos] != '+' && expression[pos] != '-') return fail("expected + or - at '" + expression.substr(pos) + "'");
+        negate = expression[pos++] == '-';
+    }
+    value = total;
+    return true;
+}
+
+void defineRegionSymbol(LinkContext& link, const char* name, uint32_t value) {
+    const int gi = lookup(link, name, false);
+    if (gi >= 0) {
+        Global& g = link.symbols.globals[size_t(gi)];
+        // The script's assignment keeps the value but the symbol becomes its own: no longer
+        // weak (the start-up objects define these weak).
+        if (g.state == DEFINED) g.weak = false;
+        if (g.state == DEFINED || g.state == COMMON || g.state == SCRIPT) return;
+    }
+    defineScriptSymbol(link, name, value, false);
+    link.symbols.globals[size_t(lookup(link, name, false))].absolute = true;
+}
+
+}  // namespace
+
+void startCommandLineSymbols(LinkContext& link) {
+    // A --defsym symbol is defined from the start, so that no archive member is pulled for it
+    // and no object's definition replaces it; its value comes after the layout.
+    for (const auto& [name, expression] : link.options.defsyms) {
+        defineScriptSymbol(link, name.c_str(), 0, false);
+        link.symbols.globals[size_t(lookup(link, name, false))].absolute = true;
+    }
+    // ld's -u: undefined before any input is read, and roots for --gc-sections.
+    for (const std::string& name : link.options.undefined) {
+        Global& g = link.symbols.globals[size_t(lookup(link, name, true))];
+        g.referenced = true;
+        ++link.symbols.new_undefined;
+    }
+}
+
+void defineRegionSymbols(LinkContext& link) {
+    auto& target = link.target;
+    // The start-up objects of avr-libc define most of them (weak, absolute) for their device.
+    defineRegionSymbol(link, "__TEXT_REGION_ORIGIN__", 0);
+    defineRegionSymbol(link, "__DATA_REGION_ORIGIN__", defaultDataOrigin(target.arch));
+    defineRegionSymbol(link, "__TEXT_REGION_LENGTH__", textRegionLength(target.arch));
+    const bool tiny = target.arch == "avrtiny";
+    defineRegionSymbol(link, "__DATA_REGION_LENGTH__", tiny ? 0x100 : 0x10000 - (defaultDataOrigin(target.arch) & 0xFFFF));
+    if (!tiny) defineRegionSymbol(link, "__EEPROM_REGION_LENGTH__", 64 * 1024);
+    defineRegionSymbol(link, "__FUSE_REGION_LENGTH__", tiny ? 2 : 1024);
+    defineRegionSymbol(link, "__LOCK_REGION_LENGTH__", tiny ? 2 : 1024);
+    defineRegionSymbol(link, "__SIGNATURE_REGION_LENGTH__", tiny ? 4 : 1024);
+    if (!tiny) defineRegionSymbol(link, "__USER_SIGNATURE_REGION_LENGTH__", 1024);
+    if (tiny) defineRegionSymbol(link, "__RODATA_PM_OFFSET__", 0x4000);
+}
+
+void defineScriptSymbol(LinkContext& link, const char* name, uint32_t value, bool provide, int out) {
+    const int gi = lookup(link, name, false);
+    if (provide) {
+        if (gi < 0) return;
+        Global& g = link.symbols.globals[size_t(gi)];
+        if (g.state != UNDEFINED && g.state != UNDEFINED_WEAK) return;
+    }
+    const int index = gi >= 0 ? gi : lookup(link, name, true);
+    Global& g = link.symbols.globals[size_t(index)];
+    g.state = SCRIPT;
+    g.value = value;
+    g.address = value;
+    g.object = -1;
+    g.shndx = SHN_ABS;
+    g.script_out = out;
+    link.symbols.script_symbols[name] = value;
+}
+
+uint32_t scriptValue(LinkContext& link, const char* name) {
+    const int gi = lookup(link, name, false);
+    if (gi < 0) return 0;
+    const Global& g = link.symbols.globals[size_t(gi)];
+    return g.state == DEFINED && g.shndx == SHN_ABS ? g.value : g.address;
+}
+
+void setSymbolAddresses(LinkContext& link) {
+    for (Global& g : link.symbols.globals) {
+        if (g.state == DEFINED) {
+            if (g.shndx == SHN_ABS) {
+                g.address = g.value;
+            } else {
+                int no = g.object, ns = int(g.shndx);
+                uint32_t off = mergedOffset(link, g.object, int(g.shndx), g.value, no, ns);
+                g.address = sectionAddress(link, no, ns) + off;
+            }
+        } else if (g.state == COMMON) {
+            const InputObject& obj = link.inputs.objects[size_t(g.object)];
+            g.address = link.layout.outs[OUT_BSS].vma + obj.common_offset + g.value;
+        }
+    }
+}
+
+
+void defineCommandLineSymbols(LinkContext& link) {
+    for (const auto& [name, expression] : link.options.defsyms) {
+        uint32_t value = 0;
+        if (!evaluate(link, expression, value)) continue;
+        defineScriptSymbol(link, name.c_str(), value, false);
+    }
+}
+
+uint32_t sectionAddress(const LinkContext& link, int object, int section) {
+    const InputSection& in = link.inputs.objects[size_t(object)].sections[size_t(section)];
+    if (in.out < 0) return 0;
+    return link.layout.outs[size_t(in.out)].vma + in.offset;
+}
+
+bool symbolAddress(const LinkContext& link, const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
+                   bool& undefined_weak) {
+    undefined_weak = false;
+    const elf::Symbol& s = obj.elf.symbols[index];
+    if (index < obj.elf.first_global || obj.globals[index] < 0) {
+        if (s.shndx == SHN_ABS) {
+            value = s.value + uint32_t(addend);
+            return true;
+        }
+        if (s.shndx == SHN_UNDEF || s.shndx >= SHN_LORESERVE) {
+            value = uint32_t(addend);
+            return index == 0;
+        }
+        const int object = obj.number;
+        const InputSection& in = obj.sections[s.shndx];
+        if (in.discarded || !in.live || in.out < 0) {
+            value = 0;
+            return false;
+        }
+        int no, ns;
+        if (s.type() == STT_SECTION) {
+            const uint32_t off = mergedOffset(link, object, s.shndx, s.value + uint32_t(addend), no, ns);
+            value = sectionAddress(link, no, ns) + off;
+        } else {
+            const uint32_t off = mergedOffset(link, object, s.shndx, s.value, no, ns);
+            value = sectionAddress(link, no, ns) + off + uint32_t(addend);
+        }
+        return true;
+    }
+    const Global& g = link.symbols.globals[size_t(obj.globals[index])];
+    if (g.state == UNDEFINED_WEAK) {
+        undefined_weak = true;
+        value = uint32_t(addend);
+        return true;
+    }
+    if (g.state == UNDEFINED) {
+        value = uint32_t(addend);
+        return false;
+    }
+    value = g.address + uint32_t(addend);
+    return true;
+}
+
+std::string symbolName(const LinkContext& link, const InputObject& obj, uint32_t index) {
+    const elf::Symbol& s = obj.elf.symbols[index];
+    if (index >= obj.elf.first_global && obj.globals[index] >= 0) return link.symbols.globals[size_t(obj.globals[index])].name;
+    if (s.name.empty() && s.shndx > 0 && s.shndx < obj.elf.sections.size()) return obj.elf.sections[s.shndx].name;
+    return s.name;
+}
+
+}  // namespace elf
