@@ -32,6 +32,7 @@ struct ElfLinkRequest {
     bool print_memory_usage = false;
     bool compress = false;      // -O: the Code Compressor over the linked code
     bool compress_max = false;  // --compress=max: its strong mode
+    int diag_level = 0;         // -D: the compressor's listings and statistics
 };
 
 // Runs the whole link; returns the exit status (0 or 1). Errors are reported through
