@@ -58,9 +58,10 @@ struct CompressorInput {
 
 // What a pass leaves: when it saved words, the new text and the way old addresses map to it.
 struct CompressorResult {
-    bool compressed = false;  // the rest is set only then
+    bool compressed = false;  // the new words and the map are set only then
     int32_t words_saved = 0;
-    std::unique_ptr<CodeRegion> text;             // the old text's records and new positions
+    // The old text's records and new positions; its words are the front end's, lent.
+    std::unique_ptr<CodeRegion> text;
     std::unique_ptr<CodeRegion> compressed_text;  // the new words, the mini procedures last
     TargetMap map;
     uint32_t created_procedures_address = 0;  // word address of the first mini procedure
