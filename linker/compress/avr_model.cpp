@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "linker/text/image.h"
-#include "linker/text/settings.h"
+#include "linker/common/avr_transfer.h"
 #include "linker/common/diagnostics.h"
-#include "linker/text/symbols.h"
+#include "linker/common/far_targets.h"
 
 const char* const TARGET_WARNING_TAIL =
     "  If this is intentional, please ignore this message.\n"
@@ -36,9 +35,8 @@ bool is_return_word(const CodeRegion& region, int64_t offset) {
 }
 
 int64_t relative_target(const InstructionModel& model, CodeRegion& region, uint32_t pc, uint16_t w) {
-    const int64_t k = (w & 0x0800) ? int64_t(w & 0x0FFF) - 0x1000 : int64_t(w & 0x0FFF);
-    const int64_t plain = int64_t(pc) + 1 + k;
-    int64_t t = model.linked ? linked_target(model, plain) : wrap_target(w, pc, plain, region);
+    const int64_t plain = int64_t(pc) + 1 + avr::relativeOffset(w);
+    int64_t t = model.linked ? linked_target(model, plain) : wrap_target(model, w, pc, plain, region);
     set_target(region, pc, t);
     return t;
 }
@@ -62,14 +60,13 @@ InstructionFacts long_transfer(const InstructionModel& model, CodeRegion& region
         int64_t found = far_target(model, 2 * pc);
         if (found >= 0) {
             set_target(region, pc, found);
-            uint16_t d = uint16_t((found - pc - 1) & 0x0FFF);
             if (is_call) {
                 info.flags1 |= WI_CALL;
                 info.flags2 |= WI_EXCLUDED;
-                region.set_word(offset, 0xD000 | d);
+                region.set_word(offset, avr::relativeWord(avr::RCALL, found, pc));
             } else {
                 info.flags1 |= WI_JUMP | WI_BRANCH;
-                region.set_word(offset, 0xC000 | d);
+                region.set_word(offset, avr::relativeWord(avr::RJMP, found, pc));
             }
             facts.target = found;
             facts.placeholder = true;
@@ -82,9 +79,9 @@ InstructionFacts long_transfer(const InstructionModel& model, CodeRegion& region
         internalCheck("0", __FILE__, __LINE__);
     }
     const uint16_t next = offset + 1 < region.size ? region.word(offset + 1) : 0;
-    int64_t k = int64_t((((w & 0x01F0) >> 3) | (w & 0x0001)) << 16 | next);
+    const int64_t k = avr::longTarget(w, next);
     int64_t t = k;
-    if (settings.flash_top > 0x10000 && !model.second_disassembly) {
+    if (model.flash_above_64k && !model.second_disassembly) {
         int64_t found = far_target(model, 2 * (pc + 1));
         if (found >= 0) {
             if (found != k + 0x10000) internalCheck("target == k + 0x10000", __FILE__, __LINE__);
@@ -130,19 +127,14 @@ std::string support_address() {
     return contact.substr(start);
 }
 
-std::unique_ptr<CodeRegion> region_new(uint32_t size, uint32_t start_pc, CodeImage* image,
-                                       bool full) {
+std::unique_ptr<CodeRegion> region_new(uint32_t size, uint32_t start_pc, uint8_t* bytes, bool full) {
     auto region = std::make_unique<CodeRegion>();
     if (size == 0) return region;
     region->size = size;
     region->start_pc = start_pc;
     region->records.resize(size);
-    if (image) {
-        // A region over the image must lie inside it; symbols placed past the image would
-        // otherwise send the compressor into memory it does not own.
-        if (2 * (uint64_t(start_pc) + size) > image->data.size())
-            internalCheck("2 * (start_pc + size) <= image->size", __FILE__, __LINE__);
-        region->bytes = image->data.data() + 2 * size_t(start_pc);
+    if (bytes) {
+        region->bytes = bytes;
     } else {
         region->own_bytes.resize(2 * size_t(size));
         region->bytes = region->own_bytes.data();
@@ -158,7 +150,7 @@ std::unique_ptr<CodeRegion> region_new(uint32_t size, uint32_t start_pc, CodeIma
 
 void choose_call_size(InstructionModel& model, const CodeRegion& vectors) {
     bool first_is_jmp = vectors.size > 0 && (vectors.word(0) & 0xF000) == 0x9000;
-    model.call_size = settings.wrap_size != 0 || !first_is_jmp ? 1 : 2;
+    model.call_size = model.wrap_option || !first_is_jmp ? 1 : 2;
     if (model.far_targets) model.far_targets->sort();
 }
 
@@ -177,7 +169,7 @@ int32_t lookup_target(int32_t old_offset, const TargetMap& map) {
     // With listings asked for, the pass goes on so that they are complete, but a text with
     // a transfer to 0 in it must never reach the image: the pass gives up at its end.
     map.lookup_failed = true;
-    if (settings.diag_level >= 1) return 0;
+    if (map.listings) return 0;
     throw CompressorAbort{};
 }
 
@@ -189,23 +181,27 @@ void set_target(CodeRegion& region, uint32_t pc, int64_t t) {
     if (reached >= 0) add_reference(region, uint32_t(reached));
 }
 
-int64_t wrap_target(uint16_t w, uint32_t pc, int64_t t, const CodeRegion& region) {
-    if (settings.wrap_size == 0) return t;
+int64_t wrap_target(const InstructionModel& model, uint16_t w, uint32_t pc, int64_t t,
+                    const CodeRegion& region) {
+    if (!model.wrap_option) return t;
     if (t < 0) return t + WRAP_WORDS;
     if (t < int64_t(pc) || t < WRAP_WORDS) return t;
     const int64_t r = t - WRAP_WORDS;
     if (r < int64_t(region.start_pc)) return t;
+    const auto symbol_at = [&](int64_t a, bool* library) {
+        return model.text_symbol && model.text_symbol(uint32_t(a), library);
+    };
     bool library = false;
-    if (isTextAreaSymbol(uint32_t(t), &library)) {
-        if (!library && isTextAreaSymbol(uint32_t(r)))
+    if (symbol_at(t, &library)) {
+        if (!library && symbol_at(r, nullptr))
             internalCheck("!isTextAreaSymbol(target - 0x1000, 0)", __FILE__, __LINE__);
         return t;
     }
-    if (isTextAreaSymbol(uint32_t(r))) return r;
+    if (symbol_at(r, nullptr)) return r;
     const int64_t start = region.start_pc;
     if (is_return_word(region, t - start - 1)) return t;
     if (is_return_word(region, r - start - 1)) return r;
-    if ((w & 0xF000) == 0xC000) return t;
+    if (avr::isRjmp(w)) return t;
     std::fputs("warning: probable internal error with Code Compressor, RCALL with unexpected "
                "target.\n",
                stderr);
@@ -225,17 +221,15 @@ InstructionFacts classify_instruction(const InstructionModel& model, CodeRegion&
         if (offset + 1 < region.size) region.records[offset + 1].flags3 |= WI_AFTER_SKIP;
     };
 
-    if ((w & 0xF000) == 0xC000) {
+    if (avr::isRjmp(w)) {
         facts.target = relative_target(model, region, pc, w);
         info.flags1 |= WI_JUMP | WI_BRANCH;
-    } else if ((w & 0xF000) == 0xD000) {
+    } else if (avr::isRcall(w)) {
         facts.target = relative_target(model, region, pc, w);
         info.flags1 |= WI_CALL;
         info.flags2 |= WI_EXCLUDED;
-    } else if ((w & 0xF800) == 0xF000) {
-        int32_t k = (w >> 3) & 0x7F;
-        if (k & 0x40) k -= 0x80;
-        facts.target = int64_t(pc) + 1 + k;
+    } else if (avr::isBranch(w)) {
+        facts.target = int64_t(pc) + 1 + avr::branchOffset(w);
         set_target(region, pc, facts.target);
         info.flags1 |= WI_BRANCH;
     } else if ((w & 0xFC00) == 0x1000) {
@@ -251,7 +245,7 @@ InstructionFacts classify_instruction(const InstructionModel& model, CodeRegion&
     } else if ((w & 0xFE0F) == 0x9000 || (w & 0xFE0F) == 0x9200) {
         second_word(region, offset);
         facts.length = 2;
-    } else if ((w & 0xFE00) == 0x9400 && (w & 0x000C) == 0x000C) {
+    } else if (avr::isLongTransfer(w)) {
         facts = long_transfer(model, region, pc, w);
     } else if ((w & 0xFF0F) == 0x9409) {
         info.flags2 |= WI_EXCLUDED;
@@ -297,7 +291,7 @@ void mark_entry_targets(const InstructionModel& model, CodeRegion& vectors, Code
         // table, which belongs to the first layout.
         if (info.flags3 & WI_HIGH) {
             t += 0x10000;
-        } else if (outside(t) && settings.flash_top > 0x10000) {
+        } else if (outside(t) && model.flash_above_64k) {
             int64_t found = far_target(model, 2 * (pointers.start_pc + i));
             if (found >= 0) {
                 if (t + 0x10000 != found)
@@ -346,10 +340,10 @@ void shorten_long_transfers(CodeRegion& text) {
         if (is_call) {
             info.flags1 |= WI_CALL;
             info.flags2 |= WI_EXCLUDED;
-            text.set_word(i, uint16_t(0xD000 | (d & 0x0FFF)));
+            text.set_word(i, avr::relativeWord(avr::RCALL, text.targets[i], i));
         } else {
             info.flags1 |= WI_JUMP | WI_BRANCH;
-            text.set_word(i, uint16_t(0xC000 | (d & 0x0FFF)));
+            text.set_word(i, avr::relativeWord(avr::RJMP, text.targets[i], i));
         }
         text.records[i + 1] = WordInfo{WI_DELETED, {}, {}, 1};
         text.set_word(i + 1, 0x0000);
@@ -365,11 +359,9 @@ void set_linked(InstructionModel& model, uint32_t wrap) {
     model.linked_wrap = wrap;
 }
 
-int64_t linked_target(const InstructionModel& model, int64_t t) {
-    return model.linked_wrap ? t & (int64_t(model.linked_wrap) - 1) : t;
-}
+int64_t linked_target(const InstructionModel& model, int64_t t) { return avr::wrapAddress(t, model.linked_wrap); }
 
 uint32_t wrap_words(const InstructionModel& model) {
     if (model.linked) return model.linked_wrap;
-    return settings.wrap_size != 0 || settings.flash_top < 0x2000 ? uint32_t(WRAP_WORDS) : 0;
+    return model.wrap_option || model.flash_within_4k_words ? uint32_t(WRAP_WORDS) : 0;
 }

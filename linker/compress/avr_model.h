@@ -4,11 +4,11 @@
 // that the encoders (optencode) translate through.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-struct CodeImage;
 struct FarTargetTable;
 
 // Thrown to abandon the Code Compressor; the link run catches it and counts one error.
@@ -91,8 +91,8 @@ constexpr uint16_t RETI_WORD = 0x9518;
 extern const char* const TARGET_WARNING_TAIL;
 
 // Program words seen by the Code Compressor. Offsets index the per-word arrays; addresses
-// are flash word addresses. The words are either the code image's own bytes (so changing
-// a word changes the image) or an array owned by the region; both are low byte first.
+// are flash word addresses. The words are either a front end's own bytes (so changing a
+// word changes its image) or an array owned by the region; both are low byte first.
 struct CodeRegion {
     uint32_t size = 0;
     uint32_t start_pc = 0;
@@ -129,6 +129,10 @@ inline bool holds_relocated(const CodeRegion& text, int32_t s, int32_t e) {
     return false;
 }
 
+// Whether a symbol of the text area lies at a word address, and (library set) whether the
+// first one there comes from a library.
+using TextSymbolQuery = std::function<bool(uint32_t word_address, bool* library)>;
+
 // The model's settings for one pass, owned by the compressor's context.
 struct InstructionModel {
     int call_size = 1;                       // words of a mini-procedure call and of a vector
@@ -138,9 +142,16 @@ struct InstructionModel {
     bool targets_explained = false;          // the link checked every target: no warnings
     // A text from a relocating link knows its device: the program counter wraps at
     // linked_wrap words (its flash, a power of two of at most 4K words), or never (0),
-    // whatever the text-module link's settings say.
+    // whatever the text-module link's facts below say.
     bool linked = false;
     uint32_t linked_wrap = 0;
+    // The text-module link's facts: its wrap option (a 4K-word program space that wraps),
+    // a flash above 64 KB (far targets may lie 64K words above their field's value), a flash
+    // of at most 4K words (the program counter wraps there too), and its text symbols.
+    bool wrap_option = false;
+    bool flash_above_64k = false;
+    bool flash_within_4k_words = false;
+    TextSymbolQuery text_symbol;  // none: no symbol anywhere
 };
 
 // Words at which the program counter wraps for the model, 0 when it does not: a linked
@@ -167,18 +178,20 @@ struct TargetMap {
     mutable bool lookup_failed = false;
     // A link that checked every target expects targets outside the text: no warnings then.
     bool outside_expected = false;
+    // Listings were asked for: a missing target ends the pass only after they are written.
+    bool listings = false;
 };
 
 // New offset of an old text offset that something reaches; false when it has no entry.
 bool map_find(const TargetMap& map, int32_t old_offset, int32_t& new_offset);
-// map_find or, failing that, the "no target" message: with listings the pass goes on (0),
-// else it gives up.
+// map_find or, failing that, the "no target" message: with listings (map.listings) the pass
+// goes on (0), else it gives up.
 int32_t lookup_target(int32_t old_offset, const TargetMap& map);
 
-// A region of size words at start_pc over the image's bytes (image given) or over words
-// of its own (image null). A full region also gets lines, refs and new positions.
-std::unique_ptr<CodeRegion> region_new(uint32_t size, uint32_t start_pc, CodeImage* image,
-                                       bool full);
+// A region of size words at start_pc over a front end's bytes (bytes given: 2 * size of
+// them) or over words of its own (bytes null). A full region also gets lines, refs and new
+// positions. An empty region starts at 0.
+std::unique_ptr<CodeRegion> region_new(uint32_t size, uint32_t start_pc, uint8_t* bytes, bool full);
 
 // Call size from the first vector and the wrap size; sorts the far-target table.
 void choose_call_size(InstructionModel& model, const CodeRegion& vectors);
@@ -186,8 +199,10 @@ void choose_call_size(InstructionModel& model, const CodeRegion& vectors);
 // Records t as the target of the instruction at pc, and marks t when it lies in the region.
 void set_target(CodeRegion& region, uint32_t pc, int64_t t);
 
-// The target of a relative transfer on a device whose 4096-word program space wraps.
-int64_t wrap_target(uint16_t w, uint32_t pc, int64_t t, const CodeRegion& region);
+// The target of a relative transfer on a device whose 4096-word program space wraps (the
+// model's wrap option; its text symbols decide between the two readings).
+int64_t wrap_target(const InstructionModel& model, uint16_t w, uint32_t pc, int64_t t,
+                    const CodeRegion& region);
 
 // What the classification of one instruction tells the listing.
 struct InstructionFacts {

@@ -1,6 +1,7 @@
 // The Code Compressor pass and the new layout it leaves behind: set-up, repeat search over a
 // suffix tree of the text words, greedy choice of non-overlapping occurrences, the mini
-// procedures and the compressed text, and the translation of old text addresses.
+// procedures and the compressed text, and the translation of old text addresses. Everything a
+// pass knows comes in its input and goes out in its result; nothing outlives the call.
 #include "linker/compress/compressor.h"
 
 #include <algorithm>
@@ -8,13 +9,10 @@
 #include <cstring>
 #include <new>
 
+#include "linker/common/far_targets.h"
 #include "linker/compress/disassembler.h"
-#include "linker/text/areas.h"
-#include "linker/text/image.h"
-#include "linker/text/settings.h"
-#include "linker/text/symbols.h"
-#include "linker/compress/self_check.h"
 #include "linker/compress/encode.h"
+#include "linker/compress/self_check.h"
 #include "linker/compress/repeats.h"
 #include "linker/compress/timed_io.h"
 #include "util/arena.h"
@@ -22,17 +20,11 @@
 #include "util/suffixtree.h"
 #include "util/xhashtable.h"
 
-CompressorContext::CompressorContext() = default;
-CompressorContext::~CompressorContext() = default;
-
 namespace {
 
 constexpr int32_t MAX_REPEAT_LENGTH = 255;
 constexpr int32_t END_TOKEN = 0x10000;  // no program word has this value
 constexpr int MAX_COLLECTED_TARGETS = 10;
-
-// The run's compressor context: made by the set-up, read by the address queries afterwards.
-std::unique_ptr<CompressorContext> compressor;
 
 // The containers are given back whichever way the pass ends.
 struct ArenaHolder {
@@ -97,19 +89,15 @@ int repeat_compare(const void* stored, const void* key) {
 
 // ---- region markers ----
 
-void mark_marker_regions(CodeRegion& text) {
-    Area* text_area = findArea("text");
-    forEachSymbol([&](Symbol* s) {
-        if (!s->segment || s->segment->area != text_area) return;
-        const uint32_t w = symbolValue(s) / 2;
-        // The word just past the text has nothing to mark.
-        if (w < text.start_pc || w >= uint64_t(text.start_pc) + text.size) return;
-        WordInfo& info = text.records[w - text.start_pc];
-        if (s->type & SYM_REGION_START)
-            info.flags2 |= WI_REGION_START;
-        else if (s->type & SYM_REGION_END)
-            info.flags2 |= WI_REGION_END;
-    });
+void mark_marker_regions(CodeRegion& text, const std::vector<uint32_t>& starts,
+                         const std::vector<uint32_t>& ends) {
+    // The word just past the text has nothing to mark.
+    const auto mark = [&](const std::vector<uint32_t>& words, WordFlag2 flag) {
+        for (uint32_t w : words)
+            if (text.offset_of(w) >= 0) text.records[w - text.start_pc].flags2 |= flag;
+    };
+    mark(starts, WI_REGION_START);
+    mark(ends, WI_REGION_END);
     for (uint32_t i = 0; i < text.size;) {
         if (!(text.records[i].flags2 & WI_REGION_START)) {
             ++i;
@@ -497,14 +485,14 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
     return fits && depth == 0;
 }
 
-std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length) {
+std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length, bool statistics) {
     std::vector<int32_t> tokens(size_t(text.size) + 1);
     for (uint32_t i = 0; i < text.size; ++i) tokens[i] = text.word(i);
     tokens[text.size] = END_TOKEN;
     SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr);
     ArenaHolder tree_arena;
     tree_arena.arena = tree->ownArena;
-    if (settings.diag_level >= 1) suffixtree_stats(tree, stderr);
+    if (statistics) suffixtree_stats(tree, stderr);
 
     // A text shorter than 32 words still gets a table of the smallest size.
     TableHolder table;
@@ -521,7 +509,7 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length
 // -O's choice and layout: the greedy choice, the mini procedures, the calls.
 bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout) {
     CodeRegion& text = *context.text;
-    std::vector<ChosenRepeat> chosen = gather_and_select(text);
+    std::vector<ChosenRepeat> chosen = gather_and_select(text, 3, context.listings);
     if (chosen.empty()) {
         std::fputs("no worthwhile duplicate found\n", stderr);
         return false;
@@ -554,54 +542,15 @@ bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout&
     return true;
 }
 
-// ---- set-up and pass ----
+// ---- the pass ----
 
-CompressorContext* compressor_setup() {
-    compressor.reset();
-    Area* vector = findArea("vector");
-    if (!vector) return nullptr;
-    uint32_t func_start = 0, func_end = 0, text_start = 0, text_end = 0;
-    if (!findSymbolValue("__func_lit_start", func_start) || !findSymbolValue("__func_lit_end", func_end) ||
-        !findSymbolValue("__text_start", text_start) || !findSymbolValue("__text_end", text_end))
-        return nullptr;
-    CodeImage* image = findCodeImage(0);
-    // Bounds the wrong way round leave nothing the pass could work on.
-    if (!image || func_end < func_start || text_end < text_start) return nullptr;
-    uint32_t vector_address = vector->base;
-    for (const AreaSegment* segment : vector->segments)
-        if (segment->size) {
-            vector_address = segment->address;
-            break;
-        }
-    auto context = std::make_unique<CompressorContext>();
-    context->model.far_targets = &image->far_targets;
-    context->vectors = region_new(vector->size / 2, vector_address / 2, image, true);
-    context->pointers = region_new((func_end - func_start) / 2, func_start / 2, image, false);
-    context->text = region_new((text_end - text_start) / 2, text_start / 2, image, true);
-    context->compressed = region_new(0, 0, nullptr, true);
-    compressor = std::move(context);
-    return compressor.get();
-}
-
-CompressorContext* compressor_setup_linked(const uint8_t* bytes, uint32_t start_pc, uint32_t size,
-                                           const LinkedText& facts) {
-    compressor.reset();
-    auto context = std::make_unique<CompressorContext>();
-    context->linked = &facts;
-    set_linked(context->model, facts.wrap_words);
-    context->vectors = region_new(0, 0, nullptr, true);
-    context->pointers = region_new(0, 0, nullptr, false);
-    context->text = region_new(size, start_pc, nullptr, true);
-    if (size) std::memcpy(context->text->bytes, bytes, 2 * size_t(size));
-    context->compressed = region_new(0, 0, nullptr, true);
-    compressor = std::move(context);
-    return compressor.get();
-}
+CompressorContext::CompressorContext() = default;
+CompressorContext::~CompressorContext() = default;
 
 namespace {
 
 // The link's facts in place of the vector and code-pointer marks.
-void mark_linked_facts(const LinkedText& facts, CodeRegion& text) {
+void mark_linked_facts(const CompressorInput& facts, CodeRegion& text) {
     for (uint32_t address : facts.entries) {
         const int64_t o = text.offset_of(address);
         if (o < 0) continue;
@@ -614,102 +563,99 @@ void mark_linked_facts(const LinkedText& facts, CodeRegion& text) {
     }
 }
 
+// The model of the input's text, its regions, and the listings' state.
+void set_up(CompressorContext& context, const CompressorInput& input) {
+    InstructionModel& model = context.model;
+    model.far_targets = input.far_targets;
+    model.wrap_option = input.wrap_option;
+    model.flash_above_64k = input.flash_above_64k;
+    model.flash_within_4k_words = input.flash_within_4k_words;
+    model.text_symbol = input.text_symbol;
+    if (input.linked) set_linked(model, input.wrap_words);
+    context.vectors = region_new(input.vectors.size, input.vectors.start_pc, input.vectors.bytes, true);
+    context.pointers = region_new(input.pointers.size, input.pointers.start_pc, input.pointers.bytes, false);
+    context.text = region_new(input.text.size, input.text.start_pc, input.text.bytes, true);
+    context.listings = input.diag_level >= 1;
+}
 
-}  // namespace
+std::string listing_file(const CompressorInput& input, const char* extension) {
+    return listing_name(input.listing_base, extension);
+}
 
-const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
-                               int32_t& words_saved, LayoutStep lay_out) {
-    PassScope pass_scope{*context};
-    InstructionModel& model = context->model;
-    CodeRegion& vectors = *context->vectors;
-    CodeRegion& pointers = *context->pointers;
-    CodeRegion& text = *context->text;
-    const bool listings = settings.diag_level >= 1;
-    words_saved = 0;
+// The pass proper; fills result when the layout step found something worth it.
+void compress_text(CompressorContext& context, const CompressorInput& input, CompressorResult& result) {
+    PassScope pass_scope{context};
+    InstructionModel& model = context.model;
+    CodeRegion& vectors = *context.vectors;
+    CodeRegion& pointers = *context.pointers;
+    CodeRegion& text = *context.text;
+    const bool listings = context.listings;
 
-    if (context->linked) model.call_size = context->linked->call_size;
+    if (input.linked) model.call_size = input.call_size;
     else choose_call_size(model, vectors);
-    writeVectorListing(model, vectors, text, listings ? listing_name(output_base, ".vec").c_str() : nullptr);
+    writeVectorListing(model, vectors, text, listings ? listing_file(input, ".vec").c_str() : nullptr);
     mark_entry_targets(model, vectors, pointers, text);
-    if (context->linked) mark_linked_facts(*context->linked, text);
-    mark_marker_regions(text);
+    if (input.linked) mark_linked_facts(input, text);
+    mark_marker_regions(text, input.region_starts, input.region_ends);
     model.second_disassembly = false;
-    writeListing(model, text, listings ? listing_name(output_base, ".dis").c_str() : nullptr);
-    if (listings)
-        context->mini_listing.reset(createOutputFile(listing_name(output_base, ".mini").c_str(), "w"));
+    writeListing(model, text, listings ? listing_file(input, ".dis").c_str() : nullptr);
+    if (listings) context.mini_listing.reset(createOutputFile(listing_file(input, ".mini").c_str(), "w"));
     shorten_long_transfers(text);
-    auto map = std::make_unique<TargetMap>();
-    build_target_map(text, *map);
-    map->outside_expected = model.targets_explained;
+    TargetMap map;
+    build_target_map(text, map);
+    map.outside_expected = model.targets_explained;
+    map.listings = listings;
 
     mark_timed_sequences(text);
 
     CompressedLayout layout;
-    if (!lay_out(*context, *map, layout)) {
+    const bool laid_out = input.mode == CompressMode::MAX ? lay_out_max(context, map, layout)
+                                                          : lay_out_plain(context, map, layout);
+    if (!laid_out) {
         check_placeholders(model, text);
-        return nullptr;
+        return;
     }
-    words_saved = int32_t(layout.saved);
     CodeRegion& mini = *layout.mini;
     std::unique_ptr<CodeRegion> compressed = std::move(layout.compressed);
-    build_compressed_text(text, mini, *compressed, *map, model);
-    expect_text_transfers(layout.expected, text, *map);
-    if (compressor_test_corrupt) compressor_test_corrupt(*compressed);
+    build_compressed_text(text, mini, *compressed, map, model);
+    expect_text_transfers(layout.expected, text, map);
+    if (input.before_self_check) input.before_self_check(*compressed);
     verify_transfers(layout.expected, *compressed, model);
-    retarget_entries(vectors, pointers, *compressed, *map);
+    retarget_entries(vectors, pointers, *compressed, map);
     if (listings) {
         std::fputs("2nd disassembly\n", stderr);
         mark_entry_targets(model, vectors, pointers, *compressed);
         model.second_disassembly = true;
-        writeListing(model, *compressed, listing_name(output_base, ".ds2").c_str());
-        writeVectorListing(model, vectors, *compressed, listing_name(output_base, ".vc2").c_str());
+        writeListing(model, *compressed, listing_file(input, ".ds2").c_str());
+        writeVectorListing(model, vectors, *compressed, listing_file(input, ".vc2").c_str());
     }
-    if (map->lookup_failed) throw CompressorAbort{};
-    context->created_procedures_address = mini.start_pc + text.start_pc;
-    context->compressed = std::move(compressed);
-    context->main_words = mini.start_pc;
-    context->map = std::move(map);
-    return context->map.get();
+    if (map.lookup_failed) throw CompressorAbort{};
+    result.compressed = true;
+    result.words_saved = int32_t(layout.saved);
+    result.created_procedures_address = mini.start_pc + text.start_pc;
+    result.main_words = mini.start_pc;
+    result.compressed_text = std::move(compressed);
+    result.map = std::move(map);
+}
+
+}  // namespace
+
+CompressorResult run_compressor(const CompressorInput& input) {
+    CompressorContext context;
+    set_up(context, input);
+    CompressorResult result;
+    compress_text(context, input, result);
+    result.text = std::move(context.text);
+    return result;
 }
 
 // ---- after the pass ----
 
-void set_compression_applied() {
-    if (compressor) compressor->applied = true;
-}
-
-void fix_text_symbols(CompressorContext& context) {
-    Area* area = findArea("text");
-    if (!area) internalCheck("rp", __FILE__, __LINE__);
-    const CodeRegion& text = *context.text;
-    // Code of the area ahead of "__text_start" stays where it is.
-    area->size -= 2 * (text.size - context.compressed->size);
-    forEachSymbol([&](Symbol* s) {
-        if (!s->segment || s->segment->area != area) return;
-        if (s->name == "__text_end") {
-            moveSymbol(s, translate_text_address(-1));
-            return;
-        }
-        const uint32_t address = symbolValue(s);
-        if (address / 2 < text.start_pc) return;
-        moveSymbol(s, translate_text_address(address));
-    });
-}
-
-void write_compressed_text(CompressorContext& context) {
-    const CodeRegion& text = *context.text;
-    const CodeRegion& compressed = *context.compressed;
-    std::vector<uint16_t> words(compressed.size);
-    for (uint32_t i = 0; i < compressed.size; ++i) words[i] = compressed.word(i);
-    replaceText(text.start_pc, text.size, compressed.start_pc, compressed.size, words.data());
-}
-
-uint32_t translate_text_address(int64_t address) {
-    const CompressorContext* context = compressor.get();
-    if (!context || !context->map) return uint32_t(address);
-    const CodeRegion& text = *context->text;
-    const CodeRegion& compressed = *context->compressed;
-    const uint32_t new_end = (compressed.start_pc + compressed.size) * 2;
+uint32_t CompressorResult::translate(int64_t address) const {
+    if (!compressed) return uint32_t(address);
+    const CodeRegion& text = *this->text;
+    const CodeRegion& new_text = *compressed_text;
+    const uint32_t new_end = (new_text.start_pc + new_text.size) * 2;
     if (address == -1) return new_end;
     const uint32_t w = uint32_t(address) / 2;
     if (w < text.start_pc || w > uint64_t(text.start_pc) + text.size) {
@@ -721,7 +667,7 @@ uint32_t translate_text_address(int64_t address) {
     if (o == text.size) return new_end;
     uint32_t r;
     int32_t moved = 0;
-    if (map_find(*context->map, int32_t(o), moved)) {
+    if (map_find(map, int32_t(o), moved)) {
         r = uint32_t(moved);
     } else {
         // Past this occurrence's own call only: an adjacent occurrence's call is the first
@@ -730,13 +676,7 @@ uint32_t translate_text_address(int64_t address) {
         while (o < text.size && ((text.records[o].flags1 & WI_DELETED) ||
                                  (text.records[o].flags2 & WI_SECOND_WORD)))
             ++o;
-        r = o < text.size ? text.new_positions[o] : context->main_words;
+        r = o < text.size ? text.new_positions[o] : main_words;
     }
     return (r + text.start_pc) * 2;
 }
-
-void compressor_reset() { compressor.reset(); }
-
-bool compression_applied() { return compressor && compressor->applied; }
-
-uint32_t created_procedures_address() { return compressor ? compressor->created_procedures_address : 0; }

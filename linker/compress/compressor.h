@@ -1,8 +1,9 @@
 // The Code Compressor: finds instruction sequences that occur more than once in the text,
 // moves one copy of each into a procedure of its own and calls it from every chosen place,
-// then lets the rest of the link (symbols, image, map, debug file) see the new layout.
+// and hands the front end the new text and the map of old addresses to new ones.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,32 +12,78 @@
 #include "linker/compress/avr_model.h"
 #include "linker/compress/self_check.h"
 
-// What a link that applied every relocation knows about its code, in place of the vector and
-// code-pointer marks: the call size, the words code pointers reach and the words that the
-// link rewrites after the pass (word addresses), and where the program counter wraps: at
-// wrap_words, the device's flash (a power of two of at most 4K words that holds the whole
-// text), or nowhere (0).
-struct LinkedText {
+enum class CompressMode { PLAIN, MAX };  // -O, --compress=max
+
+// Program words a front end lends the pass, low byte first; the pass rewrites them in place.
+struct CodeWords {
+    uint8_t* bytes = nullptr;
+    uint32_t start_pc = 0;  // word address of the first word
+    uint32_t size = 0;      // words
+};
+
+// Everything one pass is given. The text's words change in place whether or not the pass
+// succeeds (placeholders become RJMP/RCALL, CALL/JMP in reach are shortened); the vectors and
+// code pointers are retargeted in place when it succeeds.
+struct CompressorInput {
+    CodeWords text;
+    CodeWords vectors;   // the interrupt vectors; none for a linked text
+    CodeWords pointers;  // the code-pointer table; none for a linked text
+    FarTargetTable* far_targets = nullptr;  // relocation's; sorted by the pass
+
+    // A link that applied every relocation knows its code, in place of the vector and
+    // code-pointer marks: the call size, where the program counter wraps (its flash, a
+    // power of two of at most 4K words that holds the whole text; 0: nowhere), the words
+    // code pointers reach and the words that the link rewrites after the pass (word addresses).
+    bool linked = false;
     int call_size = 1;
     uint32_t wrap_words = 0;
     std::vector<uint32_t> entries;
     std::vector<uint32_t> relocated;
+
+    // The text-module link's facts (see InstructionModel), and its "$cb$"/"$ce$" markers
+    // (word addresses) that keep the code between them out of the pass.
+    bool wrap_option = false;
+    bool flash_above_64k = false;
+    bool flash_within_4k_words = false;
+    TextSymbolQuery text_symbol;
+    std::vector<uint32_t> region_starts;
+    std::vector<uint32_t> region_ends;
+
+    CompressMode mode = CompressMode::PLAIN;
+    int diag_level = 0;        // 1 and up: the listings and the statistics
+    std::string listing_base;  // the listings' name: <base>.vec, .dis, .mini, .ds2, .vc2
+    // Test hook: called on the compressed text before the self-check.
+    std::function<void(CodeRegion& compressed)> before_self_check;
 };
 
-// Everything the compressor keeps between its set-up, its pass and its fix-ups; the one
-// context of a run lives until the next run resets it, for the address queries below.
-struct CompressorContext {
-    std::unique_ptr<CodeRegion> vectors;     // the area "vector", full
-    std::unique_ptr<CodeRegion> pointers;    // "__func_lit_start" .. "__func_lit_end"
-    std::unique_ptr<CodeRegion> text;        // "__text_start" .. "__text_end", full
-    std::unique_ptr<CodeRegion> compressed;  // words of its own; empty until a pass succeeds
-    uint32_t created_procedures_address = 0; // word address of the first mini procedure
-    InstructionModel model;
-    std::unique_ptr<TargetMap> map;          // set when the text was compressed
-    bool applied = false;                    // the link run took the compressed text
+// What a pass leaves: when it saved words, the new text and the way old addresses map to it.
+struct CompressorResult {
+    bool compressed = false;  // the new words and the map are set only then
+    int32_t words_saved = 0;
+    // The old text's records and new positions; its words are the front end's, lent.
+    std::unique_ptr<CodeRegion> text;
+    std::unique_ptr<CodeRegion> compressed_text;  // the new words, the mini procedures last
+    TargetMap map;
+    uint32_t created_procedures_address = 0;  // word address of the first mini procedure
     uint32_t main_words = 0;  // words of the compressed text before the mini procedures
+
+    // New flash byte address of an old text byte address; -1 gives the new end of the text.
+    // Without compression every address stays. Out of the text: CompressorAbort.
+    uint32_t translate(int64_t address) const;
+};
+
+// One pass over the input's text. Giving up throws CompressorAbort; "nothing worth it"
+// returns a result that compressed nothing.
+CompressorResult run_compressor(const CompressorInput& input);
+
+// The working state of one pass: its regions, its model and its open listing.
+struct CompressorContext {
+    std::unique_ptr<CodeRegion> vectors;
+    std::unique_ptr<CodeRegion> pointers;
+    std::unique_ptr<CodeRegion> text;
+    InstructionModel model;
+    bool listings = false;    // diagnostic level 1 and up
     FileHandle mini_listing;  // ".mini", while the pass runs with listings
-    const LinkedText* linked = nullptr;  // set for a text from a relocating link
     CompressorContext();
     ~CompressorContext();
 };
@@ -75,43 +122,19 @@ struct CompressedLayout {
     TransferExpectations expected;
 };
 
-// The context the pass needs, or null when the program lacks the vector area or one of the
-// table and text bounds.
-CompressorContext* compressor_setup();
-// The context for size words at start_pc (a word address) copied from bytes, for a link that
-// knows its code from its relocations; facts must outlive the pass.
-CompressorContext* compressor_setup_linked(const uint8_t* bytes, uint32_t start_pc, uint32_t size,
-                                           const LinkedText& facts);
 // The choice of occurrences and the layout of the new text:
 // -O's lay_out_plain (greedy by weight, mini procedures ended by RET) or the strong mode's
-// lay_out_max (optmax). A layout step returns false, after its message, when nothing is
-// worth compressing; it leaves the text's words and records untouched then.
-using LayoutStep = bool (*)(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
+// lay_out_max. A layout step returns false, after its message, when nothing is worth
+// compressing; it leaves the text's words and records untouched then. After it, in both
+// modes, the compressed text is built, self-checked and the entries retargeted.
 bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
-// One pass over the text with the given layout step; then, in both modes, the compressed
-// text is built, self-checked (optcheck) and the entries retargeted. The target map when the
-// text was compressed, else null. Giving up throws CompressorAbort.
-const TargetMap* compress_text(CompressorContext* context, const std::string& output_base,
-                               int32_t& words_saved, LayoutStep lay_out = lay_out_plain);
-
-// After a pass that saved words: the link run reports it and sets the flag.
-void set_compression_applied();
-// Moves every symbol of the area "text" to its new address.
-void fix_text_symbols(CompressorContext& context);
-// Puts the compressed text into the code image in place of the old text.
-void write_compressed_text(CompressorContext& context);
-// New flash byte address of an old text byte address; -1 gives the new end of the text.
-uint32_t translate_text_address(int64_t address);
-// Forgets everything of an earlier run (for in-process drivers and tests).
-void compressor_reset();
-
-bool compression_applied();
-uint32_t created_procedures_address();  // word address
+bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& layout);  // max_mode
 
 // Steps of the pass, exposed for tests. The selection leaves Repeats with count > 1 where
 // at least one has that many; otherwise it returns an empty array. Repeats of at most
-// min_length words are not gathered.
-std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length = 3);
+// min_length words are not gathered; statistics prints the suffix tree's.
+std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length = 3,
+                                            bool statistics = false);
 // True when [s, e] may become a mini procedure.
 bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e);
 void build_target_map(const CodeRegion& text, TargetMap& map);

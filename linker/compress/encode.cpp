@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "linker/text/settings.h"
+#include "linker/common/avr_transfer.h"
 
 namespace {
 
@@ -20,16 +20,7 @@ void outside_warning(const TargetMap& map, const char* kind, int64_t address, ui
     contact_line();
 }
 
-uint16_t relative12(uint16_t opcode, int64_t target, int64_t pc) {
-    return uint16_t(opcode | ((target - pc - 1) & 0x0FFF));
-}
-
 }  // namespace
-
-uint16_t with_high_address(uint16_t w, uint32_t address) {
-    const uint32_t high = (address >> 16) & 0x3F;
-    return uint16_t((w & ~0x01F1u) | ((high & 0x3E) << 3) | (high & 0x01));
-}
 
 void encode_relative(uint16_t* out, const CodeRegion& text, uint32_t offset, const TargetMap& map) {
     const WordInfo& info = text.records[offset];
@@ -39,10 +30,10 @@ void encode_relative(uint16_t* out, const CodeRegion& text, uint32_t offset, con
         outside_warning(map, "RCALL/RJMP", t + text.start_pc, offset);
     else
         t = lookup_target(int32_t(t), map);
-    if (settings.diag_level >= 1 && t == 0)
+    if (map.listings && t == 0)
         std::fprintf(stderr, "OLD PC %X NEW PC %X\n", unsigned(offset + text.start_pc),
                      unsigned(np + text.start_pc));
-    out[0] = relative12((info.flags1 & WI_CALL) ? 0xD000 : 0xC000, t, np);
+    out[0] = avr::relativeWord((info.flags1 & WI_CALL) ? avr::RCALL : avr::RJMP, t, np);
 }
 
 void encode_absolute(uint16_t* out, const CodeRegion& text, uint32_t offset, const TargetMap& map) {
@@ -52,7 +43,7 @@ void encode_absolute(uint16_t* out, const CodeRegion& text, uint32_t offset, con
     if (!(info.flags3 & WI_KEEP_TARGET) && kept) outside_warning(map, "CALL/JMP", t + text.start_pc, offset);
     if (!kept) t = lookup_target(int32_t(t), map);
     const uint32_t address = uint32_t(t + text.start_pc);
-    out[0] = kept ? text.word(offset) : with_high_address(text.word(offset), address);
+    out[0] = kept ? text.word(offset) : avr::withHighAddress(text.word(offset), address);
     out[1] = uint16_t(address);
 }
 
@@ -63,7 +54,7 @@ void encode_branch(uint16_t* out, const CodeRegion& text, uint32_t offset, const
     // while the 7-bit field still reaches it; forward past the text the distance grows.
     const bool kept = outside_text(text, t) && t - np - 1 >= -64 && t - np - 1 <= 63;
     if (!kept) t = lookup_target(int32_t(t), map);
-    out[0] = uint16_t((text.word(offset) & 0xFC07) | (((t - np - 1) & 0x7F) << 3));
+    out[0] = avr::branchWord(text.word(offset), t - np - 1);
 }
 
 void encode_call_in_mini(uint16_t* out, const CodeRegion& miniprocs, uint32_t b,
@@ -72,17 +63,17 @@ void encode_call_in_mini(uint16_t* out, const CodeRegion& miniprocs, uint32_t b,
     const bool kept = (miniprocs.records[b].flags3 & WI_KEEP_TARGET) || outside_text(text, t);
     if (!kept) t = lookup_target(int32_t(t), map);
     const uint32_t address = uint32_t(t + text.start_pc);
-    out[0] = kept ? miniprocs.word(b) : with_high_address(miniprocs.word(b), address);
+    out[0] = kept ? miniprocs.word(b) : avr::withHighAddress(miniprocs.word(b), address);
     out[1] = uint16_t(address);
 }
 
 uint32_t encode_mini_call(uint16_t* out, uint32_t pc, uint32_t m, int call_size) {
     if (call_size == 2) {
-        out[0] = with_high_address(0x940E, m);
+        out[0] = avr::withHighAddress(avr::CALL, m);
         out[1] = uint16_t(m);
         return 2;
     }
-    out[0] = relative12(0xD000, m, pc);
+    out[0] = avr::relativeWord(avr::RCALL, m, pc);
     return 1;
 }
 
@@ -98,10 +89,10 @@ void retarget_entries(CodeRegion& vectors, CodeRegion& pointers, const CodeRegio
             const int64_t a = lookup_target(int32_t(old - new_start), map) + new_start;
             vectors.targets[i] = int32_t(a - vectors.start_pc);
             if ((info.flags2 & WI_TWO_WORD) && i + 1 < vectors.size) {
-                vectors.set_word(i, with_high_address(vectors.word(i), uint32_t(a)));
+                vectors.set_word(i, avr::withHighAddress(vectors.word(i), uint32_t(a)));
                 vectors.set_word(i + 1, uint16_t(a));
             } else {
-                vectors.set_word(i, relative12(0xC000, a, int64_t(vectors.start_pc) + i));
+                vectors.set_word(i, avr::relativeWord(avr::RJMP, a, int64_t(vectors.start_pc) + i));
             }
         }
         i += step;

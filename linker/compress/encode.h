@@ -19,6 +19,3 @@ uint32_t encode_mini_call(uint16_t* out, uint32_t pc, uint32_t m, int call_size)
 // Vectors and code pointers to the new places of their targets, in the image.
 void retarget_entries(CodeRegion& vectors, CodeRegion& pointers, const CodeRegion& compressed,
                       const TargetMap& map);
-
-// The JMP/CALL word w with the upper six bits of a 22-bit word address.
-uint16_t with_high_address(uint16_t w, uint32_t address);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <queue>
 
-#include "linker/text/settings.h"
+#include "linker/common/avr_transfer.h"
 #include "linker/common/diagnostics.h"
 #include "linker/compress/encode.h"
 #include "linker/compress/repeats.h"
@@ -338,14 +338,14 @@ std::vector<Candidate> gather_candidates(const SuffixTree* tree, std::vector<int
     return candidates;
 }
 
-std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps) {
+std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool statistics) {
     std::vector<int32_t> tokens = target_tokens(text);
     SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr);
     struct TreeArena {
         Arena* arena;
         ~TreeArena() { arena_free(arena); }
     } tree_arena{tree->ownArena};
-    if (settings.diag_level >= 1) suffixtree_stats(tree, stderr);
+    if (statistics) suffixtree_stats(tree, stderr);
 
     Chooser chooser{text, call_size, wraps, std::vector<uint8_t>(text.size), {}, Referrers(text), 0};
     const std::vector<Candidate> candidates = gather_candidates(tree, chooser.leaves);
@@ -452,7 +452,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     for (uint32_t i = 0; i < text.size; ++i)
         if (text.records[i].flags1 & WI_DELETED) ++shortened;
 
-    std::vector<Group> groups = choose(text, call_size, wrap_words(context.model) != 0);
+    std::vector<Group> groups = choose(text, call_size, wrap_words(context.model) != 0, context.listings);
     if (groups.empty()) {
         std::fputs("no worthwhile duplicate found\n", stderr);
         return false;
@@ -506,7 +506,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         return false;
     }
     layout.saved = saved;
-    if (settings.diag_level >= 1)
+    if (context.listings)
         std::fprintf(stderr, "%u words saved by shortening, %d by abstraction\n", shortened, int(saved));
     layout.mini = region_new(mini_size, 0, nullptr, true);
     CodeRegion& mini = *layout.mini;
@@ -538,9 +538,9 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         const int64_t target = int64_t(text.new_positions[tail_target(text, g)]) + text.start_pc;
         if (g.tail_size == 1) {
             check_reach(context.model, target - own - 1, own, target);
-            mini.set_word(end, uint16_t(0xC000 | ((target - own - 1) & 0x0FFF)));
+            mini.set_word(end, avr::relativeWord(avr::RJMP, target, own));
         } else {
-            mini.set_word(end, with_high_address(0x940C, uint32_t(target)));
+            mini.set_word(end, avr::withHighAddress(avr::JMP, uint32_t(target)));
             mini.set_word(end + 1, uint16_t(target));
             mini.records[end + 1].flags2 = WI_SECOND_WORD;
         }
@@ -575,10 +575,9 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         uint16_t out[2];
         if (site.size == 1) {
             check_reach(context.model, int64_t(target) - own - 1, own, target);
-            out[0] = uint16_t((g.kind == MaxKind::CROSS ? 0xC000 : 0xD000) |
-                              ((int64_t(target) - own - 1) & 0x0FFF));
+            out[0] = avr::relativeWord(g.kind == MaxKind::CROSS ? avr::RJMP : avr::RCALL, target, own);
         } else {
-            out[0] = with_high_address(g.kind == MaxKind::CROSS ? 0x940C : 0x940E, target);
+            out[0] = avr::withHighAddress(g.kind == MaxKind::CROSS ? avr::JMP : avr::CALL, target);
             out[1] = uint16_t(target);
         }
         for (uint32_t k = 0; k < site.size; ++k) text.set_word(s + k, out[k]);

@@ -10,9 +10,6 @@
 
 #include "linker/compress/compressor.h"
 
-// The strong mode's choice and layout; false, after its message, when nothing is worth it.
-bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
-
 // Exposed for tests: what the strong mode would do with [s, e] of the text.
 enum class MaxKind { NONE, MINI, TAIL, CROSS };
 // The kind an occurrence [s, e] may take on its own (for CROSS: as a copy that is replaced

@@ -3,28 +3,11 @@
 
 #include <cstdio>
 
-void (*compressor_test_corrupt)(CodeRegion& compressed) = nullptr;
+#include "linker/common/avr_transfer.h"
 
 namespace {
 
 bool outside(const CodeRegion& text, int64_t t) { return t < 0 || t >= int64_t(text.size); }
-
-// The word address a transfer at word address pc reaches, or -1 when the words hold none.
-int64_t decoded_target(uint16_t w, uint16_t next, int64_t pc) {
-    if ((w & 0xE000) == 0xC000) {  // RJMP, RCALL
-        int32_t k = w & 0x0FFF;
-        if (k & 0x0800) k -= 0x1000;
-        return pc + 1 + k;
-    }
-    if ((w & 0xF800) == 0xF000) {  // BRBS, BRBC
-        int32_t k = (w >> 3) & 0x7F;
-        if (k & 0x40) k -= 0x80;
-        return pc + 1 + k;
-    }
-    if ((w & 0xFE0C) == 0x940C)  // JMP, CALL
-        return int64_t(((w & 0x01F0) >> 3) | (w & 0x0001)) << 16 | next;
-    return -1;
-}
 
 }  // namespace
 
@@ -74,8 +57,8 @@ void verify_transfers(const TransferExpectations& expected, const CodeRegion& co
         if (x.offset < compressed.size) {
             const uint16_t w = compressed.word(x.offset);
             const uint16_t next = x.offset + 1 < compressed.size ? compressed.word(x.offset + 1) : 0;
-            found = decoded_target(w, next, pc);
-            relative = (w & 0xE000) == 0xC000 || (w & 0xF800) == 0xF000;
+            found = avr::transferTarget(w, next, pc);
+            relative = avr::isRelativeTransfer(w) || avr::isBranch(w);
         }
         bool same = found == x.target;
         if (!same && relative && wrap != 0 && (found >= 0 || model.linked))

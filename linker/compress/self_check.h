@@ -35,6 +35,3 @@ void expect_mini_body(TransferExpectations& expected, const CodeRegion& mini, ui
 // transfers are compared modulo the wrap.
 void verify_transfers(const TransferExpectations& expected, const CodeRegion& compressed,
                       const InstructionModel& model);
-
-// Test hook: when set, called on the compressed text before the self-check.
-extern void (*compressor_test_corrupt)(CodeRegion& compressed);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "linker/common/diagnostics.h"
+#include "linker/common/avr_transfer.h"
 #include "linker/common/phases.h"
 #include "linker/compress/compressor.h"
 #include "linker/compress/max_mode.h"
@@ -93,24 +94,34 @@ void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& re
 
 // ---- the Code Compressor over the linked code ----
 
-// True when the relocation's symbol names a place in flash: a section of .text, or a script
-// symbol of .text or of the .data initialisers' load address.
+namespace {
+
+// True when a global names a place in flash: defined in a section of .text, or a script
+// symbol of .text (its statements) or of the .data initialisers' load address.
+bool flashGlobal(const Global& g, const std::vector<Statement>& text_statements,
+                 const std::deque<InputObject>& objects) {
+    if (g.state == SCRIPT) {
+        if (g.name == "__data_load_start" || g.name == "__data_load_end") return true;
+        for (const Statement& st : text_statements)
+            if ((st.kind == Statement::SYMBOL || st.kind == Statement::PROVIDE) && g.name == st.symbol) return true;
+        return false;
+    }
+    if (g.state != DEFINED || g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return false;
+    const InputObject& owner = objects[size_t(g.object)];
+    return g.shndx < owner.sections.size() && owner.sections[g.shndx].out == OUT_TEXT;
+}
+
+}  // namespace
+
+// True when the relocation's symbol names a place in flash: a section of .text, or a global
+// in flash (flashGlobal).
 bool Linker::flashSymbol(const InputObject& obj, uint32_t index) const {
     const elf::Symbol& s = obj.elf.symbols[index];
     if (index < obj.elf.first_global || obj.globals[index] < 0) {
         if (s.shndx == SHN_UNDEF || s.shndx >= SHN_LORESERVE || s.shndx >= obj.sections.size()) return false;
         return obj.sections[s.shndx].out == OUT_TEXT;
     }
-    const Global& g = globals_[size_t(obj.globals[index])];
-    if (g.state == SCRIPT) {
-        if (g.name == "__data_load_start" || g.name == "__data_load_end") return true;
-        for (const Statement& st : script_[OUT_TEXT].statements)
-            if ((st.kind == Statement::SYMBOL || st.kind == Statement::PROVIDE) && g.name == st.symbol) return true;
-        return false;
-    }
-    if (g.state != DEFINED || g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return false;
-    const InputObject& owner = objects_[size_t(g.object)];
-    return g.shndx < owner.sections.size() && owner.sections[g.shndx].out == OUT_TEXT;
+    return flashGlobal(globals_[size_t(obj.globals[index])], script_[OUT_TEXT].statements, objects_);
 }
 
 namespace {
@@ -128,28 +139,7 @@ bool codePointerType(uint32_t type) {
 }
 bool diffType(uint32_t type) { return type == R_AVR_DIFF8 || type == R_AVR_DIFF16 || type == R_AVR_DIFF32; }
 
-// Word address a transfer at word pc reaches, decoded without wrapping or, where the program
-// counter wraps at wrap words (a power of two), modulo the flash; -1 for no transfer
-// (has_next: the word after it is there to read).
-int64_t decodedTransfer(const uint8_t* at, uint32_t pc, bool has_next, uint32_t wrap) {
-    const uint32_t w = uint32_t(at[0] | at[1] << 8);
-    const auto relative = [&](int64_t t) { return wrap ? t & (int64_t(wrap) - 1) : t; };
-    if ((w & 0xE000) == 0xC000) {
-        int32_t k = int32_t(w & 0x0FFF);
-        if (k & 0x800) k -= 0x1000;
-        return relative(int64_t(pc) + 1 + k);
-    }
-    if ((w & 0xF800) == 0xF000) {
-        int32_t k = int32_t((w >> 3) & 0x7F);
-        if (k & 0x40) k -= 0x80;
-        return relative(int64_t(pc) + 1 + k);
-    }
-    if ((w & 0xFE0C) == 0x940C && has_next) {
-        const uint32_t next = uint32_t(at[2] | at[3] << 8);
-        return int64_t((((w & 0x01F0) >> 3) | (w & 1)) << 16 | next);
-    }
-    return -1;
-}
+uint16_t codeWord(const std::vector<uint8_t>& bytes, uint32_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); }
 
 }  // namespace
 
@@ -197,7 +187,8 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
     };
     std::vector<Pending> pending;
     std::vector<Transfer> transfers;
-    LinkedText facts;
+    CompressorInput facts;
+    facts.linked = true;
     const auto in_code = [&](int64_t a) { return a >= int64_t(rs) && a < int64_t(re); };
     for (size_t o = 0; o < objects_.size(); ++o) {
         InputObject& obj = objects_[o];
@@ -253,21 +244,23 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
         facts.wrap_words = flash / 2;
     // The compressor decodes transfers itself: each must reach what its relocation says (a
     // wrapped RJMP does only where the program counter wraps).
-    for (const Transfer& t : transfers)
-        if (decodedTransfer(old_text.data() + t.place, t.place / 2, t.place + 4 <= re, facts.wrap_words) !=
+    for (const Transfer& t : transfers) {
+        const bool has_next = t.place + 4 <= re;
+        const uint16_t next = has_next ? codeWord(old_text, t.place + 2) : 0;
+        if (avr::transferTarget(codeWord(old_text, t.place), next, t.place / 2, facts.wrap_words, has_next) !=
             int64_t(t.value / 2))
             return refuse("a transfer that reaches its target by wrapping around the flash");
+    }
     // Mini procedures go after the code, and RCALL is all such a device has to reach them.
     if (facts.call_size == 1 && facts.wrap_words == 0 && re - rs > 2 * 2048)
         return refuse("code longer than an RCALL reaches (2K words) on a device without CALL");
     // The second words of two-word instructions: no code address may point there.
     std::vector<bool> second((re - rs) / 2);
     for (uint32_t a = rs; a + 1 < re;) {
-        const uint32_t w = uint32_t(old_text[a] | old_text[a + 1] << 8);
-        const bool long_transfer = (w & 0xFE0C) == 0x940C;
+        const uint16_t w = codeWord(old_text, a);
         // Without CALL/JMP such a word in the code is not an instruction the compressor knows.
-        if (long_transfer && facts.call_size == 1) return refuse("a CALL or JMP word on a device without them");
-        const bool two = long_transfer || (w & 0xFE0F) == 0x9000 || (w & 0xFE0F) == 0x9200;
+        if (avr::isLongTransfer(w) && facts.call_size == 1) return refuse("a CALL or JMP word on a device without them");
+        const bool two = avr::isTwoWord(w);
         if (two && a + 2 < re) second[(a + 2 - rs) / 2] = true;
         a += two ? 4 : 2;
     }
@@ -275,17 +268,17 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
         for (uint32_t w : *words)
             if (second[w - rs / 2]) return refuse("a code address inside an instruction");
 
-    CompressorContext* context = compressor_setup_linked(old_text.data() + rs, rs / 2, (re - rs) / 2, facts);
+    // The pass works on a copy: the code stays as linked unless it succeeds.
+    std::vector<uint8_t> words(old_text.begin() + rs, old_text.begin() + re);
+    facts.text = CodeWords{words.data(), rs / 2, (re - rs) / 2};
+    facts.mode = request_.compress_max ? CompressMode::MAX : CompressMode::PLAIN;
+    facts.diag_level = request_.diag_level;
+    facts.listing_base = request_.output_base;
     try {
-        int32_t words_saved = 0;
-        const TargetMap* map = compress_text(context, request_.output_base, words_saved,
-                                             request_.compress_max ? lay_out_max : lay_out_plain);
-        if (!map || words_saved < 1) {
-            compressor_reset();
-            return;
-        }
-        const CodeRegion& text = *context->text;
-        const CodeRegion& compressed = *context->compressed;
+        const CompressorResult result = run_compressor(facts);
+        if (!result.compressed || result.words_saved < 1) return;
+        const CodeRegion& text = *result.text;
+        const CodeRegion& compressed = *result.compressed_text;
         // The reduction of the whole code, shortened transfers included (the text-module
         // link's figure counts the abstraction alone).
         std::fprintf(stderr, "%d words before Code Compression, %d after. %d%% reduction.\n", int(text.size),
@@ -294,7 +287,7 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
         const uint32_t shrink = re - new_re;
         const auto moved = [&](uint32_t a) -> uint32_t {
             if (a < rs) return a;
-            if (a <= re) return translate_text_address(a);
+            if (a <= re) return result.translate(a);
             return a - shrink;
         };
         std::vector<uint8_t> new_text(new_re);
@@ -342,16 +335,7 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
         if (failed_) throw CompressorAbort{};
         // Symbols, input sections and the load address of .data follow the code.
         for (Global& g : globals_) {
-            bool flash = false;
-            if (g.state == SCRIPT) {
-                flash = g.name == "__data_load_start" || g.name == "__data_load_end";
-                for (const Statement& st : statements)
-                    if ((st.kind == Statement::SYMBOL || st.kind == Statement::PROVIDE) && g.name == st.symbol) flash = true;
-            } else if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE) {
-                const InputObject& owner = objects_[size_t(g.object)];
-                flash = g.shndx < owner.sections.size() && owner.sections[g.shndx].out == OUT_TEXT;
-            }
-            if (!flash) continue;
+            if (!flashGlobal(g, statements, objects_)) continue;
             const uint32_t address = moved(g.address);
             if (g.size && g.address >= rs) g.size = moved(g.address + g.size) - address;
             g.address = address;
@@ -373,7 +357,6 @@ void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
     } catch (const CompressorAbort&) {
         error("Code Compressor optimizer not run");
     }
-    compressor_reset();
 }
 
 

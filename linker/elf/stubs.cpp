@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "linker/common/avr_transfer.h"
+
 uint64_t bfdHash(const std::string& name) {
     uint64_t hash = 0;
     for (unsigned char c : name) {
@@ -110,13 +112,6 @@ std::vector<uint32_t> StubTable::slots() const {
     return slot;
 }
 
-void encodeStubJump(uint32_t target, uint8_t out[4]) {
-    const uint32_t word = target >> 1;
-    const uint32_t first = 0x940C | (((word & 0x10000) | ((word << 3) & 0x1F00000)) >> 16);
-    out[0] = uint8_t(first);
-    out[1] = uint8_t(first >> 8);
-    out[2] = uint8_t(word);
-    out[3] = uint8_t(word >> 8);
-}
+void encodeStubJump(uint32_t target, uint8_t out[4]) { avr::encodeLong(avr::JMP, target >> 1, out); }
 
 }  // namespace elf

@@ -17,7 +17,7 @@
 #include "linker/common/diagnostics.h"
 #include "linker/text/symbols.h"
 #include "linker/compress/avr_model.h"
-#include "linker/compress/compressor.h"
+#include "linker/text/compression_result.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ private:
 
     static uint32_t translated(uint32_t address) {
         try {
-            return translate_text_address(address);
+            return text_compression.result.translate(address);
         } catch (const CompressorAbort&) {
             // The message is out; keep the old address and let the run fail.
             ++diag.error_count;
@@ -204,7 +204,7 @@ private:
     }
 
     void place() {
-        const bool compressed = compression_applied();
+        const bool compressed = text_compression.applied;
         for (Area& area : area_list.areas) {
             const bool text = compressed && area.name == "text";
             for (AreaSegment* segment : area.segments) {

@@ -5,17 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-struct FarTarget {
-    uint32_t address;  // flash byte address of the instruction or field
-    uint32_t target;   // word address
-};
-
-struct FarTargetTable {
-    std::vector<FarTarget> entries;
-    void append(uint32_t address, uint32_t target);
-    void sort();
-    int64_t find(uint32_t address) const;  // -1 when absent; needs sort()
-};
+#include "linker/common/far_targets.h"
 
 struct CodeImage {
     int number = 0;  // memory-map number; flash is 0 and the only one

@@ -24,8 +24,7 @@
 #include "linker/text/settings.h"
 #include "linker/common/diagnostics.h"
 #include "linker/text/symbols.h"
-#include "linker/compress/compressor.h"
-#include "linker/compress/max_mode.h"
+#include "linker/text/compress_adapter.h"
 
 LinkSettings settings;
 
@@ -159,41 +158,6 @@ void stopIfErrors() {
     if (diag.error_count != 0) exitLink(1);
 }
 
-// The compressor under its failure guard: giving up counts one error and writes nothing.
-void compressCode() {
-    CompressorContext* context = compressor_setup();
-    if (!context) return;
-    // Giving up anywhere below, the fix-ups included, leaves the image unwritten.
-    try {
-        int32_t words_saved = 0;
-        const TargetMap* map = compress_text(context, settings.output_base, words_saved,
-                                             settings.compress_max ? lay_out_max : lay_out_plain);
-        if (map && words_saved >= 1) {
-            const uint32_t before = context->text->size;
-            std::fprintf(stderr, "%d %s before Code Compression, %d after. %d%% reduction.\n",
-                         int(before), "words", int(context->compressed->size),
-                         int(uint32_t(words_saved) * 100u / before));
-            set_compression_applied();
-        }
-        if (compression_applied()) {
-            fix_text_symbols(*context);
-            write_compressed_text(*context);
-        }
-    } catch (const CompressorAbort&) {
-        ++diag.error_count;
-        std::fputs("Code Compressor optimizer not run.\n", stderr);
-    }
-}
-
-void runCodeCompressor() {
-    compressor_reset();
-    if (!settings.compress) return;
-    if (settings.diag_level >= 1) writeMapFile("mp2");
-    if (diag.error_count != 0) return;
-    compressCode();
-    if (!compression_applied() && diag.error_count == 0) resolvePlaceholders();
-}
-
 void checkSpace() {
     uint32_t text_end = 0xFFFF;
     findSymbolValue("__text_end", text_end);
@@ -271,7 +235,7 @@ void resetLinkState() {
     resetLibraries();
     resetDebug();
     resetCoff();
-    compressor_reset();
+    resetTextCompression();
     diag.error_count = 0;
     diag.line_count = 0;  // messages before the first input carry line 0, as in a new process
     setMessageContext(nullptr);

@@ -17,7 +17,7 @@
 #include "linker/text/settings.h"
 #include "linker/common/diagnostics.h"
 #include "linker/text/symbols.h"
-#include "linker/compress/compressor.h"
+#include "linker/text/compression_result.h"
 
 namespace {
 
@@ -103,10 +103,10 @@ void writeArea(FILE* map, const Area& area, const std::vector<MapEntry>& symbols
     std::fputs("\n\n", map);
     std::fputs("       Addr  Global Symbol\n", map);
     std::fputs("      -----  --------------------------------", map);
-    const bool created_entry = area.name == "text" && compression_applied();
+    const bool created_entry = area.name == "text" && text_compression.applied;
     for (const MapEntry& entry : symbols) {
         if (created_entry && entry.symbol->name == "__text_end")
-            writeEntry(map, created_procedures_address(), "<created procedures>");
+            writeEntry(map, text_compression.result.created_procedures_address, "<created procedures>");
         writeEntry(map, entry.value, entry.symbol->name);
     }
     std::fputs("\n", map);

@@ -5,18 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "linker/compress/disassembler.h"
-#include "linker/text/areas.h"
-#include "linker/text/image.h"
-#include "linker/text/link.h"
-#include "linker/text/settings.h"
-#include "linker/text/records.h"
-#include "linker/text/relocate.h"
 #include "linker/common/diagnostics.h"
-#include "linker/text/symbols.h"
 #include "linker/compress/avr_model.h"
+#include "linker/compress/disassembler.h"
 #include "tests/unit/compress/testmodel.h"
 
 namespace {
@@ -24,19 +18,22 @@ namespace {
 class Model : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetLinkState();
         resetModel();
         model.call_size = 2;
-        // An area "text" for the symbol queries of the wrap rules.
-        module.area_count = 1;
-        reader.current_module = &module;
-        reader.any_header = true;
-        setReadPosition("text size 0 flags 0");
-        areaRecord();
+        answer_symbol_queries();
     }
-    void TearDown() override {
-        resetModel();
-        resetLinkState();
+    void TearDown() override { resetModel(); }
+
+    // The text symbols of the wrap rules, as a text link answers for them: by word address,
+    // the first symbol there deciding whether it is a library's.
+    void answer_symbol_queries() {
+        model.text_symbol = [this](uint32_t word_address, bool* library) {
+            if (library) *library = false;
+            auto it = symbols.find(word_address);
+            if (it == symbols.end()) return false;
+            if (library) *library = it->second;
+            return true;
+        };
     }
 
     static std::unique_ptr<CodeRegion> region_of(uint32_t start_pc, std::vector<uint16_t> words,
@@ -47,17 +44,13 @@ protected:
         return region;
     }
 
-    static void text_symbol(const char* name, uint32_t word_address, bool library) {
-        Symbol* s = lookupSymbol(name, true);
-        s->segment = area_list.current_segment;
-        s->type = SYM_DEF;
-        s->value = 2 * word_address;
-        s->library = library;
+    void text_symbol(const char* /*name*/, uint32_t word_address, bool library) {
+        symbols.emplace(word_address, library);
     }
 
     static void listing(CodeRegion& region) { writeListing(model, region, nullptr); }
 
-    Module module;
+    std::unordered_map<uint32_t, bool> symbols;
 };
 
 struct FlagCase {
@@ -170,12 +163,12 @@ TEST_F(Model, CallSizeChoice) {
         int size;
     } cases[] = {{0x940C, 0, 2}, {0xC0FF, 0, 1}, {0x940C, 8192, 1}, {0xC0FF, 8192, 1}};
     for (const auto& c : cases) {
-        settings.wrap_size = c.wrap;
+        model.wrap_option = c.wrap != 0;
         auto vectors = region_of(0, {c.first, 0x0000});
         choose_call_size(model, *vectors);
         EXPECT_EQ(model.call_size, c.size) << std::hex << c.first << " wrap " << c.wrap;
     }
-    settings.wrap_size = 0;
+    model.wrap_option = false;
     auto none = region_new(0, 0, nullptr, true);
     choose_call_size(model, *none);
     EXPECT_EQ(model.call_size, 1);
@@ -239,7 +232,7 @@ TEST_F(Model, UnexpectedLongTransferUnderCallSizeOne) {
 }
 
 TEST_F(Model, HighFlashTargetsComeFromTheTable) {
-    settings.flash_top = 0x3FFFF;
+    model.flash_above_64k = true;
     far_targets.append(2 * 0x11, 0x11234);
     far_targets.sort();
     auto text = region_of(0x10, {0x940E, 0x1234}, 0x11300 - 0x10);
@@ -285,33 +278,33 @@ class Wrap : public Model {
 protected:
     void SetUp() override {
         Model::SetUp();
-        settings.wrap_size = 8192;
+        model.wrap_option = true;
         region = region_of(0, {}, 0x1100);
     }
     std::unique_ptr<CodeRegion> region;
 };
 
 TEST_F(Wrap, PlainRules) {
-    settings.wrap_size = 0;
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x1080, *region), 0x1080);  // no wrap size
-    settings.wrap_size = 8192;
-    EXPECT_EQ(wrap_target(0xCFFE, 0, -1, *region), 4095);       // below 0 wraps to the top
-    EXPECT_EQ(wrap_target(0xD000, 0x1090, 0x1080, *region), 0x1080);  // behind pc
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x0FFF, *region), 0x0FFF);    // below 4096
+    model.wrap_option = false;
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x1080, *region), 0x1080);  // no wrap size
+    model.wrap_option = true;
+    EXPECT_EQ(wrap_target(model, 0xCFFE, 0, -1, *region), 4095);       // below 0 wraps to the top
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x1090, 0x1080, *region), 0x1080);  // behind pc
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x0FFF, *region), 0x0FFF);    // below 4096
     auto high = region_of(0x100, {}, 0x1000);
-    EXPECT_EQ(wrap_target(0xD000, 0x110, 0x1080, *high), 0x1080);      // r below start_pc
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x110, 0x1080, *high), 0x1080);      // r below start_pc
 }
 
 TEST_F(Wrap, SymbolsDecide) {
     text_symbol("below", 0x80, false);
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x1080, *region), 0x80);  // only r has a symbol
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x1080, *region), 0x80);  // only r has a symbol
     text_symbol("lib_at_t", 0x1080, true);
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x1080, *region), 0x1080);  // library symbol at t
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x1080, *region), 0x1080);  // library symbol at t
     text_symbol("own_at_t", 0x1090, false);
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x1090, *region), 0x1090);  // symbol at t, none at r
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x1090, *region), 0x1090);  // symbol at t, none at r
     text_symbol("own_below", 0x90, false);
     testing::internal::CaptureStderr();
-    EXPECT_THROW(wrap_target(0xD000, 0x10, 0x1090, *region), LinkExit);
+    EXPECT_THROW(wrap_target(model, 0xD000, 0x10, 0x1090, *region), LinkExit);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("!isTextAreaSymbol(target - 0x1000, 0)"),
               std::string::npos);
 }
@@ -319,18 +312,18 @@ TEST_F(Wrap, SymbolsDecide) {
 TEST_F(Wrap, ReturnsBeforeTheTargetDecide) {
     region->set_word(0x107F, 0x9508);  // RET before t
     region->set_word(0x00BF, 0x9518);  // RETI before r of the second target
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x1080, *region), 0x1080);
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x10C0, *region), 0xC0);
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x1080, *region), 0x1080);
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x10C0, *region), 0xC0);
     // The word before t lies past the region: nothing is known there.
     auto small = region_of(0, {}, 0x1080);
     small->set_word(0x0FFF, 0x9508);
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x2000, *small), 0x1000);
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x2000, *small), 0x1000);
 }
 
 TEST_F(Wrap, UnexplainedTargets) {
-    EXPECT_EQ(wrap_target(0xC000, 0x10, 0x1080, *region), 0x1080);  // RJMP: silently t
+    EXPECT_EQ(wrap_target(model, 0xC000, 0x10, 0x1080, *region), 0x1080);  // RJMP: silently t
     testing::internal::CaptureStderr();
-    EXPECT_EQ(wrap_target(0xD000, 0x10, 0x1080, *region), 0x1080);
+    EXPECT_EQ(wrap_target(model, 0xD000, 0x10, 0x1080, *region), 0x1080);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "warning: probable internal error with Code Compressor, RCALL with unexpected target.\n"
               "  Please contact " + support_address() + "\n"
@@ -368,6 +361,8 @@ TEST_F(Wrap, LinkedTextsWrapAtTheirFlash) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetModel();
+        answer_symbol_queries();
+        model.wrap_option = true;
         model.call_size = 1;
         model.linked = true;
         model.linked_wrap = c.wrap;
@@ -380,12 +375,12 @@ TEST_F(Wrap, LinkedTextsWrapAtTheirFlash) {
     }
     // The text-module link keeps its own rule: the wrap option or a flash of at most 4K words.
     resetModel();
+    model.wrap_option = true;
     EXPECT_EQ(wrap_words(model), 4096u);
-    settings.wrap_size = 0;
+    model.wrap_option = false;
     EXPECT_EQ(wrap_words(model), 0u);
-    settings.flash_top = 0x1FFF;
+    model.flash_within_4k_words = true;
     EXPECT_EQ(wrap_words(model), 4096u);
-    settings.flash_top = 0xFFFF;
 }
 
 // ---- entry marks ----
@@ -435,7 +430,7 @@ TEST_F(Model, PointerMarks) {
 }
 
 TEST_F(Model, HighPointerMarks) {
-    settings.flash_top = 0x20000;
+    model.flash_above_64k = true;
     far_targets.append(2 * 0x20, 0x11234);
     far_targets.sort();
     auto text = region_of(0x11000, {}, 0x400);
@@ -462,9 +457,8 @@ TEST_F(Model, HighPointerMarks) {
 // ---- shortening ----
 
 TEST_F(Model, ShortenLongTransfers) {
-    createCodeImage(0xFF, 0x10000);
-    CodeImage* image = findCodeImage(0);
-    auto text = region_new(0x1000, 0x100, image, true);
+    std::vector<uint8_t> image(0x10000, 0xFF);  // a front end's bytes, lent to the region
+    auto text = region_new(0x1000, 0x100, image.data() + 2 * 0x100, true);
     auto put = [&](uint32_t offset, uint16_t a, uint16_t b) {
         text->set_word(offset, a);
         text->set_word(offset + 1, b);
@@ -486,7 +480,7 @@ TEST_F(Model, ShortenLongTransfers) {
     shorten_long_transfers(*text);
 
     EXPECT_EQ(text->word(0), 0xC063);  // d = 99
-    EXPECT_EQ(image->data[2 * 0x100], 0x63);  // the image changes with the region
+    EXPECT_EQ(image[2 * 0x100], 0x63);  // the image changes with the region
     EXPECT_EQ(text->records[0].flags1, WI_JUMP | WI_BRANCH | WI_TARGET);
     EXPECT_EQ(text->records[0].flags2, FlagByte<WordFlag2>{});
     EXPECT_EQ(text->records[0].flags3, WI_AFTER_SKIP);
@@ -509,16 +503,16 @@ TEST_F(Model, ShortenLongTransfers) {
     EXPECT_EQ(text->word(0x62), 0x91E0);
 }
 
-TEST_F(Model, RegionOverImageMustFit) {
-    createCodeImage(0xFF, 0x200);
-    CodeImage* image = findCodeImage(0);
-    auto fits = region_new(0x100, 0, image, true);
+TEST_F(Model, RegionOverLentBytes) {
+    std::vector<uint8_t> bytes(0x200, 0xFF);
+    auto fits = region_new(0x100, 0, bytes.data(), true);
     EXPECT_EQ(fits->word(0), 0xFFFF);
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(region_new(0x10, 0xF8, image, true), LinkExit);
-    testing::internal::GetCapturedStderr();
-    auto empty = region_new(0, 0x1000, image, true);
+    fits->set_word(1, 0x1234);
+    EXPECT_EQ(bytes[2], 0x34);
+    EXPECT_TRUE(fits->own_bytes.empty());
+    auto empty = region_new(0, 0x1000, bytes.data(), true);
     EXPECT_EQ(empty->size, 0u);
+    EXPECT_EQ(empty->start_pc, 0u);
     EXPECT_TRUE(empty->records.empty());
 }
 

@@ -14,9 +14,9 @@
 
 #include "linker/compress/disassembler.h"
 #include "linker/driver/driver.h"
+#include "linker/text/compress_adapter.h"
 #include "linker/text/link.h"
 #include "linker/common/diagnostics.h"
-#include "linker/text/image.h"
 #include "linker/compress/avr_model.h"
 #include "tests/unit/compress/testmodel.h"
 #include "linker/compress/compressor.h"
@@ -166,7 +166,8 @@ TEST_F(Pass, AcceptedOccurrenceKeepsItsWordsReserved) {
     EXPECT_EQ(starts, (std::vector<int32_t>{11, 16}));
 }
 
-// A whole link of the three-occurrence fixture, then the address queries.
+// A whole link of the three-occurrence fixture, then the address queries of the result the
+// text link keeps.
 class Translation : public Pass {
 protected:
     void SetUp() override {
@@ -197,8 +198,9 @@ protected:
 
 TEST_F(Translation, AddressesOfTheOldText) {
     ASSERT_EQ(status, 0) << err;
-    ASSERT_TRUE(compression_applied());
-    EXPECT_EQ(created_procedures_address(), 10u);
+    ASSERT_TRUE(text_compression.applied);
+    const CompressorResult& result = text_compression.result;
+    EXPECT_EQ(result.created_procedures_address, 10u);
     // Text at word 2, 17 words; compressed to 13, the mini procedure at new offset 8.
     struct Case {
         int64_t old_word;
@@ -212,14 +214,54 @@ TEST_F(Translation, AddressesOfTheOldText) {
         {19, 15},  // just past the old text: the new end
     };
     for (const Case& c : cases)
-        EXPECT_EQ(translate_text_address(2 * c.old_word), 2 * c.new_word) << c.old_word;
-    EXPECT_EQ(translate_text_address(-1), 30u);
+        EXPECT_EQ(result.translate(2 * c.old_word), 2 * c.new_word) << c.old_word;
+    EXPECT_EQ(result.translate(-1), 30u);
     testing::internal::CaptureStderr();
-    EXPECT_THROW(translate_text_address(2), CompressorAbort);
-    EXPECT_THROW(translate_text_address(40), CompressorAbort);
+    EXPECT_THROW(result.translate(2), CompressorAbort);
+    EXPECT_THROW(result.translate(40), CompressorAbort);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Internal Error - lookup target out of range.\n"
               "Internal Error - lookup target out of range.\n");
+}
+
+// Each pass keeps what it made in its own result: a second pass, over other words at another
+// address, leaves the first one's translation as it was, and a result translates on its own,
+// without a link around it.
+TEST(Results, TwoPassesShareNothing) {
+    struct Pass {
+        uint32_t start;
+        std::vector<uint8_t> bytes;
+        CompressorResult result;
+    };
+    auto words_at = [](uint16_t salt) {
+        std::vector<uint16_t> words;
+        for (uint16_t k = 0; k < 4; ++k) words.insert(words.end(), {uint16_t(0xE040 | k), A, B, C, D, salt});
+        words.push_back(RET);
+        std::vector<uint8_t> bytes;
+        for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
+        return bytes;
+    };
+    Pass passes[] = {{0x100, words_at(0x9403), {}}, {0x2000, words_at(0x940A), {}}};
+    testing::internal::CaptureStderr();
+    for (Pass& p : passes) {
+        CompressorInput input;
+        input.text = CodeWords{p.bytes.data(), p.start, uint32_t(p.bytes.size() / 2)};
+        input.linked = true;
+        input.entries = {p.start};
+        p.result = run_compressor(input);
+    }
+    testing::internal::GetCapturedStderr();
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.start);
+        ASSERT_TRUE(p.result.compressed);
+        EXPECT_EQ(p.result.text->start_pc, p.start);
+        EXPECT_EQ(p.result.translate(2 * p.start), 2 * p.start);  // the entry stays first
+        EXPECT_EQ(p.result.translate(-1), 2 * (p.start + p.result.compressed_text->size));
+        EXPECT_GT(p.result.created_procedures_address, p.start);
+        EXPECT_LT(p.result.created_procedures_address, p.start + p.result.compressed_text->size);
+    }
+    // Nothing compressed: every address stays.
+    EXPECT_EQ(CompressorResult{}.translate(0x1234), 0x1234u);
 }
 
 }  // namespace

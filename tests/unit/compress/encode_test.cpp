@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "linker/text/link.h"
-#include "linker/text/settings.h"
-#include "linker/text/image.h"
 #include "linker/compress/avr_model.h"
 #include "tests/unit/compress/testmodel.h"
 #include "linker/compress/encode.h"
@@ -105,11 +102,12 @@ TEST_F(Encoders, RelativeWarningText) {
 }
 
 TEST_F(Encoders, RelativeToNewStartReportsAtDiagnosticLevel) {
-    settings.diag_level = 1;
     auto text = text_with(0x40, 0x100, 10, 0xC000, 4, 7, WI_JUMP | WI_BRANCH);
     uint16_t out[2] = {};
+    TargetMap map = map_of({{4, 0}});
+    map.listings = true;
     testing::internal::CaptureStderr();
-    encode_relative(out, *text, 10, map_of({{4, 0}}));
+    encode_relative(out, *text, 10, map);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "OLD PC 10A NEW PC 107\n");
     EXPECT_EQ(out[0], 0xCFF8);
 }
@@ -249,11 +247,11 @@ TEST_F(Encoders, RetargetJmpVectorsChangesOnlyTheAddress) {
 }
 
 TEST_F(Encoders, MissingTargetGivesUpOnlyAtLevelZero) {
-    const auto map = map_of({{4, 3}});
+    auto map = map_of({{4, 3}});
     testing::internal::CaptureStderr();
     EXPECT_THROW(lookup_target(5, map), CompressorAbort);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Internal Error - no target at 0x5.\n");
-    settings.diag_level = 1;
+    map.listings = true;
     testing::internal::CaptureStderr();
     EXPECT_EQ(lookup_target(5, map), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Internal Error - no target at 0x5.\n");

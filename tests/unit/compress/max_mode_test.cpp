@@ -12,8 +12,8 @@
 
 #include "linker/compress/disassembler.h"
 #include "linker/driver/driver.h"
+#include "linker/text/compress_adapter.h"
 #include "linker/text/link.h"
-#include "linker/text/settings.h"
 #include "linker/common/diagnostics.h"
 #include "linker/compress/avr_model.h"
 #include "linker/compress/self_check.h"
@@ -259,7 +259,7 @@ TEST_F(Max, SelfCheckWrapsWhereThePcWraps) {
         InstructionModel m;
         m.linked = c.linked;
         m.linked_wrap = c.linked ? c.wrap : 0;
-        settings.wrap_size = c.linked ? 0 : c.wrap;
+        m.wrap_option = !c.linked && c.wrap != 0;
         TransferExpectations expected;
         expected.expect(c.offset, c.target);
         testing::internal::CaptureStderr();
@@ -269,7 +269,6 @@ TEST_F(Max, SelfCheckWrapsWhereThePcWraps) {
             EXPECT_THROW(verify_transfers(expected, *compressed, m), CompressorAbort);
         testing::internal::GetCapturedStderr();
     }
-    settings.wrap_size = 0;
 }
 
 // A text from a relocating link on a device without CALL whose 4K-word flash wraps: three
@@ -282,8 +281,8 @@ protected:
     static constexpr uint32_t start = 0x13, length = 3000;
     std::vector<uint16_t> words;
     std::vector<uint8_t> bytes;
-    LinkedText facts;
-    CompressorContext* context = nullptr;
+    CompressorInput facts;
+    CompressorResult result;
     uint32_t jump = 0;  // offset of the wrapping RJMP
     void SetUp() override {
         Max::SetUp();
@@ -296,17 +295,19 @@ protected:
         words.push_back(rjmp(11 - int(jump) - 1 + 4096));  // to offset 11 across the top
         words.push_back(RET);
         for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
+        facts.text = CodeWords{bytes.data(), start, uint32_t(words.size())};
+        facts.linked = true;
         facts.call_size = 1;
         facts.entries = {start};
+        facts.mode = GetParam() ? CompressMode::MAX : CompressMode::PLAIN;
+        facts.listing_base = "wrapped";
     }
-    const TargetMap* compress(std::string& err) {
-        context = compressor_setup_linked(bytes.data(), start, uint32_t(words.size()), facts);
-        int32_t saved = 0;
+    bool compress(std::string& err) {
         testing::internal::CaptureStderr();
         try {
-            const TargetMap* map = compress_text(context, "wrapped", saved, GetParam() ? lay_out_max : lay_out_plain);
+            result = run_compressor(facts);
             err = testing::internal::GetCapturedStderr();
-            return map;
+            return result.compressed;
         } catch (const CompressorAbort&) {
             err = testing::internal::GetCapturedStderr();
             throw;
@@ -315,7 +316,7 @@ protected:
     // Where the RJMP or RCALL at offset o of the compressed text leads: plainly, and on the
     // device (modulo 4K words).
     int64_t plain_target(uint32_t o) const {
-        const int32_t k = context->compressed->word(o) & 0x0FFF;
+        const int32_t k = result.compressed_text->word(o) & 0x0FFF;
         return int64_t(start) + o + 1 + (k & 0x800 ? k - 0x1000 : k);
     }
 };
@@ -323,11 +324,11 @@ protected:
 TEST_P(WrappedLinkedPass, MiniProceduresReachedByWrapping) {
     facts.wrap_words = 4096;
     std::string err;
-    ASSERT_NE(compress(err), nullptr) << err;
-    const CodeRegion& text = *context->text;
-    const CodeRegion& compressed = *context->compressed;
+    ASSERT_TRUE(compress(err)) << err;
+    const CodeRegion& text = *result.text;
+    const CodeRegion& compressed = *result.compressed_text;
     EXPECT_LT(compressed.size, text.size);
-    const uint32_t mini = created_procedures_address();
+    const uint32_t mini = result.created_procedures_address;
     for (uint32_t copy : {1u, 6u, 11u}) {
         SCOPED_TRACE(copy);
         const uint32_t o = text.new_positions[copy];
@@ -365,7 +366,7 @@ protected:
         std::filesystem::current_path(dir);
     }
     void TearDown() override {
-        compressor_test_corrupt = nullptr;
+        text_compression.before_self_check = nullptr;
         std::filesystem::current_path(old);
         std::filesystem::remove_all(dir);
         resetLinkState();
@@ -388,11 +389,11 @@ protected:
 TEST_P(SelfCheckLink, UntouchedTextPasses) {
     std::string err;
     EXPECT_EQ(link(err), 0) << err;
-    EXPECT_TRUE(compression_applied());
+    EXPECT_TRUE(text_compression.applied);
 }
 
 TEST_P(SelfCheckLink, CorruptedCallGivesUp) {
-    compressor_test_corrupt = [](CodeRegion& compressed) {
+    text_compression.before_self_check = [](CodeRegion& compressed) {
         for (uint32_t i = 0; i < compressed.size; ++i)
             if ((compressed.word(i) & 0xF000) == 0xD000) {
                 compressed.set_word(i, uint16_t(compressed.word(i) + 1));
@@ -401,7 +402,7 @@ TEST_P(SelfCheckLink, CorruptedCallGivesUp) {
     };
     std::string err;
     EXPECT_EQ(link(err), 1);
-    EXPECT_FALSE(compression_applied());
+    EXPECT_FALSE(text_compression.applied);
     EXPECT_NE(err.find("Code Compressor self-check: the transfer at"), std::string::npos) << err;
     EXPECT_NE(err.find("Code Compressor optimizer not run.\n"), std::string::npos) << err;
 }
@@ -422,24 +423,25 @@ TEST_P(LinkedPass, RelocatedWordsAndEntriesStay) {
     const uint32_t start = 0x100, relocated = start + 6 + 3, entry = start + 12 + 4;
     std::vector<uint8_t> bytes;
     for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
-    LinkedText facts;
+    CompressorInput facts;
+    facts.text = CodeWords{bytes.data(), start, uint32_t(words.size())};
+    facts.linked = true;
     facts.call_size = 1;
     facts.entries = {entry};
     facts.relocated = {relocated};
-    CompressorContext* context = compressor_setup_linked(bytes.data(), start, uint32_t(words.size()), facts);
-    int32_t saved = 0;
+    facts.mode = GetParam() ? CompressMode::MAX : CompressMode::PLAIN;
     testing::internal::CaptureStderr();
-    const TargetMap* map = compress_text(context, "linked", saved, GetParam() ? lay_out_max : lay_out_plain);
+    const CompressorResult result = run_compressor(facts);
     const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_NE(map, nullptr) << err;
-    EXPECT_GT(saved, 0);
-    const CodeRegion& text = *context->text;
-    const CodeRegion& compressed = *context->compressed;
+    ASSERT_TRUE(result.compressed) << err;
+    EXPECT_GT(result.words_saved, 0);
+    const CodeRegion& text = *result.text;
+    const CodeRegion& compressed = *result.compressed_text;
     EXPECT_LT(compressed.size, text.size);
     EXPECT_FALSE(text.records[relocated - start].flags1 & WI_DELETED);
     EXPECT_EQ(compressed.word(text.new_positions[relocated - start]), C);
     // The pointer's new address runs D B, wherever that copy now is.
-    const uint32_t moved = translate_text_address(2 * entry) / 2 - start;
+    const uint32_t moved = result.translate(2 * entry) / 2 - start;
     ASSERT_LT(moved + 1, compressed.size);
     EXPECT_EQ(compressed.word(moved), D);
     EXPECT_EQ(compressed.word(moved + 1), B);

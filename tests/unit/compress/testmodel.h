@@ -1,16 +1,16 @@
 // The instruction model the compressor's unit tests decode with, over a far-target table of
-// their own (the compressor's context owns both in a link).
+// their own (a pass builds its model from its input in a link).
 #pragma once
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "linker/compress/disassembler.h"
-#include "linker/text/image.h"
-#include "linker/text/link.h"
+#include "linker/common/far_targets.h"
 #include "linker/compress/avr_model.h"
 #include "linker/compress/compressor.h"
+#include "linker/compress/disassembler.h"
+#include "linker/text/link.h"
 
 inline FarTargetTable far_targets;
 inline InstructionModel model;
@@ -22,18 +22,17 @@ inline void resetModel() {
     model.far_targets = &far_targets;
 }
 
-// The compressor's pieces tested on a fresh link state and model, with one-word calls.
+// The compressor's pieces tested on a fresh model with one-word calls (and a fresh text link
+// state for the tests that link).
 class CompressorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetLinkState();
-        compressor_reset();
         resetModel();
         model.call_size = 1;
     }
     void TearDown() override {
         resetModel();
-        compressor_reset();
     }
     // The words at word 0x100, classified as the first disassembly classifies them.
     static std::unique_ptr<CodeRegion> classified_text(const std::vector<uint16_t>& words) {
