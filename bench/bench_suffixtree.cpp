@@ -9,7 +9,7 @@
 // Checks, which make the exit status 1 when they fail:
 //   - the tree is whole: one edge per node but the root, and one leaf per token;
 //   - memory within the fixed bounds: 2 x textLen nodes and edges, plus the edge table's
-//     slot array, plus the chunk overhead of each large block.
+//     slot arrays (all generations), plus the chunk overhead of each large block.
 //
 // Usage: bench_suffixtree [max_tokens]   (default 1000000)
 #include <sys/resource.h>
@@ -109,11 +109,11 @@ Result measure(const std::vector<int32_t>& text) {
         const auto t1 = std::chrono::steady_clock::now();
         best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count());
 
-        // The fixed part, then the edge table's slot array (sized once, never grown), then
-        // per block the chunk prefix and slack and the standard capacity a large block
-        // gets extra.
+        // The fixed part, then every slot array the edge table ever had (each growth
+        // doubles, so all generations together are below twice the last), then per block
+        // the chunk prefix and slack and the standard capacity a large block gets extra.
         const size_t fixed = 2 * n * sizeof(SuffixNode) + 2 * n * sizeof(SuffixEdge) + sizeof(SuffixTree);
-        const size_t table = size_t{tree->edgeTable.alloc} * sizeof(SuffixEdgeSlot);
+        const size_t table = 2 * size_t{tree->edgeTable.alloc} * sizeof(SuffixEdgeSlot);
         const size_t per_block = sizeof(Arena) + ARENA_CHUNK_SLACK + 2 * ARENA_CHUNK_CAPACITY;
         r.accesses_per_token = double(tree->edgeTable.accesses) / double(n);
         r.probes_per_token = double(tree->edgeTable.probes) / double(n);

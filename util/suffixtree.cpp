@@ -35,65 +35,174 @@ struct SuffixPoint {
 bool is_explicit(const SuffixPoint* p) { return p->last < p->first; }
 
 // ---- the edge table ----
+//
+// The table's figures are printed at -D and were pinned long before this table existed,
+// so it keeps the slot count, probe sequence, load rule and counters of the generic hash
+// table the tree once used (util/xhashtable), with its hash functions (first token plus
+// start node; the step first token XOR start node, made odd) written inline.
 
-uint32_t first_slot(const SuffixEdgeTable* tab, int32_t node, int32_t token) {
-    const uint64_t key = uint64_t(uint32_t(node)) << 32 | uint32_t(token);
-    return uint32_t((key * 0x9E3779B97F4A7C15ull) >> tab->shift);
+constexpr int32_t kSlotEmpty = -1;
+constexpr int32_t kSlotDeleted = -2;
+constexpr uint32_t kNominalSlotBytes = 9;  // the generic table's statistics unit
+
+uint32_t slots_for(uint32_t nelements) {
+    uint32_t alloc = 16;
+    while (alloc < nelements)
+        alloc *= 2;
+    return alloc;
+}
+
+// Fresh slots, all empty: every field -1.
+SuffixEdgeSlot* new_slots(Arena* arena, uint32_t alloc) {
+    auto* slots = static_cast<SuffixEdgeSlot*>(
+        arena_alloc_aligned(arena, sizeof(SuffixEdgeSlot) * size_t{alloc}, alignof(SuffixEdgeSlot)));
+    std::memset(slots, 0xff, sizeof(SuffixEdgeSlot) * size_t{alloc});
+    return slots;
+}
+
+void set_alloc(SuffixEdgeTable* tab, uint32_t alloc) {
+    tab->alloc = alloc;
+    // Live entries and marks may fill 90% of the slots before an insertion acts; as the
+    // slot count is a power of two, no count lands on 90% exactly.
+    tab->loadLimit = uint32_t(uint64_t{alloc} * 9 / 10);
 }
 
 void table_init(SuffixTree* t) {
     SuffixEdgeTable* tab = &t->edgeTable;
-    uint64_t alloc = 16;
-    uint32_t bits = 4;
-    while (alloc < 4 * uint64_t{t->textLen}) {
-        alloc *= 2;
-        bits++;
-    }
-    BKW_CHECK(alloc <= 0x80000000u);
-    tab->alloc = uint32_t(alloc);
-    tab->shift = 64 - bits;
+    BKW_CHECK(t->textLen <= 0x80000000u);
+    set_alloc(tab, slots_for(t->textLen));
     tab->count = 0;
+    tab->ndeleted = 0;
     tab->accesses = 0;
     tab->probes = 0;
-    tab->slots = static_cast<SuffixEdgeSlot*>(
-        arena_alloc_aligned(t->arena, sizeof(SuffixEdgeSlot) * size_t{tab->alloc}, alignof(SuffixEdgeSlot)));
-    for (uint32_t k = 0; k < tab->alloc; k++)
-        tab->slots[k] = SuffixEdgeSlot{-1, 0, -1};
+    tab->bytesLeaked = 0;
+    tab->slots = new_slots(t->arena, tab->alloc);
 }
 
-// The live edge leaving node with first token `token`, or null. The statistics are
-// counters of a const tree's table, kept as the old table kept them.
+uint32_t home_slot(int32_t node, int32_t token, uint32_t mask) { return (uint32_t(token) + uint32_t(node)) & mask; }
+uint32_t probe_step(int32_t node, int32_t token, uint32_t mask) { return ((uint32_t(token) ^ uint32_t(node)) & mask) | 1; }
+
+// Every slot visited without an empty one: the load rule keeps one empty, so the table's
+// memory is corrupt.
+[[noreturn]] void table_corrupt() { check_fail("edge table has an empty slot", __FILE__, __LINE__); }
+
+// The search of insert and delete, counted. Returns whether the key is live; *slot is its
+// slot, or where it would go: the first deletion mark on the probe path, else the empty
+// slot that ended it.
+bool table_search(SuffixEdgeTable* tab, int32_t node, int32_t token, uint32_t* slot) {
+    const uint32_t mask = tab->alloc - 1;
+    const uint32_t step = probe_step(node, token, mask);
+    uint32_t s = home_slot(node, token, mask);
+    uint32_t first_deleted = UINT32_MAX;
+    tab->accesses++;
+    for (uint32_t n = 0; n < tab->alloc; n++, s = (s + step) & mask) {
+        tab->probes++;
+        const SuffixEdgeSlot& e = tab->slots[s];
+        if (e.edge == kSlotDeleted) {
+            if (first_deleted == UINT32_MAX)
+                first_deleted = s;
+        } else if (e.edge == kSlotEmpty) {
+            *slot = first_deleted != UINT32_MAX ? first_deleted : s;
+            return false;
+        } else if (e.start_node == node && e.first_token == token) {
+            *slot = s;
+            return true;
+        }
+    }
+    table_corrupt();
+}
+
+// Enters every live slot of old[0 .. old_alloc - 1], in ascending slot order, into the
+// table's cleared slots, as insertions that are not counted. The keys are distinct and
+// the table holds no marks, so each goes to the first empty slot of its probe path.
+void reenter(SuffixEdgeTable* tab, const SuffixEdgeSlot* old, uint32_t old_alloc) {
+    const uint32_t mask = tab->alloc - 1;
+    tab->count = 0;
+    tab->ndeleted = 0;
+    for (uint32_t k = 0; k < old_alloc; k++) {
+        const SuffixEdgeSlot& e = old[k];
+        if (e.edge < 0)
+            continue;
+        const uint32_t step = probe_step(e.start_node, e.first_token, mask);
+        uint32_t s = home_slot(e.start_node, e.first_token, mask);
+        while (tab->slots[s].edge != kSlotEmpty)
+            s = (s + step) & mask;
+        tab->slots[s] = e;
+        tab->count++;
+    }
+}
+
+// Before every insertion: beyond 90% of the slots in use, the table doubles when more
+// than half are live, else it is rebuilt at its size without the marks. Growth abandons
+// the old slots in the arena and counts them as leaked.
+void check_load(SuffixTree* t) {
+    SuffixEdgeTable* tab = &t->edgeTable;
+    if (tab->count + tab->ndeleted <= tab->loadLimit)
+        return;
+    const uint32_t old_alloc = tab->alloc;
+    SuffixEdgeSlot* old = tab->slots;
+    if (uint64_t{tab->count} * 2 > old_alloc) {
+        BKW_CHECK(old_alloc <= 0x40000000u);
+        tab->bytesLeaked = int32_t(uint32_t(tab->bytesLeaked) + kNominalSlotBytes * old_alloc);
+        set_alloc(tab, old_alloc * 2);
+        tab->slots = new_slots(t->arena, tab->alloc);
+        reenter(tab, old, old_alloc);
+    } else {
+        arena_mark(t->arena);
+        auto* scratch = static_cast<SuffixEdgeSlot*>(
+            arena_alloc_aligned(t->arena, sizeof(SuffixEdgeSlot) * size_t{old_alloc}, alignof(SuffixEdgeSlot)));
+        std::memcpy(scratch, old, sizeof(SuffixEdgeSlot) * size_t{old_alloc});
+        std::memset(old, 0xff, sizeof(SuffixEdgeSlot) * size_t{old_alloc});
+        reenter(tab, scratch, old_alloc);
+        arena_release(t->arena);
+    }
+}
+
+// The live edge leaving node with first token `token`, or null. Marks never match, so
+// the search needs no case for them. The statistics are counters of a const tree's
+// table, kept as the generic table kept them.
 SuffixEdge* find_edge(const SuffixTree* t, int32_t node, int32_t token) {
     auto* tab = const_cast<SuffixEdgeTable*>(&t->edgeTable);
     const uint32_t mask = tab->alloc - 1;
+    const uint32_t step = probe_step(node, token, mask);
+    uint32_t s = home_slot(node, token, mask);
     tab->accesses++;
-    for (uint32_t s = first_slot(tab, node, token);; s = (s + 1) & mask) {
-        tab->probes++;
-        const SuffixEdgeSlot& slot = tab->slots[s];
-        if (slot.edge == -1)
+    for (uint32_t n = 1; n <= tab->alloc; n++, s = (s + step) & mask) {
+        const SuffixEdgeSlot& e = tab->slots[s];
+        if (e.edge == kSlotEmpty) {
+            tab->probes += n;
             return nullptr;
-        if (slot.start_node == node && slot.first_token == token)
-            return &t->edges[slot.edge];
+        }
+        if (e.start_node == node && e.first_token == token && e.edge >= 0) {
+            tab->probes += n;
+            return &t->edges[e.edge];
+        }
     }
+    table_corrupt();
 }
 
-// Enters edge e under its key, which must be new. The table is at most half full, so an
-// empty slot is always found.
+// Enters edge e under its key, which must be new.
 void table_insert(SuffixTree* t, const SuffixEdge* e) {
+    check_load(t);
     SuffixEdgeTable* tab = &t->edgeTable;
-    const uint32_t mask = tab->alloc - 1;
-    tab->accesses++;
-    for (uint32_t s = first_slot(tab, e->start_node, e->first_token);; s = (s + 1) & mask) {
-        tab->probes++;
-        SuffixEdgeSlot& slot = tab->slots[s];
-        if (slot.edge == -1) {
-            slot = SuffixEdgeSlot{e->start_node, e->first_token, e->id};
-            tab->count++;
-            return;
-        }
-        const bool oldedge = slot.start_node == e->start_node && slot.first_token == e->first_token;
-        BKW_CHECK(!oldedge);
-    }
+    uint32_t s;
+    const bool oldedge = table_search(tab, e->start_node, e->first_token, &s);
+    BKW_CHECK(!oldedge);
+    if (tab->slots[s].edge == kSlotDeleted)
+        tab->ndeleted--;
+    tab->slots[s] = SuffixEdgeSlot{e->start_node, e->first_token, e->id};
+    tab->count++;
+}
+
+// Takes edge e out of the table, leaving a deletion mark.
+void table_delete(SuffixTree* t, const SuffixEdge* e) {
+    SuffixEdgeTable* tab = &t->edgeTable;
+    uint32_t s;
+    const bool found = table_search(tab, e->start_node, e->first_token, &s);
+    BKW_CHECK(found && tab->slots[s].edge == e->id);
+    tab->slots[s].edge = kSlotDeleted;
+    tab->ndeleted++;
+    tab->count--;
 }
 
 // Puts edge e at the head of its start node's sibling list.
@@ -165,14 +274,16 @@ SuffixEdge* new_edge(SuffixTree* t, int32_t first, int32_t last, int32_t parent_
 //                          same id, now head       record)
 //                          of origin's list)
 //
-// e1 keeps e's key (origin, text[f]), so the edge table is left as it is; the record
-// moves to the head of origin's list as if it had been removed and made anew. The caller
-// then hangs the new leaf text[i .. textLen-1] below m. m's suffix link is set to the
-// origin here and overwritten once the node the link must reach is known.
+// The table sees e removed and e1 entered anew under the same key (origin, text[f]); the
+// record is reshaped in place and moves to the head of origin's list. The caller then
+// hangs the new leaf text[i .. textLen-1] below m. m's suffix link is set to the origin
+// here and overwritten once the node the link must reach is known.
 int32_t split_edge(SuffixTree* t, SuffixEdge* e, const SuffixPoint* p) {
     const int32_t f = e->first, l = e->last, x = e->end_node;
     const int32_t span = p->last - p->first;
     unlink(t, e);
+    table_delete(t, e);
+    table_insert(t, e);
     e->last = f + span;
     const int32_t m = new_node(t);
     e->end_node = m;
@@ -411,10 +522,13 @@ void suffixtree_stats(const SuffixTree* t, FILE* out) {
     std::fprintf(out, " textlen=%d, edges=%d, nodes=%d\n", static_cast<int>(t->textLen), t->edgeCount,
                  static_cast<int>(t->nodeCount));
     const SuffixEdgeTable& tab = t->edgeTable;
-    std::fprintf(out, " %u entries (%u valid) of %u slots (%2.1f%% full)\n", tab.count, tab.count, tab.alloc,
-                 tab.count * 100.0 / tab.alloc);
+    std::fprintf(out, " %u entries (%u valid) of %u slots (%2.1f%% full)\n", tab.count + tab.ndeleted, tab.count,
+                 tab.alloc, tab.count * 100.0 / tab.alloc);
     std::fprintf(out, " %u probes in %u accesses (avg %2.1f p/a)\n", tab.probes, tab.accesses,
                  tab.accesses ? double(tab.probes) / tab.accesses : 0.0);
+    if (tab.bytesLeaked != 0)
+        std::fprintf(out, " %d bytes total, %d bytes leaked\n", static_cast<int>(tab.alloc * kNominalSlotBytes),
+                     tab.bytesLeaked);
 }
 
 void suffixtree_dump_table(const SuffixTree* t, FILE* out) {

@@ -9,9 +9,9 @@
 //
 // Storage is fixed from the text length: 2 x textLen nodes and 2 x textLen edge records,
 // plus the edge table, all in one Arena. Edges are found through a dedicated
-// open-addressing table keyed by (first token, start node), sized up front (it never
-// grows); each node's outgoing edges also form a doubly linked sibling list for walking,
-// newest edge first.
+// open-addressing table keyed by (first token, start node), which grows as the generic
+// hash table would; each node's outgoing edges also form a doubly linked sibling list for
+// walking, newest edge first.
 //
 // The tree does not copy the text: the caller keeps the token array alive. The last token
 // must occur nowhere else, so that every suffix ends in a leaf. A tree is complete when
@@ -49,21 +49,24 @@ struct SuffixEdge {
 struct SuffixEdgeSlot {
     int32_t start_node;
     int32_t first_token;
-    int32_t edge;  // edge id, or -1 while the slot is empty
+    int32_t edge;  // edge id; -1: empty; -2: deleted (a mark that a later insertion reuses)
 };
 
-// The edge table: open addressing with linear probing over a power of two of slots, the
-// first slot taken from the high bits of (start node, first token) times a 64-bit odd
-// constant. It is made for the most edges a tree can have (2 x textLen) at most half
-// full, so it never grows; entries are never removed, as a split keeps the record and key
-// of the edge it shortens. The counters are for the statistics.
+// The edge table: open addressing over a power of two of slots (16 up to 16 keys, else the
+// smallest power of two at least textLen), double hashing with first slot (first token +
+// start node) and odd step (first token XOR start node), deletion marks, and before each
+// insertion the load check: beyond 90% of the slots in use, doubling when more than half
+// are live, else a rebuild at the same size. The counters are for the statistics, in the
+// generic hash table's units (util/xhashtable.h).
 struct SuffixEdgeTable {
     SuffixEdgeSlot* slots;  // alloc slots
-    uint32_t alloc;         // a power of two, at least 16 and at least 4 x textLen
-    uint32_t shift;         // 64 - log2(alloc)
-    uint32_t count;         // entries: the live edges
-    uint32_t accesses;      // searches and insertions
+    uint32_t alloc;         // a power of two, at least 16
+    uint32_t loadLimit;     // 90% of alloc, rounded down: the entries and marks an insertion leaves alone
+    uint32_t count;         // live entries
+    uint32_t ndeleted;      // slots with a deletion mark
+    uint32_t accesses;      // searches: lookups, insertions and deletions
     uint32_t probes;        // slots examined by them
+    int32_t bytesLeaked;    // slot storage abandoned by growth, 9 bytes per slot
 };
 
 // Renders tokens of the text as characters for the dumps: text, token index, count (1),
@@ -127,9 +130,9 @@ int node_iter_more(const NodeIter* i);
 void node_iter_next(NodeIter* i);
 
 // " textlen=%d, edges=%d, nodes=%d\n", then the edge table's statistics in the lines of
-// xhashtable_stats: " %u entries (%u valid) of %u slots (%2.1f%% full)\n" and
-// " %u probes in %u accesses (avg %2.1f p/a)\n" (the table never grows, so the third line
-// of a grown XHashTable never appears).
+// xhashtable_stats: " %u entries (%u valid) of %u slots (%2.1f%% full)\n",
+// " %u probes in %u accesses (avg %2.1f p/a)\n" and, once the table has grown,
+// " %d bytes total, %d bytes leaked\n".
 void suffixtree_stats(const SuffixTree* t, FILE* out);
 
 // Debugging dumps; labels are rendered by the print callback (left out without one).
