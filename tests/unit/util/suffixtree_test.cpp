@@ -24,8 +24,9 @@ constexpr int32_t kEnd = 65536;  // unique end token, as the compressor uses
 struct Tree {
     std::vector<int32_t> text;
     SuffixTree* t = nullptr;
-    explicit Tree(std::vector<int32_t> tokens, SuffixPrintFunc print = nullptr) : text(std::move(tokens)) {
-        t = suffixtree_new(nullptr, text.data(), static_cast<uint32_t>(text.size()), print);
+    explicit Tree(std::vector<int32_t> tokens, SuffixPrintFunc print = nullptr, bool statistics = false)
+        : text(std::move(tokens)) {
+        t = suffixtree_new(nullptr, text.data(), static_cast<uint32_t>(text.size()), print, statistics);
     }
     ~Tree() { arena_free(t->ownArena); }
     Tree(const Tree&) = delete;
@@ -108,7 +109,7 @@ TEST(SuffixTree, RepeatedPair) {
 }
 
 TEST(SuffixTree, StatisticsLine) {
-    Tree tr({1, 2, 1, 2, kEnd});
+    Tree tr({1, 2, 1, 2, kEnd}, nullptr, true);
     EXPECT_EQ(capture(suffixtree_stats, tr.t),
               " textlen=5, edges=7, nodes=8\n"
               " 7 entries (7 valid) of 16 slots (43.8% full)\n"
@@ -116,7 +117,7 @@ TEST(SuffixTree, StatisticsLine) {
 }
 
 TEST(SuffixTree, ThreeCopiesOfAFourTokenSequence) {
-    Tree tr({5, 6, 7, 8, 5, 6, 7, 8, 9, 5, 6, 7, 8, kEnd});
+    Tree tr({5, 6, 7, 8, 5, 6, 7, 8, 9, 5, 6, 7, 8, kEnd}, nullptr, true);
     const SuffixTree* t = tr.t;
     EXPECT_EQ(t->nodeCount, 19u);
     EXPECT_EQ(t->edgeCount, 18);
@@ -648,6 +649,26 @@ struct ReferenceTree {
     }
 };
 
+// The tree's records and nodes are the reference's.
+void expect_same_tree(const SuffixTree* t, const ReferenceTree& ref) {
+    ASSERT_EQ(t->nodeCount, ref.nodeCount);
+    ASSERT_EQ(t->edgesUsed, ref.edgesUsed);
+    for (uint32_t k = 0; k < t->edgeAlloc; k++) {
+        const SuffixEdge& a = t->edges[k];
+        const SuffixEdge& b = ref.edges[k];
+        ASSERT_EQ(a.start_node, b.start_node) << "edge " << k;
+        if (a.start_node == -1)
+            continue;
+        ASSERT_TRUE(a.first == b.first && a.last == b.last && a.end_node == b.end_node &&
+                    a.next_edge == b.next_edge && a.prev_edge == b.prev_edge)
+            << "edge " << k;
+    }
+    for (uint32_t n = 0; n < t->nodeCount; n++)
+        ASSERT_TRUE(t->nodes[n].suffix_link == ref.nodes[n].suffix_link &&
+                    t->nodes[n].first_edge == ref.nodes[n].first_edge)
+            << "node " << n;
+}
+
 TEST(SuffixTreeRandom, EdgeTableCountsAsTheGenericTable) {
     std::mt19937 rng(7);
     int grown = 0;
@@ -656,37 +677,26 @@ TEST(SuffixTreeRandom, EdgeTableCountsAsTheGenericTable) {
         // lengths that cross several growths of the table.
         const int32_t alphabet = round % 3 == 0 ? 2 + round % 5 : round % 3 == 1 ? 300 : 65536;
         const int32_t len = 1 + static_cast<int32_t>(rng() % (round % 4 == 0 ? 20000 : 700));
-        Tree tr(make_text(rng, len, alphabet, round % 2 == 0, round % 5 == 2));
+        const std::vector<int32_t> text = make_text(rng, len, alphabet, round % 2 == 0, round % 5 == 2);
         SCOPED_TRACE("round " + std::to_string(round) + ", length " + std::to_string(len));
-        ReferenceTree ref(tr.text);
-
-        ASSERT_EQ(tr.t->nodeCount, ref.nodeCount);
-        ASSERT_EQ(tr.t->edgesUsed, ref.edgesUsed);
-        for (uint32_t k = 0; k < tr.t->edgeAlloc; k++) {
-            const SuffixEdge& a = tr.t->edges[k];
-            const SuffixEdge& b = ref.edges[k];
-            ASSERT_EQ(a.start_node, b.start_node) << "edge " << k;
-            if (a.start_node == -1)
-                continue;
-            ASSERT_TRUE(a.first == b.first && a.last == b.last && a.end_node == b.end_node &&
-                        a.next_edge == b.next_edge && a.prev_edge == b.prev_edge)
-                << "edge " << k;
-        }
-        for (uint32_t n = 0; n < tr.t->nodeCount; n++)
-            ASSERT_TRUE(tr.t->nodes[n].suffix_link == ref.nodes[n].suffix_link &&
-                        tr.t->nodes[n].first_edge == ref.nodes[n].first_edge)
-                << "node " << n;
-        ASSERT_EQ(capture(suffixtree_stats, tr.t), ref.stats());
+        ReferenceTree ref(text);
+        Tree counted(text, nullptr, true);
+        Tree fast(text);
+        expect_same_tree(counted.t, ref);
+        expect_same_tree(fast.t, ref);
+        ASSERT_EQ(capture(suffixtree_stats, counted.t), ref.stats());
 
         // Lookups after the build count too, found or not.
         for (int q = 0; q < 50; q++) {
-            const int32_t node = static_cast<int32_t>(rng() % tr.t->nodeCount);
-            const int32_t token = tr.text[rng() % tr.text.size()] + (q % 2);
-            const SuffixEdge* got = suffixtree_find_edge(tr.t, node, token);
+            const int32_t node = static_cast<int32_t>(rng() % ref.nodeCount);
+            const int32_t token = text[rng() % text.size()] + (q % 2);
             const SuffixEdge* want = ref.find(node, token);
-            ASSERT_EQ(got ? got->id : -1, want ? want->id : -1);
+            for (const SuffixTree* t : {counted.t, fast.t}) {
+                const SuffixEdge* got = suffixtree_find_edge(t, node, token);
+                ASSERT_EQ(got ? got->id : -1, want ? want->id : -1);
+            }
         }
-        ASSERT_EQ(capture(suffixtree_stats, tr.t), ref.stats());
+        ASSERT_EQ(capture(suffixtree_stats, counted.t), ref.stats());
         grown += ref.table->bytesLeaked != 0;
     }
     EXPECT_GT(grown, 60);  // most trees outgrew the table's first size
