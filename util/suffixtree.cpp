@@ -36,13 +36,13 @@ bool is_explicit(const SuffixPoint* p) { return p->last < p->first; }
 
 // ---- the edge tables ----
 //
-// The generic table's figures are printed at -D and were pinned long before this table
-// existed, so with `generic` set the table keeps the slot count, probe sequence, load rule
-// and counters of the hash table the tree once used (util/xhashtable), with its hash
-// functions (first token plus start node; the step first token XOR start node, made odd)
-// written inline. Its weak hash and 90% load cost about three probes per search, so trees
-// whose figures nobody reads get the fast table: linear probing from a multiplicative
-// hash, sized up front for every edge at most half full, no growth, no deletion.
+// The -D statistics report the generic hash table the tree once used (util/xhashtable),
+// so with `generic` set the table keeps that table's slot count, probe sequence, load rule
+// and counters, with the tree's hash functions (first token plus start node; the step
+// first token XOR start node, made odd) written inline. The weak hash and the 90% load
+// cost two to three times the probes, so trees whose figures nobody reads get the fast
+// table: linear probing from a multiplicative hash, sized up front for every edge at most
+// half full, no growth, no deletion.
 
 constexpr int32_t kSlotEmpty = -1;
 constexpr int32_t kSlotDeleted = -2;

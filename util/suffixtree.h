@@ -116,8 +116,8 @@ struct NodeIter {
 
 // Builds the tree of text[0 .. textLen - 1]. With a null arena the tree makes its own.
 // With `statistics` the edge table is the generic one, whose figures suffixtree_stats
-// prints as the -D lines have always read; it is about a third slower. The tree itself
-// (shape, ids, sibling order) is the same either way.
+// prints as the -D lines have always read; the build takes about 1.5 times as long. The
+// tree itself (shape, ids, sibling order) is the same either way.
 SuffixTree* suffixtree_new(Arena* arena, const int32_t* text, uint32_t textLen, SuffixPrintFunc print,
                            bool statistics = false);
 
