@@ -173,22 +173,34 @@ template <bool Generic>
 SuffixEdge* find_edge(const SuffixTree* t, int32_t node, int32_t token) {
     auto* tab = const_cast<SuffixEdgeTable*>(&t->edgeTable);
     const uint32_t mask = tab->alloc - 1;
-    const uint32_t step = Generic ? generic_step(node, token, mask) : 1;
-    uint32_t s = Generic ? generic_home(node, token, mask) : fast_home(tab, node, token);
     tab->accesses++;
-    for (uint32_t n = 1; n <= tab->alloc; n++, s = (s + step) & mask) {
-        const SuffixEdgeSlot& e = tab->slots[s];
-        if (e.edge == kSlotEmpty) {
-            tab->probes += n;
-            return nullptr;
+    if constexpr (Generic) {
+        const uint32_t step = generic_step(node, token, mask);
+        uint32_t s = generic_home(node, token, mask);
+        for (uint32_t n = 1; n <= tab->alloc; n++, s = (s + step) & mask) {
+            const SuffixEdgeSlot& e = tab->slots[s];
+            if (e.edge == kSlotEmpty) {
+                tab->probes += n;
+                return nullptr;
+            }
+            // A deletion mark keeps its key but never matches.
+            if (e.start_node == node && e.first_token == token && e.edge >= 0) {
+                tab->probes += n;
+                return &t->edges[e.edge];
+            }
         }
-        // A deletion mark keeps its key but never matches.
-        if (e.start_node == node && e.first_token == token && e.edge >= 0) {
-            tab->probes += n;
-            return &t->edges[e.edge];
+        table_corrupt();
+    } else {
+        // At most half full: the search always ends.
+        for (uint32_t s = fast_home(tab, node, token);; s = (s + 1) & mask) {
+            tab->probes++;
+            const SuffixEdgeSlot& e = tab->slots[s];
+            if (e.edge == kSlotEmpty)
+                return nullptr;
+            if (e.start_node == node && e.first_token == token)
+                return &t->edges[e.edge];
         }
     }
-    table_corrupt();
 }
 
 // Enters edge e under its key, which must be new.
