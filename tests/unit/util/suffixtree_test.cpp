@@ -1,5 +1,6 @@
-// SuffixTree: the shape of small trees, iteration, statistics, dumps, the checks, and
-// randomised comparisons with brute force over small alphabets.
+// SuffixTree: the shape of small trees, iteration, statistics, dumps, the checks,
+// randomised comparisons with brute force over small alphabets, and with the construction
+// over the generic hash table (records, nodes and edge table statistics).
 #include <gtest/gtest.h>
 
 #include <algorithm>
