@@ -5,11 +5,14 @@
 // prints, per build, the time per token and the memory taken from the system, and the
 // ratio of the time per token at 10^6 to that at 10^4: a figure, never a pass or fail, as
 // it grows with cache misses on large texts. It also prints the edge table searches and
-// probes per token: the construction's work, independent of the machine's caches.
+// probes per token: the construction's work, independent of the machine's caches. Each
+// text is built with both edge tables, the fast one and the generic one that keeps the
+// statistics (suffixtree_new's `statistics`), alternately, and the time ratio is printed.
 // Checks, which make the exit status 1 when they fail:
 //   - the tree is whole: one edge per node but the root, and one leaf per token;
 //   - memory within the fixed bounds: 2 x textLen nodes and edges, plus the edge table's
-//     slot array, plus the chunk overhead of each large block.
+//     slot arrays (the fast table's one, all generations of the generic one), plus the
+//     chunk overhead of each large block.
 //
 // Usage: bench_suffixtree [max_tokens]   (default 1000000)
 #include <sys/resource.h>
@@ -95,35 +98,40 @@ bool tree_is_whole(const SuffixTree* tree) {
            leaves == tree->textLen;
 }
 
-Result measure(const std::vector<int32_t>& text) {
+// One build; the time goes into r->ns_per_token when it is the best so far.
+void build_once(const std::vector<int32_t>& text, bool statistics, Result* r) {
+    const size_t n = text.size();
+    arena_discard_free_list();  // every build asks the system afresh
+    system_bytes = 0;
+    system_blocks = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    SuffixTree* tree = suffixtree_new(nullptr, text.data(), static_cast<uint32_t>(n), nullptr, statistics);
+    const auto t1 = std::chrono::steady_clock::now();
+    r->ns_per_token = std::min(r->ns_per_token, std::chrono::duration<double, std::nano>(t1 - t0).count() / double(n));
+
+    // The fixed part, then the edge table's slot arrays (the generic table doubles as it
+    // grows, so all its generations together are below twice the last), then per block
+    // the chunk prefix and slack and the standard capacity a large block gets extra.
+    const size_t fixed = 2 * n * sizeof(SuffixNode) + 2 * n * sizeof(SuffixEdge) + sizeof(SuffixTree);
+    const size_t table = (statistics ? 2 : 1) * size_t{tree->edgeTable.alloc} * sizeof(SuffixEdgeSlot);
+    const size_t per_block = sizeof(Arena) + ARENA_CHUNK_SLACK + 2 * ARENA_CHUNK_CAPACITY;
+    r->accesses_per_token = double(tree->edgeTable.accesses) / double(n);
+    r->probes_per_token = double(tree->edgeTable.probes) / double(n);
+    r->bytes = system_bytes;
+    r->bound = fixed + table + system_blocks * per_block;
+    r->whole = tree_is_whole(tree);
+    arena_free(tree->ownArena);
+}
+
+// Both tables over one text, builds alternating, the best time of each.
+void measure(const std::vector<int32_t>& text, Result* fast, Result* generic) {
     const size_t n = text.size();
     const int reps = n <= 10000 ? 40 : n <= 100000 ? 6 : 2;
-    double best = 1e300;
-    Result r{};
+    fast->ns_per_token = generic->ns_per_token = 1e300;
     for (int rep = 0; rep < reps; rep++) {
-        arena_discard_free_list();  // every build asks the system afresh
-        system_bytes = 0;
-        system_blocks = 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        SuffixTree* tree = suffixtree_new(nullptr, text.data(), static_cast<uint32_t>(n), nullptr);
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::nano>(t1 - t0).count());
-
-        // The fixed part, then the edge table's slot array (sized once, never grown), then
-        // per block the chunk prefix and slack and the standard capacity a large block
-        // gets extra.
-        const size_t fixed = 2 * n * sizeof(SuffixNode) + 2 * n * sizeof(SuffixEdge) + sizeof(SuffixTree);
-        const size_t table = size_t{tree->edgeTable.alloc} * sizeof(SuffixEdgeSlot);
-        const size_t per_block = sizeof(Arena) + ARENA_CHUNK_SLACK + 2 * ARENA_CHUNK_CAPACITY;
-        r.accesses_per_token = double(tree->edgeTable.accesses) / double(n);
-        r.probes_per_token = double(tree->edgeTable.probes) / double(n);
-        r.bytes = system_bytes;
-        r.bound = fixed + table + system_blocks * per_block;
-        r.whole = tree_is_whole(tree);
-        arena_free(tree->ownArena);
+        build_once(text, false, fast);
+        build_once(text, true, generic);
     }
-    r.ns_per_token = best / static_cast<double>(n);
-    return r;
 }
 
 }  // namespace
@@ -133,24 +141,29 @@ int main(int argc, char** argv) {
     arena_set_system_alloc(counting_malloc);
     std::mt19937 rng(1);
     bool ok = true;
-    std::printf("%-8s %9s %10s %10s %10s %12s %12s\n", "text", "tokens", "ns/token", "search/tok", "probe/tok",
-                "bytes", "bound");
+    std::printf("%-8s %-7s %9s %10s %10s %10s %12s %12s\n", "text", "table", "tokens", "ns/token", "search/tok",
+                "probe/tok", "bytes", "bound");
     for (const char* kind : {"random", "program"}) {
         double first = 0, last = 0;
         for (size_t n = 10000; n <= max_tokens; n *= 10) {
             const std::vector<int32_t> text = kind[0] == 'r' ? random_text(n, rng) : program_text(n, rng);
-            const Result r = measure(text);
-            std::printf("%-8s %9zu %10.1f %10.2f %10.2f %12zu %12zu%s%s\n", kind, n, r.ns_per_token,
-                        r.accesses_per_token, r.probes_per_token, r.bytes, r.bound,
-                        r.bytes <= r.bound ? "" : "  OVER BOUND", r.whole ? "" : "  BROKEN TREE");
-            ok = ok && r.bytes <= r.bound && r.whole;
+            Result fast, generic;
+            measure(text, &fast, &generic);
+            for (const Result* r : {&fast, &generic}) {
+                std::printf("%-8s %-7s %9zu %10.1f %10.2f %10.2f %12zu %12zu%s%s\n", kind,
+                            r == &fast ? "fast" : "generic", n, r->ns_per_token, r->accesses_per_token,
+                            r->probes_per_token, r->bytes, r->bound, r->bytes <= r->bound ? "" : "  OVER BOUND",
+                            r->whole ? "" : "  BROKEN TREE");
+                ok = ok && r->bytes <= r->bound && r->whole;
+            }
+            std::printf("%-8s generic / fast time = %.2f\n", kind, generic.ns_per_token / fast.ns_per_token);
             if (n == 10000)
-                first = r.ns_per_token;
-            last = r.ns_per_token;
+                first = fast.ns_per_token;
+            last = fast.ns_per_token;
         }
         if (max_tokens >= 1000000) {
             const double ratio = last / first;
-            std::printf("%-8s time per token at 10^6 / at 10^4 = %.2f\n", kind, ratio);
+            std::printf("%-8s time per token at 10^6 / at 10^4 (fast table) = %.2f\n", kind, ratio);
         }
     }
     struct rusage ru;

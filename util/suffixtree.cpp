@@ -34,66 +34,212 @@ struct SuffixPoint {
 
 bool is_explicit(const SuffixPoint* p) { return p->last < p->first; }
 
-// ---- the edge table ----
+// ---- the edge tables ----
+//
+// The -D statistics report the generic hash table the tree once used (util/xhashtable),
+// so with `generic` set the table keeps that table's slot count, probe sequence, load rule
+// and counters, with the tree's hash functions (first token plus start node; the step
+// first token XOR start node, made odd) written inline. The weak hash and the 90% load
+// cost two to three times the probes, so trees whose figures nobody reads get the fast
+// table: linear probing from a multiplicative hash, sized up front for every edge at most
+// half full, no growth, no deletion.
 
-uint32_t first_slot(const SuffixEdgeTable* tab, int32_t node, int32_t token) {
-    const uint64_t key = uint64_t(uint32_t(node)) << 32 | uint32_t(token);
-    return uint32_t((key * 0x9E3779B97F4A7C15ull) >> tab->shift);
+constexpr int32_t kSlotEmpty = -1;
+constexpr int32_t kSlotDeleted = -2;
+constexpr uint32_t kNominalSlotBytes = 9;  // the generic table's statistics unit
+
+// Fresh slots, all empty: every field -1.
+SuffixEdgeSlot* new_slots(Arena* arena, uint32_t alloc) {
+    auto* slots = static_cast<SuffixEdgeSlot*>(
+        arena_alloc_aligned(arena, sizeof(SuffixEdgeSlot) * size_t{alloc}, alignof(SuffixEdgeSlot)));
+    std::memset(slots, 0xff, sizeof(SuffixEdgeSlot) * size_t{alloc});
+    return slots;
 }
 
-void table_init(SuffixTree* t) {
+void set_generic_alloc(SuffixEdgeTable* tab, uint32_t alloc) {
+    tab->alloc = alloc;
+    // Live entries and marks may fill 90% of the slots before an insertion acts; as the
+    // slot count is a power of two, no count lands on 90% exactly.
+    tab->loadLimit = uint32_t(uint64_t{alloc} * 9 / 10);
+}
+
+void table_init(SuffixTree* t, bool generic) {
     SuffixEdgeTable* tab = &t->edgeTable;
+    *tab = SuffixEdgeTable{};
+    tab->generic = generic;
+    // Sized for textLen keys (16 up to 16, else the next power of two), or for 4 x textLen.
+    const uint64_t keys = generic ? uint64_t{t->textLen} : 4 * uint64_t{t->textLen};
     uint64_t alloc = 16;
     uint32_t bits = 4;
-    while (alloc < 4 * uint64_t{t->textLen}) {
+    while (alloc < keys) {
         alloc *= 2;
         bits++;
     }
     BKW_CHECK(alloc <= 0x80000000u);
-    tab->alloc = uint32_t(alloc);
+    set_generic_alloc(tab, uint32_t(alloc));
     tab->shift = 64 - bits;
+    tab->slots = new_slots(t->arena, tab->alloc);
+}
+
+uint32_t generic_home(int32_t node, int32_t token, uint32_t mask) { return (uint32_t(token) + uint32_t(node)) & mask; }
+uint32_t generic_step(int32_t node, int32_t token, uint32_t mask) {
+    return ((uint32_t(token) ^ uint32_t(node)) & mask) | 1;
+}
+uint32_t fast_home(const SuffixEdgeTable* tab, int32_t node, int32_t token) {
+    const uint64_t key = uint64_t(uint32_t(node)) << 32 | uint32_t(token);
+    return uint32_t((key * 0x9E3779B97F4A7C15ull) >> tab->shift);
+}
+
+// Every slot visited without an empty one: the load rule keeps one empty, so the table's
+// memory is corrupt.
+[[noreturn]] void table_corrupt() { check_fail("edge table has an empty slot", __FILE__, __LINE__); }
+
+// The generic table's search for insert and delete, counted. Returns whether the key is
+// live; *slot is its slot, or where it would go: the first deletion mark on the probe
+// path, else the empty slot that ended it.
+bool generic_search(SuffixEdgeTable* tab, int32_t node, int32_t token, uint32_t* slot) {
+    const uint32_t mask = tab->alloc - 1;
+    const uint32_t step = generic_step(node, token, mask);
+    uint32_t s = generic_home(node, token, mask);
+    uint32_t first_deleted = UINT32_MAX;
+    tab->accesses++;
+    for (uint32_t n = 0; n < tab->alloc; n++, s = (s + step) & mask) {
+        tab->probes++;
+        const SuffixEdgeSlot& e = tab->slots[s];
+        if (e.edge == kSlotDeleted) {
+            if (first_deleted == UINT32_MAX)
+                first_deleted = s;
+        } else if (e.edge == kSlotEmpty) {
+            *slot = first_deleted != UINT32_MAX ? first_deleted : s;
+            return false;
+        } else if (e.start_node == node && e.first_token == token) {
+            *slot = s;
+            return true;
+        }
+    }
+    table_corrupt();
+}
+
+// Enters every live slot of old[0 .. old_alloc - 1], in ascending slot order, into the
+// generic table's cleared slots, as insertions that are not counted. The keys are
+// distinct and the table holds no marks, so each goes to the first empty slot of its
+// probe path.
+void reenter(SuffixEdgeTable* tab, const SuffixEdgeSlot* old, uint32_t old_alloc) {
+    const uint32_t mask = tab->alloc - 1;
     tab->count = 0;
-    tab->accesses = 0;
-    tab->probes = 0;
-    tab->slots = static_cast<SuffixEdgeSlot*>(
-        arena_alloc_aligned(t->arena, sizeof(SuffixEdgeSlot) * size_t{tab->alloc}, alignof(SuffixEdgeSlot)));
-    for (uint32_t k = 0; k < tab->alloc; k++)
-        tab->slots[k] = SuffixEdgeSlot{-1, 0, -1};
+    tab->ndeleted = 0;
+    for (uint32_t k = 0; k < old_alloc; k++) {
+        const SuffixEdgeSlot& e = old[k];
+        if (e.edge < 0)
+            continue;
+        const uint32_t step = generic_step(e.start_node, e.first_token, mask);
+        uint32_t s = generic_home(e.start_node, e.first_token, mask);
+        while (tab->slots[s].edge != kSlotEmpty)
+            s = (s + step) & mask;
+        tab->slots[s] = e;
+        tab->count++;
+    }
+}
+
+// Before every insertion into the generic table: beyond 90% of the slots in use, the
+// table doubles when more than half are live, else it is rebuilt at its size without the
+// marks. Growth abandons the old slots in the arena and counts them as leaked.
+void check_load(SuffixTree* t) {
+    SuffixEdgeTable* tab = &t->edgeTable;
+    if (tab->count + tab->ndeleted <= tab->loadLimit)
+        return;
+    const uint32_t old_alloc = tab->alloc;
+    SuffixEdgeSlot* old = tab->slots;
+    if (uint64_t{tab->count} * 2 > old_alloc) {
+        BKW_CHECK(old_alloc <= 0x40000000u);
+        tab->bytesLeaked = int32_t(uint32_t(tab->bytesLeaked) + kNominalSlotBytes * old_alloc);
+        set_generic_alloc(tab, old_alloc * 2);
+        tab->slots = new_slots(t->arena, tab->alloc);
+        reenter(tab, old, old_alloc);
+    } else {
+        arena_mark(t->arena);
+        auto* scratch = static_cast<SuffixEdgeSlot*>(
+            arena_alloc_aligned(t->arena, sizeof(SuffixEdgeSlot) * size_t{old_alloc}, alignof(SuffixEdgeSlot)));
+        std::memcpy(scratch, old, sizeof(SuffixEdgeSlot) * size_t{old_alloc});
+        std::memset(old, 0xff, sizeof(SuffixEdgeSlot) * size_t{old_alloc});
+        reenter(tab, scratch, old_alloc);
+        arena_release(t->arena);
+    }
 }
 
 // The live edge leaving node with first token `token`, or null. The statistics are
-// counters of a const tree's table, kept as the old table kept them.
+// counters of a const tree's table, kept as the generic table kept them.
+template <bool Generic>
 SuffixEdge* find_edge(const SuffixTree* t, int32_t node, int32_t token) {
     auto* tab = const_cast<SuffixEdgeTable*>(&t->edgeTable);
     const uint32_t mask = tab->alloc - 1;
     tab->accesses++;
-    for (uint32_t s = first_slot(tab, node, token);; s = (s + 1) & mask) {
-        tab->probes++;
-        const SuffixEdgeSlot& slot = tab->slots[s];
-        if (slot.edge == -1)
-            return nullptr;
-        if (slot.start_node == node && slot.first_token == token)
-            return &t->edges[slot.edge];
+    if constexpr (Generic) {
+        const uint32_t step = generic_step(node, token, mask);
+        uint32_t s = generic_home(node, token, mask);
+        for (uint32_t n = 1; n <= tab->alloc; n++, s = (s + step) & mask) {
+            const SuffixEdgeSlot& e = tab->slots[s];
+            if (e.edge == kSlotEmpty) {
+                tab->probes += n;
+                return nullptr;
+            }
+            // A deletion mark keeps its key but never matches.
+            if (e.start_node == node && e.first_token == token && e.edge >= 0) {
+                tab->probes += n;
+                return &t->edges[e.edge];
+            }
+        }
+        table_corrupt();
+    } else {
+        // At most half full: the search always ends.
+        for (uint32_t s = fast_home(tab, node, token);; s = (s + 1) & mask) {
+            tab->probes++;
+            const SuffixEdgeSlot& e = tab->slots[s];
+            if (e.edge == kSlotEmpty)
+                return nullptr;
+            if (e.start_node == node && e.first_token == token)
+                return &t->edges[e.edge];
+        }
     }
 }
 
-// Enters edge e under its key, which must be new. The table is at most half full, so an
-// empty slot is always found.
+// Enters edge e under its key, which must be new.
+template <bool Generic>
 void table_insert(SuffixTree* t, const SuffixEdge* e) {
     SuffixEdgeTable* tab = &t->edgeTable;
-    const uint32_t mask = tab->alloc - 1;
-    tab->accesses++;
-    for (uint32_t s = first_slot(tab, e->start_node, e->first_token);; s = (s + 1) & mask) {
-        tab->probes++;
-        SuffixEdgeSlot& slot = tab->slots[s];
-        if (slot.edge == -1) {
-            slot = SuffixEdgeSlot{e->start_node, e->first_token, e->id};
-            tab->count++;
-            return;
-        }
-        const bool oldedge = slot.start_node == e->start_node && slot.first_token == e->first_token;
+    uint32_t s;
+    if constexpr (Generic) {
+        check_load(t);
+        const bool oldedge = generic_search(tab, e->start_node, e->first_token, &s);
         BKW_CHECK(!oldedge);
+        if (tab->slots[s].edge == kSlotDeleted)
+            tab->ndeleted--;
+    } else {
+        // At most half full: an empty slot is always found.
+        const uint32_t mask = tab->alloc - 1;
+        tab->accesses++;
+        for (s = fast_home(tab, e->start_node, e->first_token);; s = (s + 1) & mask) {
+            tab->probes++;
+            const SuffixEdgeSlot& slot = tab->slots[s];
+            if (slot.edge == kSlotEmpty)
+                break;
+            const bool oldedge = slot.start_node == e->start_node && slot.first_token == e->first_token;
+            BKW_CHECK(!oldedge);
+        }
     }
+    tab->slots[s] = SuffixEdgeSlot{e->start_node, e->first_token, e->id};
+    tab->count++;
+}
+
+// Takes edge e out of the generic table, leaving a deletion mark.
+void generic_delete(SuffixTree* t, const SuffixEdge* e) {
+    SuffixEdgeTable* tab = &t->edgeTable;
+    uint32_t s;
+    const bool found = generic_search(tab, e->start_node, e->first_token, &s);
+    BKW_CHECK(found && tab->slots[s].edge == e->id);
+    tab->slots[s].edge = kSlotDeleted;
+    tab->ndeleted++;
+    tab->count--;
 }
 
 // Puts edge e at the head of its start node's sibling list.
@@ -136,6 +282,7 @@ int32_t new_node(SuffixTree* t) {
 
 // A new edge text[first .. last] leaving parent_node, at the head of its sibling list;
 // with make_node it enters a new node.
+template <bool Generic>
 SuffixEdge* new_edge(SuffixTree* t, int32_t first, int32_t last, int32_t parent_node, bool make_node) {
     BKW_CHECK(parent_node >= 0);
     SuffixEdge* e = suffixtree_edge(t, t->edgesUsed);
@@ -147,7 +294,7 @@ SuffixEdge* new_edge(SuffixTree* t, int32_t first, int32_t last, int32_t parent_
     e->end_node = ST_INVALID_NODE;
     e->free_link = nullptr;
     t->edgeCount++;
-    table_insert(t, e);
+    table_insert<Generic>(t, e);
     link_at_head(t, e);
     if (make_node)
         e->end_node = new_node(t);
@@ -165,31 +312,38 @@ SuffixEdge* new_edge(SuffixTree* t, int32_t first, int32_t last, int32_t parent_
 //                          same id, now head       record)
 //                          of origin's list)
 //
-// e1 keeps e's key (origin, text[f]), so the edge table is left as it is; the record
-// moves to the head of origin's list as if it had been removed and made anew. The caller
-// then hangs the new leaf text[i .. textLen-1] below m. m's suffix link is set to the
-// origin here and overwritten once the node the link must reach is known.
+// e1 keeps e's key (origin, text[f]); the record is reshaped in place and moves to the
+// head of origin's list. The generic table sees e removed and e1 entered anew, as its
+// counters always did; the fast one is left as it is. The caller then hangs the new leaf
+// text[i .. textLen-1] below m. m's suffix link is set to the origin here and overwritten
+// once the node the link must reach is known.
+template <bool Generic>
 int32_t split_edge(SuffixTree* t, SuffixEdge* e, const SuffixPoint* p) {
     const int32_t f = e->first, l = e->last, x = e->end_node;
     const int32_t span = p->last - p->first;
     unlink(t, e);
+    if constexpr (Generic) {
+        generic_delete(t, e);
+        table_insert<Generic>(t, e);
+    }
     e->last = f + span;
     const int32_t m = new_node(t);
     e->end_node = m;
     link_at_head(t, e);
     suffixtree_node(t, m)->suffix_link = p->origin;
-    SuffixEdge* e2 = new_edge(t, f + span + 1, l, m, false);
+    SuffixEdge* e2 = new_edge<Generic>(t, f + span + 1, l, m, false);
     e2->end_node = x;
     return m;
 }
 
 // Moves the origin down while the point's span covers a whole edge, so that the origin
 // is the deepest node at or above the point.
+template <bool Generic>
 void canonize(const SuffixTree* t, SuffixPoint* suf) {
     BKW_CHECK(suf);
     if (is_explicit(suf))
         return;
-    SuffixEdge* edge = find_edge(t, suf->origin, suffixtree_token(t, suf->first));
+    SuffixEdge* edge = find_edge<Generic>(t, suf->origin, suffixtree_token(t, suf->first));
     BKW_CHECK(edge);
     for (;;) {
         const int32_t span = edge->last - edge->first;
@@ -199,12 +353,13 @@ void canonize(const SuffixTree* t, SuffixPoint* suf) {
         suf->origin = edge->end_node;
         if (suf->first > suf->last)
             return;
-        edge = find_edge(t, suf->origin, suffixtree_token(t, suf->first));
+        edge = find_edge<Generic>(t, suf->origin, suffixtree_token(t, suf->first));
         BKW_CHECK(edge);
     }
 }
 
 // One round of the construction: token i joins every suffix.
+template <bool Generic>
 void add_prefix(SuffixTree* t, SuffixPoint* active, int32_t i) {
     const int32_t token = suffixtree_token(t, i);
     int32_t last_parent = -1;
@@ -212,16 +367,16 @@ void add_prefix(SuffixTree* t, SuffixPoint* active, int32_t i) {
     for (;;) {
         parent = active->origin;
         if (is_explicit(active)) {
-            if (find_edge(t, active->origin, token) != nullptr)
+            if (find_edge<Generic>(t, active->origin, token) != nullptr)
                 break;  // the suffix is already there
         } else {
-            SuffixEdge* edge = find_edge(t, active->origin, suffixtree_token(t, active->first));
+            SuffixEdge* edge = find_edge<Generic>(t, active->origin, suffixtree_token(t, active->first));
             BKW_CHECK(edge);
             if (suffixtree_token(t, edge->first + (active->last - active->first) + 1) == token)
                 break;  // the suffix is already there
-            parent = split_edge(t, edge, active);
+            parent = split_edge<Generic>(t, edge, active);
         }
-        new_edge(t, i, static_cast<int32_t>(t->textLen) - 1, parent, true);
+        new_edge<Generic>(t, i, static_cast<int32_t>(t->textLen) - 1, parent, true);
         if (last_parent > 0)
             suffixtree_node(t, last_parent)->suffix_link = parent;
         last_parent = parent;
@@ -230,12 +385,19 @@ void add_prefix(SuffixTree* t, SuffixPoint* active, int32_t i) {
             active->first++;
         else
             active->origin = suffixtree_node(t, active->origin)->suffix_link;
-        canonize(t, active);
+        canonize<Generic>(t, active);
     }
     if (last_parent > 0)
         suffixtree_node(t, last_parent)->suffix_link = parent;
     active->last++;
-    canonize(t, active);
+    canonize<Generic>(t, active);
+}
+
+template <bool Generic>
+void build(SuffixTree* t) {
+    SuffixPoint active{0, 0, -1};
+    for (uint32_t i = 0; i < t->textLen; i++)
+        add_prefix<Generic>(t, &active, static_cast<int32_t>(i));
 }
 
 void load_edge(EdgeIter* ei) {
@@ -288,7 +450,8 @@ SuffixEdge* sorted_edges(const SuffixTree* t) {
 
 }  // namespace
 
-SuffixTree* suffixtree_new(Arena* arena, const int32_t* text, uint32_t textLen, SuffixPrintFunc print) {
+SuffixTree* suffixtree_new(Arena* arena, const int32_t* text, uint32_t textLen, SuffixPrintFunc print,
+                           bool statistics) {
     BKW_CHECK(textLen);
     BKW_CHECK(textLen <= 0x3fffffffu);  // node and edge ids are signed 32-bit
     Arena* own = nullptr;
@@ -323,17 +486,18 @@ SuffixTree* suffixtree_new(Arena* arena, const int32_t* text, uint32_t textLen, 
     for (uint32_t ii = 0; ii + 1 < textLen; ii++)
         BKW_CHECK(text[ii] != last);
 
-    table_init(t);
+    table_init(t, statistics);
 
-    SuffixPoint active{0, 0, -1};
-    for (uint32_t i = 0; i < textLen; i++)
-        add_prefix(t, &active, static_cast<int32_t>(i));
+    if (statistics)
+        build<true>(t);
+    else
+        build<false>(t);
     return t;
 }
 
 SuffixEdge* suffixtree_find_edge(const SuffixTree* t, int32_t node, int32_t token) {
     BKW_CHECK(t);
-    return find_edge(t, node, token);
+    return t->edgeTable.generic ? find_edge<true>(t, node, token) : find_edge<false>(t, node, token);
 }
 
 int32_t suffixtree_edge_start(const SuffixTree* t, int64_t eid) {
@@ -411,10 +575,13 @@ void suffixtree_stats(const SuffixTree* t, FILE* out) {
     std::fprintf(out, " textlen=%d, edges=%d, nodes=%d\n", static_cast<int>(t->textLen), t->edgeCount,
                  static_cast<int>(t->nodeCount));
     const SuffixEdgeTable& tab = t->edgeTable;
-    std::fprintf(out, " %u entries (%u valid) of %u slots (%2.1f%% full)\n", tab.count, tab.count, tab.alloc,
-                 tab.count * 100.0 / tab.alloc);
+    std::fprintf(out, " %u entries (%u valid) of %u slots (%2.1f%% full)\n", tab.count + tab.ndeleted, tab.count,
+                 tab.alloc, tab.count * 100.0 / tab.alloc);
     std::fprintf(out, " %u probes in %u accesses (avg %2.1f p/a)\n", tab.probes, tab.accesses,
                  tab.accesses ? double(tab.probes) / tab.accesses : 0.0);
+    if (tab.bytesLeaked != 0)
+        std::fprintf(out, " %d bytes total, %d bytes leaked\n", static_cast<int>(tab.alloc * kNominalSlotBytes),
+                     tab.bytesLeaked);
 }
 
 void suffixtree_dump_table(const SuffixTree* t, FILE* out) {

@@ -9,9 +9,8 @@
 //
 // Storage is fixed from the text length: 2 x textLen nodes and 2 x textLen edge records,
 // plus the edge table, all in one Arena. Edges are found through a dedicated
-// open-addressing table keyed by (first token, start node), sized up front (it never
-// grows); each node's outgoing edges also form a doubly linked sibling list for walking,
-// newest edge first.
+// open-addressing table keyed by (first token, start node); each node's outgoing edges
+// also form a doubly linked sibling list for walking, newest edge first.
 //
 // The tree does not copy the text: the caller keeps the token array alive. The last token
 // must occur nowhere else, so that every suffix ends in a leaf. A tree is complete when
@@ -49,21 +48,33 @@ struct SuffixEdge {
 struct SuffixEdgeSlot {
     int32_t start_node;
     int32_t first_token;
-    int32_t edge;  // edge id, or -1 while the slot is empty
+    int32_t edge;  // edge id; -1: empty; -2: deleted (a mark that a later insertion reuses)
 };
 
-// The edge table: open addressing with linear probing over a power of two of slots, the
-// first slot taken from the high bits of (start node, first token) times a 64-bit odd
-// constant. It is made for the most edges a tree can have (2 x textLen) at most half
-// full, so it never grows; entries are never removed, as a split keeps the record and key
-// of the edge it shortens. The counters are for the statistics.
+// The edge table: open addressing over a power of two of slots, in one of two ways.
+//
+// Generic (for the statistics): the probing, growth and counters of the generic hash table
+// (util/xhashtable.h) with the tree's hash functions: 16 slots up to 16 keys, else the
+// smallest power of two at least textLen; double hashing with first slot (first token +
+// start node) and odd step (first token XOR start node); a split deletes its edge,
+// leaving a mark, and enters it again; before each insertion, beyond 90% of the slots in
+// use, the table doubles when more than half are live, else it is rebuilt at its size.
+//
+// Fast: linear probing from the high bits of (start node, first token) times a 64-bit odd
+// constant, at least 16 and 4 x textLen slots, so it is at most half full with every edge
+// and never grows; entries are never removed, as a split keeps the key of the edge it
+// shortens.
 struct SuffixEdgeTable {
     SuffixEdgeSlot* slots;  // alloc slots
-    uint32_t alloc;         // a power of two, at least 16 and at least 4 x textLen
-    uint32_t shift;         // 64 - log2(alloc)
-    uint32_t count;         // entries: the live edges
-    uint32_t accesses;      // searches and insertions
+    uint32_t alloc;         // a power of two, at least 16
+    uint32_t shift;         // fast: 64 - log2(alloc)
+    uint32_t loadLimit;     // generic: 90% of alloc, rounded down: the entries and marks an insertion leaves alone
+    uint32_t count;         // live entries
+    uint32_t ndeleted;      // generic: slots with a deletion mark
+    uint32_t accesses;      // searches: lookups, insertions and deletions
     uint32_t probes;        // slots examined by them
+    int32_t bytesLeaked;    // generic: slot storage abandoned by growth, 9 bytes per slot
+    bool generic;
 };
 
 // Renders tokens of the text as characters for the dumps: text, token index, count (1),
@@ -104,7 +115,11 @@ struct NodeIter {
 };
 
 // Builds the tree of text[0 .. textLen - 1]. With a null arena the tree makes its own.
-SuffixTree* suffixtree_new(Arena* arena, const int32_t* text, uint32_t textLen, SuffixPrintFunc print);
+// With `statistics` the edge table is the generic one, whose figures suffixtree_stats
+// prints as the -D lines have always read; the build takes about 1.5 times as long. The
+// tree itself (shape, ids, sibling order) is the same either way.
+SuffixTree* suffixtree_new(Arena* arena, const int32_t* text, uint32_t textLen, SuffixPrintFunc print,
+                           bool statistics = false);
 
 // The live edge leaving `node` whose first token is `token`, or null.
 SuffixEdge* suffixtree_find_edge(const SuffixTree* t, int32_t node, int32_t token);
@@ -127,9 +142,10 @@ int node_iter_more(const NodeIter* i);
 void node_iter_next(NodeIter* i);
 
 // " textlen=%d, edges=%d, nodes=%d\n", then the edge table's statistics in the lines of
-// xhashtable_stats: " %u entries (%u valid) of %u slots (%2.1f%% full)\n" and
-// " %u probes in %u accesses (avg %2.1f p/a)\n" (the table never grows, so the third line
-// of a grown XHashTable never appears).
+// xhashtable_stats: " %u entries (%u valid) of %u slots (%2.1f%% full)\n",
+// " %u probes in %u accesses (avg %2.1f p/a)\n" and, once the table has grown,
+// " %d bytes total, %d bytes leaked\n". Only a tree built with `statistics` gives the
+// generic table's figures; the fast table's are in the same lines.
 void suffixtree_stats(const SuffixTree* t, FILE* out);
 
 // Debugging dumps; labels are rendered by the print callback (left out without one).

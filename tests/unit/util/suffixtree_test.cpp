@@ -1,5 +1,6 @@
-// SuffixTree: the shape of small trees, iteration, statistics, dumps, the checks, and
-// randomised comparisons with brute force over small alphabets.
+// SuffixTree: the shape of small trees, iteration, statistics, dumps, the checks,
+// randomised comparisons with brute force over small alphabets, and with the construction
+// over the generic hash table (records, nodes and edge table statistics).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "util/arena.h"
 #include "util/suffixtree.h"
+#include "util/xhashtable.h"
 
 namespace {
 
@@ -23,8 +25,9 @@ constexpr int32_t kEnd = 65536;  // unique end token, as the compressor uses
 struct Tree {
     std::vector<int32_t> text;
     SuffixTree* t = nullptr;
-    explicit Tree(std::vector<int32_t> tokens, SuffixPrintFunc print = nullptr) : text(std::move(tokens)) {
-        t = suffixtree_new(nullptr, text.data(), static_cast<uint32_t>(text.size()), print);
+    explicit Tree(std::vector<int32_t> tokens, SuffixPrintFunc print = nullptr, bool statistics = false)
+        : text(std::move(tokens)) {
+        t = suffixtree_new(nullptr, text.data(), static_cast<uint32_t>(text.size()), print, statistics);
     }
     ~Tree() { arena_free(t->ownArena); }
     Tree(const Tree&) = delete;
@@ -107,26 +110,25 @@ TEST(SuffixTree, RepeatedPair) {
 }
 
 TEST(SuffixTree, StatisticsLine) {
-    Tree tr({1, 2, 1, 2, kEnd});
+    Tree tr({1, 2, 1, 2, kEnd}, nullptr, true);
     EXPECT_EQ(capture(suffixtree_stats, tr.t),
               " textlen=5, edges=7, nodes=8\n"
-              " 7 entries (7 valid) of 32 slots (21.9% full)\n"
-              " 22 probes in 20 accesses (avg 1.1 p/a)\n");
+              " 7 entries (7 valid) of 16 slots (43.8% full)\n"
+              " 27 probes in 24 accesses (avg 1.1 p/a)\n");
 }
 
 TEST(SuffixTree, ThreeCopiesOfAFourTokenSequence) {
-    Tree tr({5, 6, 7, 8, 5, 6, 7, 8, 9, 5, 6, 7, 8, kEnd});
+    Tree tr({5, 6, 7, 8, 5, 6, 7, 8, 9, 5, 6, 7, 8, kEnd}, nullptr, true);
     const SuffixTree* t = tr.t;
     EXPECT_EQ(t->nodeCount, 19u);
     EXPECT_EQ(t->edgeCount, 18);
 
-    // The statistics (first, as lookups count in them): the table was sized for 4 x 14
-    // keys up front and never grows, so there is no line of bytes leaked; 18 insertions
-    // (14 leaves, 4 lower halves of splits) and 39 searches.
+    // The statistics after the edge table grew once (first, as lookups count in them).
     EXPECT_EQ(capture(suffixtree_stats, t),
               " textlen=14, edges=18, nodes=19\n"
-              " 18 entries (18 valid) of 64 slots (28.1% full)\n"
-              " 94 probes in 57 accesses (avg 1.6 p/a)\n");
+              " 18 entries (18 valid) of 32 slots (56.2% full)\n"
+              " 107 probes in 65 accesses (avg 1.6 p/a)\n"
+              " 288 bytes total, 144 bytes leaked\n");
 
     const SuffixEdge* e = suffixtree_find_edge(t, 0, 5);
     ASSERT_NE(e, nullptr);
@@ -517,6 +519,188 @@ TEST(SuffixTreeRandom, InternalNodesAreExactlyTheRepeats) {
         checked_repeats += static_cast<int>(expect.size());
     }
     EXPECT_GT(checked_repeats, 1000);  // the texts do have repeats to compare
+}
+
+// --- the edge table against the generic hash table ----------------------------------
+
+// The construction as it was when the edges lived in an XHashTable: every edge operation
+// is a call of that table with its hash functions, a split removes the edge and enters
+// it anew. Its records, nodes and table statistics are what the tree must reproduce.
+struct ReferenceTree {
+    const std::vector<int32_t>& text;
+    std::vector<SuffixNode> nodes;
+    std::vector<SuffixEdge> edges;
+    uint32_t nodeCount = 1;
+    int32_t edgesUsed = 0, edgeCount = 0;
+    SuffixEdge* freeEdge = nullptr;
+    Arena* arena = arena_new();
+    XHashTable* table;
+
+    static uint32_t hash1(const void* k) {
+        const auto* e = static_cast<const SuffixEdge*>(k);
+        return uint32_t(e->first_token) + uint32_t(e->start_node);
+    }
+    static uint32_t hash2(const void* k) {
+        const auto* e = static_cast<const SuffixEdge*>(k);
+        return uint32_t(e->first_token) ^ uint32_t(e->start_node);
+    }
+    static int compare(const void* a, const void* b) {
+        const auto* x = static_cast<const SuffixEdge*>(a);
+        const auto* y = static_cast<const SuffixEdge*>(b);
+        return x->first_token == y->first_token && x->start_node == y->start_node ? 0 : 1;
+    }
+
+    explicit ReferenceTree(const std::vector<int32_t>& tokens)
+        : text(tokens), nodes(2 * tokens.size(), SuffixNode{-1, -1}), edges(2 * tokens.size()) {
+        for (size_t k = 0; k < edges.size(); k++)
+            edges[k] = SuffixEdge{0, 0, 0, -1, -1, int32_t(k), -1, -1, nullptr};
+        table = xhashtable_new(uint32_t(text.size()), arena, hash1, hash2, compare);
+        int32_t origin = 0, first = 0, last = -1;
+        for (int32_t i = 0; i < int32_t(text.size()); i++)
+            add_prefix(&origin, &first, &last, i);
+    }
+    ~ReferenceTree() { arena_free(arena); }
+
+    SuffixEdge* find(int32_t node, int32_t token) {
+        SuffixEdge key{};
+        key.first_token = token;
+        key.start_node = node;
+        XHashEntry* entry = xhashtable_lookup(table, &key);
+        return entry ? static_cast<SuffixEdge*>(entry->value) : nullptr;
+    }
+    SuffixEdge* new_edge(int32_t first, int32_t last, int32_t parent, bool make_node) {
+        SuffixEdge* e = freeEdge ? freeEdge : &edges[size_t(edgesUsed++)];
+        freeEdge = nullptr;
+        *e = SuffixEdge{text[size_t(first)], first, last, parent, -1, e->id, nodes[size_t(parent)].first_edge, -1,
+                        nullptr};
+        edgeCount++;
+        EXPECT_EQ(xhashtable_insert(table, e, e), nullptr);
+        if (e->next_edge != -1)
+            edges[size_t(e->next_edge)].prev_edge = e->id;
+        nodes[size_t(parent)].first_edge = e->id;
+        if (make_node)
+            e->end_node = int32_t(nodeCount++);
+        return e;
+    }
+    void remove_edge(SuffixEdge* e) {
+        if (e->prev_edge == -1)
+            nodes[size_t(e->start_node)].first_edge = e->next_edge;
+        else
+            edges[size_t(e->prev_edge)].next_edge = e->next_edge;
+        if (e->next_edge != -1)
+            edges[size_t(e->next_edge)].prev_edge = e->prev_edge;
+        EXPECT_EQ(xhashtable_delete(table, e), e);
+        e->start_node = -1;
+        freeEdge = e;
+        edgeCount--;
+    }
+    void canonize(int32_t* origin, int32_t* first, int32_t last) {
+        while (*first <= last) {
+            const SuffixEdge* e = find(*origin, text[size_t(*first)]);
+            if (e->last - e->first > last - *first)
+                return;
+            *first += e->last - e->first + 1;
+            *origin = e->end_node;
+        }
+    }
+    void add_prefix(int32_t* origin, int32_t* first, int32_t* last, int32_t i) {
+        int32_t last_parent = -1, parent;
+        for (;;) {
+            parent = *origin;
+            if (*last < *first) {
+                if (find(*origin, text[size_t(i)]) != nullptr)
+                    break;
+            } else {
+                SuffixEdge* e = find(*origin, text[size_t(*first)]);
+                const int32_t span = *last - *first;
+                if (text[size_t(e->first + span + 1)] == text[size_t(i)])
+                    break;
+                const int32_t f = e->first, l = e->last, x = e->end_node;
+                remove_edge(e);
+                parent = new_edge(f, f + span, *origin, true)->end_node;
+                nodes[size_t(parent)].suffix_link = *origin;
+                new_edge(f + span + 1, l, parent, false)->end_node = x;
+            }
+            new_edge(i, int32_t(text.size()) - 1, parent, true);
+            if (last_parent > 0)
+                nodes[size_t(last_parent)].suffix_link = parent;
+            last_parent = parent;
+            if (*origin == 0)
+                (*first)++;
+            else
+                *origin = nodes[size_t(*origin)].suffix_link;
+            canonize(origin, first, *last);
+        }
+        if (last_parent > 0)
+            nodes[size_t(last_parent)].suffix_link = parent;
+        (*last)++;
+        canonize(origin, first, *last);
+    }
+
+    std::string stats() {
+        char* buf = nullptr;
+        size_t len = 0;
+        FILE* f = open_memstream(&buf, &len);
+        std::fprintf(f, " textlen=%d, edges=%d, nodes=%d\n", int(text.size()), edgeCount, int(nodeCount));
+        xhashtable_stats(table, f);
+        std::fclose(f);
+        std::string out(buf, len);
+        std::free(buf);
+        return out;
+    }
+};
+
+// The tree's records and nodes are the reference's.
+void expect_same_tree(const SuffixTree* t, const ReferenceTree& ref) {
+    ASSERT_EQ(t->nodeCount, ref.nodeCount);
+    ASSERT_EQ(t->edgesUsed, ref.edgesUsed);
+    for (uint32_t k = 0; k < t->edgeAlloc; k++) {
+        const SuffixEdge& a = t->edges[k];
+        const SuffixEdge& b = ref.edges[k];
+        ASSERT_EQ(a.start_node, b.start_node) << "edge " << k;
+        if (a.start_node == -1)
+            continue;
+        ASSERT_TRUE(a.first == b.first && a.last == b.last && a.end_node == b.end_node &&
+                    a.next_edge == b.next_edge && a.prev_edge == b.prev_edge)
+            << "edge " << k;
+    }
+    for (uint32_t n = 0; n < t->nodeCount; n++)
+        ASSERT_TRUE(t->nodes[n].suffix_link == ref.nodes[n].suffix_link &&
+                    t->nodes[n].first_edge == ref.nodes[n].first_edge)
+            << "node " << n;
+}
+
+TEST(SuffixTreeRandom, EdgeTableCountsAsTheGenericTable) {
+    std::mt19937 rng(7);
+    int grown = 0;
+    for (int round = 0; round < 120; round++) {
+        // Small and large alphabets (large ones make wide nodes), negative tokens, and
+        // lengths that cross several growths of the table.
+        const int32_t alphabet = round % 3 == 0 ? 2 + round % 5 : round % 3 == 1 ? 300 : 65536;
+        const int32_t len = 1 + static_cast<int32_t>(rng() % (round % 4 == 0 ? 20000 : 700));
+        const std::vector<int32_t> text = make_text(rng, len, alphabet, round % 2 == 0, round % 5 == 2);
+        SCOPED_TRACE("round " + std::to_string(round) + ", length " + std::to_string(len));
+        ReferenceTree ref(text);
+        Tree counted(text, nullptr, true);
+        Tree fast(text);
+        expect_same_tree(counted.t, ref);
+        expect_same_tree(fast.t, ref);
+        ASSERT_EQ(capture(suffixtree_stats, counted.t), ref.stats());
+
+        // Lookups after the build count too, found or not.
+        for (int q = 0; q < 50; q++) {
+            const int32_t node = static_cast<int32_t>(rng() % ref.nodeCount);
+            const int32_t token = text[rng() % text.size()] + (q % 2);
+            const SuffixEdge* want = ref.find(node, token);
+            for (const SuffixTree* t : {counted.t, fast.t}) {
+                const SuffixEdge* got = suffixtree_find_edge(t, node, token);
+                ASSERT_EQ(got ? got->id : -1, want ? want->id : -1);
+            }
+        }
+        ASSERT_EQ(capture(suffixtree_stats, counted.t), ref.stats());
+        grown += ref.table->bytesLeaked != 0;
+    }
+    EXPECT_GT(grown, 60);  // most trees outgrew the table's first size
 }
 
 }  // namespace
