@@ -489,7 +489,7 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length
     std::vector<int32_t> tokens(size_t(text.size) + 1);
     for (uint32_t i = 0; i < text.size; ++i) tokens[i] = text.word(i);
     tokens[text.size] = END_TOKEN;
-    SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr, settings.diag_level >= 1);
+    SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr, statistics);
     ArenaHolder tree_arena;
     tree_arena.arena = tree->ownArena;
     if (statistics) suffixtree_stats(tree, stderr);

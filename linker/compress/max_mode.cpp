@@ -340,7 +340,7 @@ std::vector<Candidate> gather_candidates(const SuffixTree* tree, std::vector<int
 
 std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool statistics) {
     std::vector<int32_t> tokens = target_tokens(text);
-    SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr, settings.diag_level >= 1);
+    SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr, statistics);
     struct TreeArena {
         Arena* arena;
         ~TreeArena() { arena_free(arena); }
