@@ -14,6 +14,7 @@
 #include "linker/common/diagnostics.h"
 #include "linker/elf/devices.h"
 #include "linker/elf/object_reader.h"
+#include "linker/elf/request.h"
 #include "linker/elf/script.h"
 #include "linker/elf/stubs.h"
 
@@ -180,27 +181,9 @@ struct Target {
 // ---- the link ----
 
 // What the command line asks of the passes (link.cpp takes it from the request; see link.h).
-struct LinkOptions {
-    struct Input {
-        bool library = false;  // -l<name>
-        std::string name;      // a path, or the <name> of -l<name>
-    };
-    std::string mcu;  // empty: inputs are ELF without a device
-    std::vector<Input> inputs;
-    std::vector<std::string> library_dirs;
-    std::string output_base;
-    bool no_startfiles = false;
-    bool no_default_libs = false;
-    bool print_memory_usage = false;
-    std::vector<std::string> undefined;
-    std::vector<std::pair<std::string, std::string>> defsyms;
-    std::vector<std::pair<std::string, uint32_t>> section_starts;
-    std::vector<std::string> wraps;
-};
-
 struct LinkContext {
-    explicit LinkContext(LinkOptions link_options) : options(std::move(link_options)) {}
-    const LinkOptions options;
+    explicit LinkContext(const ElfLinkRequest& request) : options(request) {}
+    const ElfLinkRequest& options;
     Target target;
     Inputs inputs;
     Symbols symbols;

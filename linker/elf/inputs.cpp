@@ -221,9 +221,9 @@ bool loadInputs(LinkContext& link) {
         }
         addFile(link, path);
     }
-    for (const LinkOptions::Input& input : link.options.inputs) {
+    for (const ElfLinkInput& input : link.options.inputs) {
         std::string path = input.name;
-        if (input.library) {
+        if (input.kind == ElfLinkInput::LIBRARY) {
             path = findLibrary(link, input.name);
             if (path.empty()) {
                 error("cannot find -l" + input.name);

@@ -1,8 +1,9 @@
 // The ELF link (see link.h) as a list of passes over one LinkContext (context.h), each pass in
 // the file named for what it owns: inputs and archive members (inputs), symbol resolution
 // (resolve), the script (script), layout, orphans, symbols, string merging (merge), garbage
-// collection (gc), linker stubs (stub_section), relocation (relocate), and the outputs (outputs,
-// map). This file is the order of the passes, one phase each for --time-phases.
+// collection (gc), linker stubs (stub_section), relocation (relocate), the Code Compressor
+// (compress_adapter) and the outputs (outputs, map). This file is the order of the passes,
+// one phase each for --time-phases.
 #include "linker/elf/link.h"
 
 #include <algorithm>
@@ -12,10 +13,8 @@
 #include <vector>
 
 #include "linker/common/diagnostics.h"
-#include "linker/common/avr_transfer.h"
 #include "linker/common/phases.h"
-#include "linker/compress/compressor.h"
-#include "linker/compress/max_mode.h"
+#include "linker/elf/compress_adapter.h"
 #include "linker/elf/context.h"
 #include "linker/elf/gc.h"
 #include "linker/elf/inputs.h"
@@ -33,351 +32,7 @@ namespace elf {
 
 namespace {
 
-// The Code Compressor's glue below reads the link's state by these names.
-class Linker {
-public:
-    Linker(LinkContext& link, const ElfLinkRequest& request);
-    void compressCode(std::vector<std::vector<uint8_t>>& contents);
-
-private:
-    // Any error reported so far, read as a flag.
-    struct ErrorsReported {
-        explicit operator bool() const { return anyErrors(); }
-    };
-
-    bool flashSymbol(const InputObject& obj, uint32_t index) const;
-    bool symbolAddress(const InputObject& obj, uint32_t index, int32_t addend, uint32_t& value,
-                       bool& undefined_weak) const {
-        return elf::symbolAddress(link_, obj, index, addend, value, undefined_weak);
-    }
-    void applyRelocation(InputObject& obj, int section_index, const Rela& rel, uint8_t* field, uint32_t place,
-                         uint32_t value);
-
-    LinkContext& link_;
-    const ElfLinkRequest& request_;
-    const ElfDevice* const& device_;
-    const std::string& arch_;
-    std::deque<InputObject>& objects_;
-    std::vector<Global>& globals_;
-    std::map<std::string, uint32_t>& script_symbols_;
-    std::vector<OutputSection>& outs_;
-    std::vector<ScriptSection>& script_;
-    std::vector<int>& order_;
-    const bool& stubs_;
-    const int& stub_object_;
-    std::vector<uint32_t>& stub_destinations_;
-    std::unordered_map<uint32_t, uint32_t>& stub_for_destination_;
-    ErrorsReported failed_;
-};
-
-Linker::Linker(LinkContext& link, const ElfLinkRequest& request)
-    : link_(link),
-      request_(request),
-      device_(link.target.device),
-      arch_(link.target.arch),
-      objects_(link.inputs.objects),
-      globals_(link.symbols.globals),
-      script_symbols_(link.symbols.script_symbols),
-      outs_(link.layout.outs),
-      script_(link.layout.script),
-      order_(link.layout.order),
-      stubs_(link.stubs.enabled),
-      stub_object_(link.stubs.object),
-      stub_destinations_(link.stubs.destinations),
-      stub_for_destination_(link.stubs.for_destination) {}
-
-void Linker::applyRelocation(InputObject& obj, int section_index, const Rela& rel, uint8_t* field, uint32_t place,
-                             uint32_t value) {
-    elf::applyRelocation(link_, obj, section_index, rel, field, place, value);
-}
-
-
-// ---- the Code Compressor over the linked code ----
-
-namespace {
-
-// True when a global names a place in flash: defined in a section of .text, or a script
-// symbol of .text (its statements) or of the .data initialisers' load address.
-bool flashGlobal(const Global& g, const std::vector<Statement>& text_statements,
-                 const std::deque<InputObject>& objects) {
-    if (g.state == SCRIPT) {
-        if (g.name == "__data_load_start" || g.name == "__data_load_end") return true;
-        for (const Statement& st : text_statements)
-            if ((st.kind == Statement::SYMBOL || st.kind == Statement::PROVIDE) && g.name == st.symbol) return true;
-        return false;
-    }
-    if (g.state != DEFINED || g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return false;
-    const InputObject& owner = objects[size_t(g.object)];
-    return g.shndx < owner.sections.size() && owner.sections[g.shndx].out == OUT_TEXT;
-}
-
-}  // namespace
-
-// True when the relocation's symbol names a place in flash: a section of .text, or a global
-// in flash (flashGlobal).
-bool Linker::flashSymbol(const InputObject& obj, uint32_t index) const {
-    const elf::Symbol& s = obj.elf.symbols[index];
-    if (index < obj.elf.first_global || obj.globals[index] < 0) {
-        if (s.shndx == SHN_UNDEF || s.shndx >= SHN_LORESERVE || s.shndx >= obj.sections.size()) return false;
-        return obj.sections[s.shndx].out == OUT_TEXT;
-    }
-    return flashGlobal(globals_[size_t(obj.globals[index])], script_[OUT_TEXT].statements, objects_);
-}
-
-namespace {
-
-bool transferType(uint32_t type) { return type == R_AVR_CALL || type == R_AVR_13_PCREL || type == R_AVR_7_PCREL; }
-bool codePointerType(uint32_t type) {
-    switch (type) {
-    case R_AVR_16_PM: case R_AVR_LO8_LDI_PM: case R_AVR_HI8_LDI_PM: case R_AVR_HH8_LDI_PM:
-    case R_AVR_LO8_LDI_PM_NEG: case R_AVR_HI8_LDI_PM_NEG: case R_AVR_HH8_LDI_PM_NEG:
-    case R_AVR_LO8_LDI_GS: case R_AVR_HI8_LDI_GS:
-        return true;
-    default:
-        return false;
-    }
-}
-bool diffType(uint32_t type) { return type == R_AVR_DIFF8 || type == R_AVR_DIFF16 || type == R_AVR_DIFF32; }
-
-uint16_t codeWord(const std::vector<uint8_t>& bytes, uint32_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); }
-
-}  // namespace
-
-// The text is the code after the vectors, tables and .lowtext: the input sections placed from
-// .init0 on, through .fini0. Every place holding a code address is known from the relocations,
-// so the compressor gets them as facts and, after the pass, each relocation into the moved code
-// is applied again to its new target. Anything the relocations do not explain leaves the code
-// as linked, with a note; a failed self-check is an error.
-void Linker::compressCode(std::vector<std::vector<uint8_t>>& contents) {
-    const auto refuse = [&](const std::string& why) {
-        std::fprintf(stderr, "Code Compressor not run: %s.\n", why.c_str());
-    };
-    // Sections placed after the code by its size would all have to move with it.
-    if (arch_ == "avrtiny") return refuse("the reduced tiny core's .rodata follows the code");
-    for (const int os : order_)
-        if (outs_[size_t(os)].orphan && outs_[size_t(os)].size &&
-            (outs_[size_t(os)].region == REGION_TEXT || outs_[size_t(os)].lma_region == REGION_TEXT))
-            return refuse("section " + outs_[size_t(os)].name + " follows the code in flash (an orphan section)");
-    OutputSection& text_out = outs_[OUT_TEXT];
-    const auto& statements = script_[OUT_TEXT].statements;
-    size_t first_code = statements.size();
-    for (size_t k = 0; k < statements.size() && first_code == statements.size(); ++k)
-        if (statements[k].kind == Statement::WILD && std::strcmp(statements[k].patterns[0], ".init0") == 0)
-            first_code = k;
-    uint32_t rs = text_out.size;
-    for (auto [o, i] : text_out.inputs) {
-        const InputSection& in = objects_[size_t(o)].sections[size_t(i)];
-        if (size_t(in.statement) >= first_code) rs = std::min(rs, in.offset);
-    }
-    const uint32_t re = text_out.size;
-    if (text_out.vma != 0 || rs >= re) return refuse("no code to compress");
-    if (rs % 2 || re % 2) return refuse("the code does not start and end on a word");
-    // Above 128 KB a gs() address is its linker stub's, which follows the code like the rest;
-    // without stubs no such address can be made.
-    if (re > 0x20000 && !stubs_) return refuse("code beyond 128 KB");
-
-    struct Pending {
-        int object, section;
-        const Rela* rel;
-        uint32_t place;  // address of the field in its output section (flash for .text)
-        uint32_t value;
-    };
-    struct Transfer {
-        uint32_t place, value;
-    };
-    std::vector<Pending> pending;
-    std::vector<Transfer> transfers;
-    CompressorInput facts;
-    facts.linked = true;
-    const auto in_code = [&](int64_t a) { return a >= int64_t(rs) && a < int64_t(re); };
-    for (size_t o = 0; o < objects_.size(); ++o) {
-        InputObject& obj = objects_[o];
-        for (size_t i = 1; i < obj.sections.size(); ++i) {
-            const InputSection& in = obj.sections[i];
-            if (in.out < 0 || !in.live || in.discarded || in.merged) continue;
-            const OutputSection& out = outs_[size_t(in.out)];
-            for (const Rela& rel : obj.elf.relocations[i]) {
-                uint32_t value;
-                bool weak;
-                if (rel.type == R_AVR_NONE || !symbolAddress(obj, rel.symbol, rel.addend, value, weak)) continue;
-                const uint32_t place = out.vma + in.offset + rel.offset;
-                const bool site_in_code = in.out == OUT_TEXT && in_code(place);
-                const bool flash = flashSymbol(obj, rel.symbol);
-                const auto where = [&] {
-                    return obj.elf.name + ": section " + obj.elf.sections[i].name + ": " + reloc_names[rel.type];
-                };
-                if (transferType(rel.type) || codePointerType(rel.type)) {
-                    // A code address that no symbol of the code explains is not guessed at.
-                    if (!flash && value >= rs && value < re + outs_[OUT_DATA].size)
-                        return refuse(where() + " to an absolute address in the code");
-                } else if (flash && value >= rs && value < re) {
-                    return refuse(where() + " to a byte inside the code (data among the code?)");
-                }
-                if (site_in_code && (rel.type == R_AVR_16_PM || rel.type == R_AVR_32))
-                    return refuse(where() + ": data among the code");
-                if (!flash || value < rs) continue;
-                if (diffType(rel.type)) return refuse(where() + ": a difference of code addresses");
-                if (site_in_code && transferType(rel.type)) {
-                    if (value >= re) return refuse(where() + " past the code");
-                    transfers.push_back({place, value});
-                    continue;
-                }
-                if (site_in_code) {
-                    if (relocWidth(rel.type) != 2 || place % 2) return refuse(where() + ": a field the compressor cannot keep");
-                    facts.relocated.push_back(place / 2);
-                }
-                if (in_code(value)) facts.entries.push_back(value / 2);
-                pending.push_back({int(o), int(i), &rel, place, value});
-            }
-        }
-    }
-    // The linker stubs jump into the code: their targets are entries and their jumps follow.
-    for (uint32_t target : stub_destinations_)
-        if (in_code(target)) facts.entries.push_back(target / 2);
-    const std::vector<uint8_t>& old_text = contents[OUT_TEXT];
-    // A JMP as the first vector (its address bits masked: on avr6 the code may lie above 128 KB).
-    facts.call_size = old_text.size() >= 2 && ((old_text[1] << 8 | old_text[0]) & 0xFE0E) == 0x940C ? 2 : 1;
-    // Without CALL, on a flash of a power of two of at most 8 KB that holds the code, the
-    // program counter wraps at the flash: an RJMP/RCALL reaches every word (as ld lets it).
-    const uint32_t flash = device_ ? device_->flash_size : 0;
-    if (facts.call_size == 1 && flash >= 2 && flash <= 0x2000 && (flash & (flash - 1)) == 0 && re <= flash)
-        facts.wrap_words = flash / 2;
-    // The compressor decodes transfers itself: each must reach what its relocation says (a
-    // wrapped RJMP does only where the program counter wraps).
-    for (const Transfer& t : transfers) {
-        const bool has_next = t.place + 4 <= re;
-        const uint16_t next = has_next ? codeWord(old_text, t.place + 2) : 0;
-        if (avr::transferTarget(codeWord(old_text, t.place), next, t.place / 2, facts.wrap_words, has_next) !=
-            int64_t(t.value / 2))
-            return refuse("a transfer that reaches its target by wrapping around the flash");
-    }
-    // Mini procedures go after the code, and RCALL is all such a device has to reach them.
-    if (facts.call_size == 1 && facts.wrap_words == 0 && re - rs > 2 * 2048)
-        return refuse("code longer than an RCALL reaches (2K words) on a device without CALL");
-    // The second words of two-word instructions: no code address may point there.
-    std::vector<bool> second((re - rs) / 2);
-    for (uint32_t a = rs; a + 1 < re;) {
-        const uint16_t w = codeWord(old_text, a);
-        // Without CALL/JMP such a word in the code is not an instruction the compressor knows.
-        if (avr::isLongTransfer(w) && facts.call_size == 1) return refuse("a CALL or JMP word on a device without them");
-        const bool two = avr::isTwoWord(w);
-        if (two && a + 2 < re) second[(a + 2 - rs) / 2] = true;
-        a += two ? 4 : 2;
-    }
-    for (const std::vector<uint32_t>* words : {&facts.entries, &facts.relocated})
-        for (uint32_t w : *words)
-            if (second[w - rs / 2]) return refuse("a code address inside an instruction");
-
-    // The pass works on a copy: the code stays as linked unless it succeeds.
-    std::vector<uint8_t> words(old_text.begin() + rs, old_text.begin() + re);
-    facts.text = CodeWords{words.data(), rs / 2, (re - rs) / 2};
-    facts.mode = request_.compress_max ? CompressMode::MAX : CompressMode::PLAIN;
-    facts.diag_level = request_.diag_level;
-    facts.listing_base = request_.output_base;
-    try {
-        const CompressorResult result = run_compressor(facts);
-        if (!result.compressed || result.words_saved < 1) return;
-        const CodeRegion& text = *result.text;
-        const CodeRegion& compressed = *result.compressed_text;
-        // The reduction of the whole code, shortened transfers included (the text-module
-        // link's figure counts the abstraction alone).
-        std::fprintf(stderr, "%d words before Code Compression, %d after. %d%% reduction.\n", int(text.size),
-                     int(compressed.size), int((text.size - compressed.size) * 100u / text.size));
-        const uint32_t new_re = rs + 2 * compressed.size;
-        const uint32_t shrink = re - new_re;
-        const auto moved = [&](uint32_t a) -> uint32_t {
-            if (a < rs) return a;
-            if (a <= re) return result.translate(a);
-            return a - shrink;
-        };
-        std::vector<uint8_t> new_text(new_re);
-        std::memcpy(new_text.data(), old_text.data(), rs);
-        for (uint32_t k = 0; k < compressed.size; ++k) {
-            const uint16_t w = compressed.word(k);
-            new_text[rs + 2 * k] = uint8_t(w);
-            new_text[rs + 2 * k + 1] = uint8_t(w >> 8);
-        }
-        // The stubs jump to the moved code; a gs() address that stays beyond 128 KB takes the
-        // stub of its moved target.
-        if (stub_object_ >= 0) {
-            const uint32_t base = objects_[size_t(stub_object_)].sections[1].offset;
-            stub_for_destination_.clear();
-            for (uint32_t slot = 0; slot < stub_destinations_.size(); ++slot) {
-                stub_destinations_[slot] = moved(stub_destinations_[slot]);
-                encodeStubJump(stub_destinations_[slot], &new_text[base + 4 * slot]);
-                stub_for_destination_.emplace(stub_destinations_[slot], text_out.vma + base + 4 * slot);
-            }
-        }
-        // Every relocation into the moved code again, at its field's new place.
-        for (const Pending& p : pending) {
-            InputObject& obj = objects_[size_t(p.object)];
-            const InputSection& in = obj.sections[size_t(p.section)];
-            const elf::Section& s = obj.elf.sections[size_t(p.section)];
-            const uint32_t width = relocWidth(p.rel->type);
-            uint32_t place = p.place;
-            uint8_t* field;
-            if (in.out == OUT_TEXT && in_code(p.place)) {
-                const uint32_t o = p.place / 2 - text.start_pc;
-                if (!(text.records[o].flags3 & WI_RELOCATED) || (text.records[o].flags1 & WI_DELETED)) {
-                    std::fputs("Internal Error - a relocated word left its place.\n", stderr);
-                    throw CompressorAbort{};
-                }
-                place = rs + 2 * text.new_positions[o];
-                field = new_text.data() + place;
-            } else if (in.out == OUT_TEXT) {
-                field = new_text.data() + p.place;
-            } else {
-                field = contents[size_t(in.out)].data() + in.offset + p.rel->offset;
-            }
-            std::memcpy(field, s.data + p.rel->offset, width);
-            applyRelocation(obj, p.section, *p.rel, field, place, moved(p.value));
-        }
-        if (failed_) throw CompressorAbort{};
-        // Symbols, input sections and the load address of .data follow the code.
-        for (Global& g : globals_) {
-            if (!flashGlobal(g, statements, objects_)) continue;
-            const uint32_t address = moved(g.address);
-            if (g.size && g.address >= rs) g.size = moved(g.address + g.size) - address;
-            g.address = address;
-            if (g.state == SCRIPT) {
-                g.value = address;
-                script_symbols_[g.name] = address;
-            }
-        }
-        for (auto [o, i] : text_out.inputs) {
-            InputSection& in = objects_[size_t(o)].sections[size_t(i)];
-            if (in.offset < rs) continue;
-            const uint32_t start = moved(in.offset);
-            in.size = moved(in.offset + in.size) - start;
-            in.offset = start;
-        }
-        text_out.size = new_re;
-        outs_[OUT_DATA].lma -= shrink;
-        contents[OUT_TEXT] = std::move(new_text);
-    } catch (const CompressorAbort&) {
-        error("Code Compressor optimizer not run");
-    }
-}
-
-
 // ---- the phases ----
-
-LinkOptions optionsOf(const ElfLinkRequest& request) {
-    LinkOptions options;
-    options.mcu = request.mcu;
-    for (const ElfLinkInput& input : request.inputs)
-        options.inputs.push_back({input.kind == ElfLinkInput::LIBRARY, input.name});
-    options.library_dirs = request.library_dirs;
-    options.output_base = request.output_base;
-    options.no_startfiles = request.no_startfiles;
-    options.no_default_libs = request.no_default_libs;
-    options.print_memory_usage = request.print_memory_usage;
-    options.undefined = request.undefined;
-    options.defsyms = request.defsyms;
-    options.section_starts = request.section_starts;
-    options.wraps = request.wraps;
-    return options;
-}
 
 // The device, --defsym's and --undefined's symbols, then every input with the archive
 // members it pulls, each object's symbols resolved as it is loaded.
@@ -414,8 +69,8 @@ bool relocate(LinkContext& link) {
     return !anyErrors();
 }
 
-bool compress(LinkContext& link, const ElfLinkRequest& request) {
-    if (request.compress) Linker(link, request).compressCode(link.contents);
+bool compress(LinkContext& link) {
+    if (link.options.compress) compressCode(link);
     return !anyErrors();
 }
 
@@ -434,7 +89,7 @@ bool writeOutputs(LinkContext& link, bool write_elf) {
 }  // namespace elf
 
 int runElfLink(const ElfLinkRequest& request) {
-    elf::LinkContext link(elf::optionsOf(request));
+    elf::LinkContext link(request);
     beginPhase("load inputs");  // the driver's "read inputs" has read the files to know the link's kind
     if (!elf::readInputs(link)) return 1;
     beginPhase("sections");
@@ -450,7 +105,7 @@ int runElfLink(const ElfLinkRequest& request) {
     beginPhase("relocate");
     if (!elf::relocate(link)) return 1;
     beginPhase("compressor");
-    if (!elf::compress(link, request)) return 1;
+    if (!elf::compress(link)) return 1;
     beginPhase("write outputs");
     return elf::writeOutputs(link, request.write_elf) ? 0 : 1;
 }
