@@ -159,7 +159,7 @@ void sectionStart(Scan& scan, const std::string& arg) {
         }
     } else {
         const size_t eq = arg.find('=');
-        section = "." + arg.substr(3, eq - 3);
+        section.assign(1, '.').append(arg, 3, eq - 3);
         address_text = arg.substr(eq + 1);
     }
     uint32_t address = 0;

@@ -8,23 +8,23 @@
 #include <deque>
 #include <sys/stat.h>
 
-#include "linker/text/coff.h"
-#include "linker/text/debug.h"
+#include "linker/common/diagnostics.h"
+#include "linker/common/intel_hex.h"
+#include "linker/common/phases.h"
 #include "linker/text/areas.h"
+#include "linker/text/coff.h"
+#include "linker/text/compress_adapter.h"
+#include "linker/text/debug.h"
 #include "linker/text/eval.h"
 #include "linker/text/image.h"
 #include "linker/text/image_outputs.h"
 #include "linker/text/inputs.h"
 #include "linker/text/library.h"
 #include "linker/text/map.h"
-#include "linker/common/phases.h"
-#include "linker/common/intel_hex.h"
 #include "linker/text/records.h"
 #include "linker/text/relocate.h"
 #include "linker/text/settings.h"
-#include "linker/common/diagnostics.h"
 #include "linker/text/symbols.h"
-#include "linker/text/compress_adapter.h"
 
 LinkSettings settings;
 
