@@ -9,8 +9,9 @@
 #include "linker/common/link_request.h"
 
 struct ElfLinkInput {
-    enum Kind { FILE_NAME, LIBRARY } kind = FILE_NAME;
-    std::string name;  // a path, or for LIBRARY the <name> of -l<name>
+    // GROUP_START/GROUP_END: ld's --start-group/--end-group (-( -)); LIBRARY_FILE: -l:<file>.
+    enum Kind { FILE_NAME, LIBRARY, LIBRARY_FILE, GROUP_START, GROUP_END } kind = FILE_NAME;
+    std::string name;  // a path, for LIBRARY the <name> of -l<name>, for LIBRARY_FILE the <file>
 };
 
 // The ELF link's own options; the driver's scan fills them.
@@ -30,6 +31,22 @@ struct ElfLinkOptions {
     std::vector<std::pair<std::string, uint32_t>> section_starts;
     std::vector<std::string> wraps;       // --wrap=<symbol>, as ld's
     bool write_elf = false;
+
+    // GNU ld's command line (bkwlink run as ld): its outputs, messages and option meanings.
+    bool ld_mode = false;
+    std::string emulation;          // -m<emulation> (avr5, avrxmega2, avrtiny, ...); empty: none given
+    std::string elf_path;           // ld mode: the executable, exactly there (-o; "a.out")
+    std::string map_path;           // -Map=<file> (-M: "-", standard output); empty: no map
+    bool cref = false;              // --cref: the cross-reference table in the map
+    std::string entry;              // -e/--entry=<symbol or address>
+    bool strip_all = false;         // -s
+    bool strip_debug = false;       // -S
+    bool print_gc_sections = false; // --print-gc-sections
+    bool trace = false;             // -t: each input file as it is opened
+    bool no_undefined = false;      // --no-undefined
+    bool fatal_warnings = false;    // --fatal-warnings
+    bool warn_common = false;       // --warn-common
+    bool emit_relocs = false;       // -q/--emit-relocs
 };
 
 // The record the ELF link reads: the common part (the output base <base>.hex, <base>.eep,
