@@ -53,6 +53,8 @@ const char* const extension_lines[] = {
     "  --defsym=<symbol>=<expression>  define an absolute symbol (numbers and symbols, + and -)",
     "  --section-start=<section>=<address>  place an output section (also --Ttext=, --Tdata=, --Tbss=)",
     "  --wrap=<symbol>        references to symbol go to __wrap_<symbol>, __real_<symbol> to it",
+    "  --Map=<file>           also write GNU ld's map to file (- for standard output)",
+    "  --cref                 with --Map, the cross-reference table",
     "  -O, --compress=max     the Code Compressor over the linked code, as above",
 };
 
@@ -249,6 +251,8 @@ const OptionRule option_rules[] = {
     {"--gc-sections", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().gc_sections = true; }},
     {"--undefined=", Form::ATTACHED, IN_ELF, [](S s, A, A v) { s.elf_part().undefined.push_back(v); }},
     {"--wrap=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().wraps.push_back(v); }},
+    {"--Map=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().map_path = v; }},
+    {"--cref", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().cref = true; }},
     {"--section-start=", Form::ATTACHED, IN_ELF, [](S s, A arg, A) { sectionStart(s, arg); }},
     {"--Ttext=", Form::ATTACHED, IN_ELF, [](S s, A arg, A) { sectionStart(s, arg); }},
     {"--Tdata=", Form::ATTACHED, IN_ELF, [](S s, A arg, A) { sectionStart(s, arg); }},

@@ -66,9 +66,17 @@ struct ArchiveState {
     std::unordered_map<uint32_t, std::vector<uint32_t>> opened_ids;
 };
 
+// An archive member and the reference that pulled it in (ld's map lists them).
+struct ArchivePull {
+    int object;          // the member, as loaded
+    int from;            // the object whose reference pulled it; -1 for --undefined
+    std::string symbol;
+};
+
 struct Inputs {
     std::deque<InputObject> objects;
     std::deque<ArchiveState> archives;
+    std::vector<ArchivePull> pulls;  // in the order of loading
 };
 
 // ---- global symbols ----
@@ -80,6 +88,7 @@ struct Global {
     SymState state = UNDEFINED;
     bool weak = false;       // a weak definition
     int object = -1;         // defining (or common-owning) object
+    int referrer = -1;       // the first object that referred to it while undefined
     uint32_t shndx = 0;      // section in that object, or SHN_ABS
     uint32_t value = 0;      // section-relative, or absolute for SHN_ABS/SCRIPT
     uint32_t size = 0;

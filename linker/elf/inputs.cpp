@@ -85,6 +85,7 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
             object.name = name;
             object.archive = archive.path;
             state.loaded.insert(member);
+            link.inputs.pulls.push_back({int(link.inputs.objects.size()), g.state == COMMON ? g.object : g.referrer, g.name});
             auto opened = state.opened_ids.find(member);
             loadObject(link, std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
             loop = true;

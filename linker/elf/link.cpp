@@ -19,6 +19,7 @@
 #include "linker/elf/gc.h"
 #include "linker/elf/inputs.h"
 #include "linker/elf/layout.h"
+#include "linker/elf/ld_map.h"
 #include "linker/elf/map.h"
 #include "linker/elf/merge.h"
 #include "linker/elf/orphans.h"
@@ -80,6 +81,7 @@ bool writeOutputs(LinkContext& link, bool write_elf) {
     if (anyErrors()) return false;
     writeHexFiles(link);
     writeMap(link);
+    if (!link.options.map_path.empty()) writeLdMap(link);
     if (write_elf) writeElf(link);
     return !anyErrors();
 }

@@ -78,6 +78,7 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
         const bool created = g.state == UNDEFINED && g.object == -1 && !g.referenced;
         if (undefined) {
             if (created) {
+                g.referrer = number;
                 g.state = weak ? UNDEFINED_WEAK : UNDEFINED;
                 g.referenced = true;
                 ++link.symbols.new_undefined;

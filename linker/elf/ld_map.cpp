@@ -1,0 +1,633 @@
+// GNU ld's map of the ELF link (see ld_map.h): the archive members and what pulled them, the
+// commons, the discarded sections, the memory regions, the script walked statement by
+// statement with the inputs each placed, and the cross-reference table.
+#include "linker/elf/ld_map.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "linker/elf/devices.h"
+#include "linker/elf/layout.h"
+#include "linker/elf/stubs.h"
+#include "linker/elf/target.h"
+
+namespace elf {
+
+namespace {
+
+constexpr size_t NAME_COLUMN = 16;  // ld's SECTION_NAME_MAP_LENGTH
+
+std::string hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, value);
+    return text;
+}
+// ld's %W: "0x<hex>" right-aligned in ten columns.
+std::string sizeField(uint32_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%10s", ("0x" + [&] {
+                                                  char digits[12];
+                                                  std::snprintf(digits, sizeof digits, "%x", value);
+                                                  return std::string(digits);
+                                              }()).c_str());
+    return text;
+}
+// A section's name, on a line of its own when it reaches the address column.
+void nameColumn(std::string& out, const std::string& name) {
+    out += name;
+    size_t len = name.size();
+    if (len >= NAME_COLUMN - 1) {
+        out += '\n';
+        len = 0;
+    }
+    out.append(NAME_COLUMN - len, ' ');
+}
+void sectionLine(std::string& out, const std::string& name, uint32_t address, uint32_t size, const std::string& file) {
+    nameColumn(out, " " + name);
+    out += hex(address) + " " + sizeField(size) + " " + file + "\n";
+}
+void fillLine(std::string& out, uint32_t address, uint32_t size) {
+    nameColumn(out, " *fill*");
+    out += hex(address) + " " + sizeField(size) + " \n";
+}
+void symbolLine(std::string& out, uint32_t value, const std::string& name) {
+    out.append(NAME_COLUMN, ' ');
+    out += hex(value);
+    out.append(16, ' ');
+    out += name + "\n";
+}
+// An assignment of the script: its value ("[0x...]" for a symbol an input defines, ld's
+// "[!provide]" for a PROVIDE not taken) and its text.
+void assignmentLine(std::string& out, const std::string& value, const std::string& text) {
+    out.append(NAME_COLUMN, ' ');
+    out += value;
+    if (value.size() < 18) out.append(18 - value.size(), ' ');
+    out.append(16, ' ');
+    out += text + "\n";
+}
+
+// The script's sections bkwlink makes no output for, as the map prints them: each statement
+// a pattern list.
+struct ScriptText {
+    const char* name;
+    std::vector<const char*> statements;
+};
+const std::vector<ScriptText>& frontSections() {
+    static const std::vector<ScriptText> list = {
+        {".hash", {".hash"}}, {".dynsym", {".dynsym"}}, {".dynstr", {".dynstr"}},
+        {".gnu.version", {".gnu.version"}}, {".gnu.version_d", {".gnu.version_d"}},
+        {".gnu.version_r", {".gnu.version_r"}}, {".rel.init", {".rel.init"}}, {".rela.init", {".rela.init"}},
+        {".rel.text", {".rel.text", ".rel.text.*", ".rel.gnu.linkonce.t*"}},
+        {".rela.text", {".rela.text", ".rela.text.*", ".rela.gnu.linkonce.t*"}},
+        {".rel.fini", {".rel.fini"}}, {".rela.fini", {".rela.fini"}},
+        {".rel.rodata", {".rel.rodata", ".rel.rodata.*", ".rel.gnu.linkonce.r*"}},
+        {".rela.rodata", {".rela.rodata", ".rela.rodata.*", ".rela.gnu.linkonce.r*"}},
+        {".rel.data", {".rel.data", ".rel.data.*", ".rel.gnu.linkonce.d*"}},
+        {".rela.data", {".rela.data", ".rela.data.*", ".rela.gnu.linkonce.d*"}},
+        {".rel.ctors", {".rel.ctors"}}, {".rela.ctors", {".rela.ctors"}}, {".rel.dtors", {".rel.dtors"}},
+        {".rela.dtors", {".rela.dtors"}}, {".rel.got", {".rel.got"}}, {".rela.got", {".rela.got"}},
+        {".rel.bss", {".rel.bss"}}, {".rela.bss", {".rela.bss"}}, {".rel.plt", {".rel.plt"}},
+        {".rela.plt", {".rela.plt"}}};
+    return list;
+}
+// After the allocated sections: stabs, comments and debugging, all at address 0.
+const std::vector<ScriptText>& tailSections() {
+    static const std::vector<ScriptText> list = {
+        {".stab", {".stab"}}, {".stabstr", {".stabstr"}}, {".stab.excl", {".stab.excl"}},
+        {".stab.exclstr", {".stab.exclstr"}}, {".stab.index", {".stab.index"}},
+        {".stab.indexstr", {".stab.indexstr"}}, {".comment", {".comment"}},
+        {".note.gnu.build-id", {".note.gnu.build-id"}}, {".debug", {".debug"}}, {".line", {".line"}},
+        {".debug_srcinfo", {".debug_srcinfo"}}, {".debug_sfnames", {".debug_sfnames"}},
+        {".debug_aranges", {".debug_aranges"}}, {".debug_pubnames", {".debug_pubnames"}},
+        {".debug_info", {".debug_info .gnu.linkonce.wi.*"}}, {".debug_abbrev", {".debug_abbrev"}},
+        {".debug_line", {".debug_line .debug_line.* .debug_line_end"}}, {".debug_frame", {".debug_frame"}},
+        {".debug_str", {".debug_str"}}, {".debug_loc", {".debug_loc"}}, {".debug_macinfo", {".debug_macinfo"}},
+        {".debug_weaknames", {".debug_weaknames"}}, {".debug_funcnames", {".debug_funcnames"}},
+        {".debug_typenames", {".debug_typenames"}}, {".debug_varnames", {".debug_varnames"}},
+        {".debug_pubtypes", {".debug_pubtypes"}}, {".debug_ranges", {".debug_ranges"}},
+        {".debug_macro", {".debug_macro"}}};
+    return list;
+}
+
+// Headers that are no bfd section: ld never lists them.
+bool bfdSection(const Section& s) {
+    return s.type != SHT_NULL && s.type != SHT_SYMTAB && s.type != SHT_STRTAB && s.type != SHT_RELA &&
+           s.type != SHT_REL && s.type != SHT_SYMTAB_SHNDX;
+}
+
+bool matchesAny(const char* patterns, const std::string& name) {
+    std::string list = patterns;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(' ', start);
+        if (end == std::string::npos) end = list.size();
+        if (globMatch(list.substr(start, end - start).c_str(), name.c_str())) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+struct MapWriter {
+    const LinkContext& link;
+    std::string out;
+    // Defined globals by (object, section), in ld's symbol table order.
+    std::unordered_map<uint64_t, std::vector<int>> defined_in;
+    std::vector<int> common_globals;
+
+    explicit MapWriter(const LinkContext& l) : link(l) {}
+
+    static uint64_t key(int object, uint32_t section) { return uint64_t(uint32_t(object)) << 32 | section; }
+    const std::string& fileName(int object) const { return link.inputs.objects[size_t(object)].elf.name; }
+
+    // ld walks its symbol hash table (4051 buckets, newest first within one) and sorts each
+    // section's symbols by address, keeping that order for equal ones.
+    std::vector<int> hashOrder(std::vector<int> list) const {
+        const auto& globals = link.symbols.globals;
+        std::sort(list.begin(), list.end(), [&](int a, int b) {
+            const Global& A = globals[size_t(a)];
+            const Global& B = globals[size_t(b)];
+            const uint64_t ba = bfdHash(A.name) % 4051, bb = bfdHash(B.name) % 4051;
+            if (ba != bb) return ba < bb;
+            return A.seq > B.seq;
+        });
+        return list;
+    }
+    void sectionSymbols(int object, uint32_t section) {
+        auto it = defined_in.find(key(object, section));
+        if (it == defined_in.end()) return;
+        std::vector<int> list = hashOrder(it->second);
+        const auto& globals = link.symbols.globals;
+        std::stable_sort(list.begin(), list.end(),
+                         [&](int a, int b) { return globals[size_t(a)].address < globals[size_t(b)].address; });
+        for (int gi : list) symbolLine(out, globals[size_t(gi)].address, globals[size_t(gi)].name);
+    }
+
+    void archiveMembers() {
+        if (link.inputs.pulls.empty()) return;
+        out += "Archive member included to satisfy reference by file (symbol)\n\n";
+        for (const ArchivePull& pull : link.inputs.pulls) {
+            const std::string& name = fileName(pull.object);
+            out += name;
+            size_t len = name.size();
+            if (len >= 29) {
+                out += '\n';
+                len = 0;
+            }
+            out.append(30 - len, ' ');
+            if (pull.from >= 0) out += fileName(pull.from) + " ";
+            out += "(" + pull.symbol + ")\n";
+        }
+    }
+
+    // ld allots the commons before --gc-sections drops any.
+    void commons() {
+        std::vector<int> list;
+        for (size_t g = 0; g < link.symbols.globals.size(); ++g)
+            if (link.symbols.globals[g].state == COMMON) list.push_back(int(g));
+        if (list.empty()) return;
+        out += "\nAllocating common symbols\nCommon symbol       size              file\n\n";
+        for (int gi : hashOrder(list)) {
+            const Global& g = link.symbols.globals[size_t(gi)];
+            out += g.name;
+            size_t len = g.name.size();
+            if (len >= 19) {
+                out += '\n';
+                len = 0;
+            }
+            out.append(20 - len, ' ');
+            char size[32];
+            std::snprintf(size, sizeof size, "0x%-16x", g.size);
+            out += size;
+            out += fileName(g.object) + "\n";
+        }
+    }
+
+    void discarded() {
+        bool header = false;
+        for (const InputObject& obj : link.inputs.objects) {
+            if (obj.number == link.stubs.object) continue;
+            for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+                const Section& s = obj.elf.sections[i];
+                const InputSection& in = obj.sections[i];
+                const bool dropped = in.discarded || (!in.live && (s.flags & SHF_ALLOC));
+                if (!bfdSection(s) || (s.type != SHT_GROUP && !dropped)) continue;
+                if (!header) out += "\nDiscarded input sections\n\n";
+                header = true;
+                sectionLine(out, s.name, 0, s.size, obj.elf.name);
+            }
+            if (obj.common_live || obj.number == link.stubs.object) continue;
+            // The COMMON section --gc-sections dropped: its size as ld had allotted it.
+            uint32_t size = 0;
+            bool any = false;
+            for (int gi : hashOrder(common_globals)) {
+                const Global& g = link.symbols.globals[size_t(gi)];
+                if (g.object != obj.number) continue;
+                uint32_t align = 1;
+                while (align < g.common_align && align < 16) align <<= 1;
+                size = alignUp(size, align) + g.size;
+                any = true;
+            }
+            if (!any) continue;
+            if (!header) out += "\nDiscarded input sections\n\n";
+            header = true;
+            sectionLine(out, "COMMON", 0, size, obj.elf.name);
+        }
+    }
+
+    uint32_t symbolValue(const char* name) const {
+        auto it = link.symbols.index.find(name);
+        if (it == link.symbols.index.end()) return 0;
+        const Global& g = link.symbols.globals[size_t(it->second)];
+        return g.state == DEFINED && g.shndx == SHN_ABS ? g.value : g.address;
+    }
+    bool tiny() const { return link.target.arch == "avrtiny"; }
+
+    void memory() {
+        out += "\nMemory Configuration\n\nName             Origin             Length             Attributes\n";
+        auto region = [&](const char* name, uint32_t origin, const char* length, const char* attributes) {
+            char line[128];
+            std::snprintf(line, sizeof line, "%-16s %s %s %s\n", name, hex(origin).c_str(), hex(symbolValue(length)).c_str(),
+                          attributes);
+            out += line;
+        };
+        region("text", symbolValue("__TEXT_REGION_ORIGIN__"), "__TEXT_REGION_LENGTH__", "xr");
+        region("data", symbolValue("__DATA_REGION_ORIGIN__"), "__DATA_REGION_LENGTH__", "rw !x");
+        if (tiny()) {
+            region("config", 0x820000, "__FUSE_REGION_LENGTH__", "rw !x");
+        } else {
+            region("eeprom", 0x810000, "__EEPROM_REGION_LENGTH__", "rw !x");
+            region("fuse", 0x820000, "__FUSE_REGION_LENGTH__", "rw !x");
+        }
+        region("lock", 0x830000, "__LOCK_REGION_LENGTH__", "rw !x");
+        region("signature", 0x840000, "__SIGNATURE_REGION_LENGTH__", "rw !x");
+        if (!tiny()) region("user_signatures", 0x850000, "__USER_SIGNATURE_REGION_LENGTH__", "rw !x");
+        out += "*default*        " + hex(0) + " 0xffffffffffffffff\n";
+    }
+
+    // The command line's inputs as ld loaded them: the libraries by the paths found.
+    void loads() {
+        const auto& archives = link.inputs.archives;
+        size_t next_archive = 0;
+        auto load = [&](const std::string& path) { out += "LOAD " + path + "\n"; };
+        if (link.target.device && !link.options.no_startfiles && !link.inputs.objects.empty())
+            load(link.inputs.objects[0].elf.name);
+        for (const ElfLinkInput& input : link.options.inputs) {
+            switch (input.kind) {
+            case ElfLinkInput::GROUP_START: out += "START GROUP\n"; break;
+            case ElfLinkInput::GROUP_END: out += "END GROUP\n"; break;
+            case ElfLinkInput::FILE_NAME:
+                if (next_archive < archives.size() && archives[next_archive].archive.path == input.name) ++next_archive;
+                load(input.name);
+                break;
+            default:
+                if (next_archive < archives.size()) load(archives[next_archive++].archive.path);
+                break;
+            }
+        }
+        if (link.target.device && !link.options.no_default_libs) {
+            out += "START GROUP\n";
+            while (next_archive < archives.size()) load(archives[next_archive++].archive.path);
+            out += "END GROUP\n";
+        }
+    }
+
+    void regionAssignments() {
+        const std::string arch = link.target.arch;
+        const uint32_t origin = defaultDataOrigin(arch);
+        std::vector<std::pair<const char*, uint32_t>> list = {
+            {"__TEXT_REGION_ORIGIN__", 0}, {"__DATA_REGION_ORIGIN__", origin},
+            {"__TEXT_REGION_LENGTH__", textRegionLength(arch)},
+            {"__DATA_REGION_LENGTH__", tiny() ? 0x100 : 0x10000 - (origin & 0xFFFF)}};
+        if (!tiny()) list.emplace_back("__EEPROM_REGION_LENGTH__", 64 * 1024);
+        list.emplace_back("__FUSE_REGION_LENGTH__", tiny() ? 2 : 1024);
+        list.emplace_back("__LOCK_REGION_LENGTH__", tiny() ? 2 : 1024);
+        list.emplace_back("__SIGNATURE_REGION_LENGTH__", tiny() ? 4 : 1024);
+        if (!tiny()) list.emplace_back("__USER_SIGNATURE_REGION_LENGTH__", 1024);
+        if (tiny()) list.emplace_back("__RODATA_PM_OFFSET__", 0x4000);
+        for (const auto& [name, fallback] : list) {
+            auto it = link.symbols.index.find(name);
+            const bool from_input = it != link.symbols.index.end() && link.symbols.globals[size_t(it->second)].state == DEFINED;
+            const std::string value = from_input ? "[" + hex(symbolValue(name)) + "]" : hex(symbolValue(name));
+            char text[160];
+            std::snprintf(text, sizeof text, "%s = DEFINED (%s)?%s:0x%x", name, name, name, fallback);
+            assignmentLine(out, value, text);
+        }
+    }
+
+    void unplacedSection(const ScriptText& section) {
+        out += std::string("\n") + section.name + "\n";
+        for (const char* patterns : section.statements) out += std::string(" *(") + patterns + ")\n";
+    }
+
+    static std::string statementText(const Statement& st) {
+        if (st.kind == Statement::COMMON_SYMBOLS) return " *(COMMON)";
+        std::string joined;
+        for (const char* p : st.patterns) joined += (joined.empty() ? "" : " ") + std::string(p);
+        if (st.keep && (joined == ".ctors" || joined == ".dtors")) return " SORT(*)(" + joined + ")";
+        return std::string(" ") + (st.file ? st.file : "*") + (st.file ? ":*(" : "(") + joined + ")";
+    }
+
+    void outputSection(int os) {
+        const OutputSection& section = link.layout.outs[size_t(os)];
+        // ld keeps an empty output section where the script assigns in it.
+        bool assigns = keptEmpty(link, size_t(os));
+        for (const Statement& st : link.layout.script[size_t(os)].statements)
+            if (!section.orphan && st.kind == Statement::SYMBOL) assigns = true;
+        const bool present = section.size != 0 || assigns;
+        out += "\n";
+        if (present) {
+            nameColumn(out, section.name);
+            out += hex(section.vma) + " " + sizeField(section.size);
+            if (section.vma != section.lma) out += " load address " + hex(section.lma);
+            out += "\n";
+        } else {
+            out += section.name + "\n";
+        }
+        const auto& statements = link.layout.script[size_t(os)].statements;
+        std::vector<std::vector<std::pair<int, int>>> placed(statements.size() + 1);
+        size_t common_statement = statements.size();
+        for (size_t k = 0; k < statements.size(); ++k)
+            if (statements[k].kind == Statement::COMMON_SYMBOLS) common_statement = k;
+        for (auto [o, i] : section.inputs) {
+            size_t k = statements.size();
+            if (i < 0) k = common_statement;
+            else if (!section.orphan) k = size_t(link.inputs.objects[size_t(o)].sections[size_t(i)].statement);
+            placed[std::min(k, statements.size())].emplace_back(o, i);
+        }
+        uint32_t dot = section.vma;
+        auto inputs = [&](const std::vector<std::pair<int, int>>& list) {
+            for (auto [o, i] : list) {
+                const InputObject& obj = link.inputs.objects[size_t(o)];
+                uint32_t address, size;
+                std::string name;
+                if (i < 0) {
+                    address = section.vma + obj.common_offset;
+                    size = obj.common_size;
+                    name = "COMMON";
+                } else {
+                    address = section.vma + obj.sections[size_t(i)].offset;
+                    size = obj.sections[size_t(i)].size;
+                    name = obj.elf.sections[size_t(i)].name;
+                }
+                if (address > dot) fillLine(out, dot, address - dot);
+                // A merged section whose strings all lie in others keeps its own size in ld's map.
+                const uint32_t raw = i < 0 ? size : obj.elf.sections[size_t(i)].size;
+                sectionLine(out, name, address, size == 0 ? raw : size, obj.elf.name);
+                if (i >= 0 && size != 0 && size != raw) {
+                    out.append(35, ' ');
+                    out += sizeField(obj.elf.sections[size_t(i)].size) + " (size before relaxing)\n";
+                }
+                if (i < 0) {
+                    for (int gi : obj.commons)
+                        symbolLine(out, link.symbols.globals[size_t(gi)].address, link.symbols.globals[size_t(gi)].name);
+                } else {
+                    sectionSymbols(o, uint32_t(i));
+                }
+                dot = std::max(dot, address + size);
+            }
+        };
+        if (!section.orphan) {
+            for (size_t k = 0; k < statements.size(); ++k) {
+                const Statement& st = statements[k];
+                auto scriptSymbol = [&](const char* name) -> const uint32_t* {
+                    auto it = link.symbols.script_symbols.find(name);
+                    return it == link.symbols.script_symbols.end() ? nullptr : &it->second;
+                };
+                switch (st.kind) {
+                case Statement::ALIGN2: {
+                    const uint32_t aligned = alignUp(dot, 2);
+                    assignmentLine(out, hex(aligned), ". = ALIGN (0x2)");
+                    if (aligned > dot && present) fillLine(out, dot, aligned - dot);
+                    dot = aligned;
+                    break;
+                }
+                case Statement::SYMBOL: {
+                    const uint32_t* value = scriptSymbol(st.symbol);
+                    assignmentLine(out, hex(value ? *value : dot), std::string(st.symbol) + " = .");
+                    break;
+                }
+                case Statement::PROVIDE: {
+                    const uint32_t* value = scriptSymbol(st.symbol);
+                    assignmentLine(out, value ? hex(*value) : "[!provide]", "PROVIDE (" + std::string(st.symbol) + ", .)");
+                    break;
+                }
+                default:
+                    out += statementText(st) + "\n";
+                    // ld's stub section is there on every device, empty without stubs.
+                    if (!link.stubs.enabled && st.patterns.size() == 1 && !std::strcmp(st.patterns[0], ".trampolines"))
+                        sectionLine(out, ".trampolines", dot, 0, "linker stubs");
+                    break;
+                }
+                inputs(placed[k]);
+            }
+        }
+        inputs(placed[statements.size()]);
+        if (os == OUT_BSS) {
+            const OutputSection& data = link.layout.outs[OUT_DATA];
+            assignmentLine(out, hex(data.lma), "__data_load_start = LOADADDR (.data)");
+            assignmentLine(out, hex(data.lma + data.size), "__data_load_end = (__data_load_start + SIZEOF (.data))");
+        }
+    }
+
+    // The non-allocated sections: each input at its alignment from 0; merged strings (.comment)
+    // all in the first input, the others after them at their own size, as ld shows them.
+    void nonAllocated(const std::string& name, const std::vector<const char*>& statements,
+                      const std::vector<std::vector<std::pair<int, int>>>& placed) {
+        uint32_t total = 0;
+        bool merge = true, any = false;
+        std::vector<std::string> strings;
+        std::unordered_map<std::string, bool> seen;
+        for (const auto& list : placed)
+            for (auto [o, i] : list) {
+                const Section& s = link.inputs.objects[size_t(o)].elf.sections[size_t(i)];
+                any = true;
+                if ((s.flags & (SHF_MERGE | SHF_STRINGS)) != (SHF_MERGE | SHF_STRINGS) || s.entsize != 1 || !s.data) {
+                    merge = false;
+                    continue;
+                }
+                for (uint32_t at = 0; at < s.size;) {
+                    const uint8_t* end = static_cast<const uint8_t*>(std::memchr(s.data + at, 0, s.size - at));
+                    const uint32_t len = end ? uint32_t(end - (s.data + at)) : s.size - at;
+                    std::string text(reinterpret_cast<const char*>(s.data + at), len);
+                    if (seen.emplace(text, true).second) strings.push_back(text);
+                    at += len + 1;
+                }
+            }
+        // ld merges a string that ends another into it: reversed and sorted, such a string is
+        // a prefix of the next one.
+        for (std::string& s : strings) std::reverse(s.begin(), s.end());
+        std::sort(strings.begin(), strings.end());
+        uint32_t merged = 0;
+        for (size_t k = 0; k < strings.size(); ++k)
+            if (k + 1 == strings.size() || strings[k + 1].compare(0, strings[k].size(), strings[k]) != 0)
+                merged += uint32_t(strings[k].size() + 1);
+        // The size first, so that the header can be written before the inputs.
+        if (!merge)
+            for (const auto& list : placed)
+                for (auto [o, i] : list) {
+                    const Section& s = link.inputs.objects[size_t(o)].elf.sections[size_t(i)];
+                    total = alignUp(total, s.addralign ? s.addralign : 1) + s.size;
+                }
+        else
+            total = merged;
+        out += "\n";
+        if (any) {
+            nameColumn(out, name);
+            out += hex(0) + " " + sizeField(total) + "\n";
+        } else {
+            out += name + "\n";
+        }
+        uint32_t dot = 0;
+        bool first = true;
+        for (size_t k = 0; k < placed.size(); ++k) {
+            if (k < statements.size()) out += std::string(" *(") + statements[k] + ")\n";
+            for (auto [o, i] : placed[k]) {
+                const InputObject& obj = link.inputs.objects[size_t(o)];
+                const Section& s = obj.elf.sections[size_t(i)];
+                if (merge) {
+                    sectionLine(out, s.name, first ? 0 : merged, first ? merged : s.size, obj.elf.name);
+                    if (first && merged != s.size) {
+                        out.append(35, ' ');
+                        out += sizeField(s.size) + " (size before relaxing)\n";
+                    }
+                    first = false;
+                    continue;
+                }
+                const uint32_t address = alignUp(dot, s.addralign ? s.addralign : 1);
+                if (address > dot) fillLine(out, dot, address - dot);
+                sectionLine(out, s.name, address, s.size, obj.elf.name);
+                dot = address + s.size;
+            }
+        }
+    }
+
+    void scriptAndMemoryMap() {
+        out += "\nLinker script and memory map\n\n";
+        const uint32_t data_default = defaultDataOrigin(link.target.arch);
+        if (link.target.device && link.target.data_origin != data_default) {
+            char line[80];
+            std::snprintf(line, sizeof line, "Address of section .data set to 0x%x\n", link.target.data_origin);
+            out += line;
+        }
+        for (const auto& [name, address] : link.options.section_starts) {
+            char line[160];
+            std::snprintf(line, sizeof line, "Address of section %s set to 0x%x\n", name.c_str(), address);
+            out += line;
+        }
+        loads();
+        regionAssignments();
+        for (const ScriptText& section : frontSections()) unplacedSection(section);
+        for (int os : link.layout.order) outputSection(os);
+
+        // The non-allocated inputs: to the first tail section whose pattern matches, the rest
+        // orphans after .comment, one output section per name.
+        const auto& tail = tailSections();
+        std::vector<std::vector<std::vector<std::pair<int, int>>>> placed(tail.size());
+        for (size_t t = 0; t < tail.size(); ++t) placed[t].resize(tail[t].statements.size());
+        std::vector<std::string> orphan_names;
+        std::map<std::string, std::vector<std::pair<int, int>>> orphans;
+        for (const InputObject& obj : link.inputs.objects)
+            for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+                const Section& s = obj.elf.sections[i];
+                const InputSection& in = obj.sections[i];
+                if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded) continue;
+                bool found = false;
+                for (size_t t = 0; t < tail.size() && !found; ++t)
+                    for (size_t k = 0; k < tail[t].statements.size() && !found; ++k)
+                        if (matchesAny(tail[t].statements[k], s.name)) {
+                            placed[t][k].emplace_back(obj.number, int(i));
+                            found = true;
+                        }
+                if (found) continue;
+                auto [it, fresh] = orphans.try_emplace(s.name);
+                if (fresh) orphan_names.push_back(s.name);
+                it->second.emplace_back(obj.number, int(i));
+            }
+        for (size_t t = 0; t < tail.size(); ++t) {
+            nonAllocated(tail[t].name, tail[t].statements, placed[t]);
+            if (std::strcmp(tail[t].name, ".comment") != 0) continue;
+            for (const std::string& name : orphan_names) nonAllocated(name, {}, {orphans[name]});
+        }
+        const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
+        out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
+    }
+
+    // Every global an input names, with the files: those that define it, then those with it
+    // common, then those that refer to it, each newest first.
+    void crossReference() {
+        const auto& globals = link.symbols.globals;
+        struct Refs {
+            std::vector<int> defs, commons, refs;
+        };
+        std::vector<Refs> by_global(globals.size());
+        std::vector<bool> named(globals.size(), false);
+        for (const InputObject& obj : link.inputs.objects)
+            for (uint32_t i = obj.elf.first_global; i < obj.elf.symbols.size(); ++i) {
+                const int gi = obj.globals[i];
+                if (gi < 0) continue;
+                const elf::Symbol& s = obj.elf.symbols[i];
+                Refs& r = by_global[size_t(gi)];
+                std::vector<int>* list = &r.refs;
+                if (s.shndx == SHN_COMMON) list = &r.commons;
+                else if (s.shndx != SHN_UNDEF && !(s.shndx < SHN_LORESERVE && obj.sections[s.shndx].discarded)) list = &r.defs;
+                auto seen = [&](const std::vector<int>& l) { return !l.empty() && l.back() == obj.number; };
+                if (seen(r.defs) || seen(r.commons) || seen(r.refs)) continue;
+                list->push_back(obj.number);
+                named[size_t(gi)] = true;
+            }
+        std::vector<int> list;
+        for (size_t g = 0; g < globals.size(); ++g) {
+            if (!named[g]) continue;
+            const Global& sym = globals[g];
+            if (sym.state == DEFINED && sym.shndx < SHN_LORESERVE) {
+                const InputSection& in = link.inputs.objects[size_t(sym.object)].sections[sym.shndx];
+                if (in.out < 0 || !in.live) continue;
+            }
+            list.push_back(int(g));
+        }
+        std::sort(list.begin(), list.end(), [&](int a, int b) { return globals[size_t(a)].name < globals[size_t(b)].name; });
+        out += "\nCross Reference Table\n\nSymbol                                            File\n";
+        for (int gi : list) {
+            const Refs& r = by_global[size_t(gi)];
+            std::string line = globals[size_t(gi)].name + " ";
+            for (const std::vector<int>* files : {&r.defs, &r.commons, &r.refs})
+                for (auto it = files->rbegin(); it != files->rend(); ++it) {
+                    if (line.size() < 50) line.append(50 - line.size(), ' ');
+                    out += line + fileName(*it) + "\n";
+                    line.clear();
+                }
+        }
+    }
+};
+
+}  // namespace
+
+void writeLdMap(const LinkContext& link) {
+    MapWriter writer(link);
+    for (size_t g = 0; g < link.symbols.globals.size(); ++g) {
+        const Global& sym = link.symbols.globals[g];
+        if (sym.state == DEFINED && sym.shndx != SHN_ABS && sym.shndx < SHN_LORESERVE)
+            writer.defined_in[MapWriter::key(sym.object, sym.shndx)].push_back(int(g));
+        if (sym.state == COMMON) writer.common_globals.push_back(int(g));
+    }
+    writer.archiveMembers();
+    writer.commons();
+    writer.discarded();
+    writer.memory();
+    writer.scriptAndMemoryMap();
+    if (link.options.cref) writer.crossReference();
+    const std::string& path = link.options.map_path;
+    if (path == "-") {
+        std::fwrite(writer.out.data(), 1, writer.out.size(), stdout);
+        return;
+    }
+    FileHandle map(openOutput(path, nullptr, "w"));
+    std::fwrite(writer.out.data(), 1, writer.out.size(), map.get());
+    closeOutput(map, path);
+}
+
+}  // namespace elf
