@@ -206,6 +206,19 @@ struct MapWriter {
         }
     }
 
+    // Under --gc-sections an object none of whose allocated sections stays loses its
+    // non-allocated ones (.comment, debugging) too, as ld has it.
+    bool anyLive(int object) const {
+        if (!link.options.gc_sections) return true;
+        const InputObject& obj = link.inputs.objects[size_t(object)];
+        if (obj.common_live && !obj.commons.empty()) return true;
+        for (size_t i = 1; i < obj.sections.size(); ++i)
+            if ((obj.elf.sections[i].flags & SHF_ALLOC) && obj.sections[i].live && !obj.sections[i].discarded &&
+                obj.sections[i].out >= 0)
+                return true;
+        return false;
+    }
+
     void discarded() {
         bool header = false;
         for (const InputObject& obj : link.inputs.objects) {
@@ -213,7 +226,7 @@ struct MapWriter {
             for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
-                const bool dropped = in.discarded || (!in.live && (s.flags & SHF_ALLOC));
+                const bool dropped = in.discarded || (s.flags & SHF_ALLOC ? !in.live : !anyLive(obj.number));
                 if (!bfdSection(s) || (s.type != SHT_GROUP && !dropped)) continue;
                 if (!header) out += "\nDiscarded input sections\n\n";
                 header = true;
@@ -507,10 +520,11 @@ struct MapWriter {
 
     void scriptAndMemoryMap() {
         out += "\nLinker script and memory map\n\n";
-        const uint32_t data_default = defaultDataOrigin(link.target.arch);
-        if (link.target.device && link.target.data_origin != data_default) {
+        // avr-gcc's -Tdata, for a device whose data does not start where its core's do.
+        const ElfDevice* device = link.target.device;
+        if (device && device->data_start_given) {
             char line[80];
-            std::snprintf(line, sizeof line, "Address of section .data set to 0x%x\n", link.target.data_origin);
+            std::snprintf(line, sizeof line, "Address of section .data set to 0x%x\n", 0x800000 + device->ram_start);
             out += line;
         }
         for (const auto& [name, address] : link.options.section_starts) {
@@ -534,7 +548,9 @@ struct MapWriter {
             for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
-                if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded) continue;
+                if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
+                    !anyLive(obj.number))
+                    continue;
                 bool found = false;
                 for (size_t t = 0; t < tail.size() && !found; ++t)
                     for (size_t k = 0; k < tail[t].statements.size() && !found; ++k)
@@ -574,21 +590,16 @@ struct MapWriter {
                 std::vector<int>* list = &r.refs;
                 if (s.shndx == SHN_COMMON) list = &r.commons;
                 else if (s.shndx != SHN_UNDEF && !(s.shndx < SHN_LORESERVE && obj.sections[s.shndx].discarded)) list = &r.defs;
+                // A weak definition of a symbol already defined is not noted.
+                if (list == &r.defs && s.bind() == STB_WEAK && !r.defs.empty()) continue;
                 auto seen = [&](const std::vector<int>& l) { return !l.empty() && l.back() == obj.number; };
                 if (seen(r.defs) || seen(r.commons) || seen(r.refs)) continue;
                 list->push_back(obj.number);
                 named[size_t(gi)] = true;
             }
         std::vector<int> list;
-        for (size_t g = 0; g < globals.size(); ++g) {
-            if (!named[g]) continue;
-            const Global& sym = globals[g];
-            if (sym.state == DEFINED && sym.shndx < SHN_LORESERVE) {
-                const InputSection& in = link.inputs.objects[size_t(sym.object)].sections[sym.shndx];
-                if (in.out < 0 || !in.live) continue;
-            }
-            list.push_back(int(g));
-        }
+        for (size_t g = 0; g < globals.size(); ++g)
+            if (named[g]) list.push_back(int(g));
         std::sort(list.begin(), list.end(), [&](int a, int b) { return globals[size_t(a)].name < globals[size_t(b)].name; });
         out += "\nCross Reference Table\n\nSymbol                                            File\n";
         for (int gi : list) {
