@@ -134,6 +134,13 @@ TEST(ElfLdMessagesTest, TextsAreAvrLds) {
     }
 }
 
+// 1900 bytes of .data from 0x800100 fit the 2 KB of RAM: avr-ld links it without a word.
+TEST(ElfLdMessagesTest, DataThatFitsIsNoOverflow) {
+    int status = 1;
+    EXPECT_EQ(link({"fits", {"fit.o"}, "atmega328p", true, {}, ""}, true, status), "");
+    EXPECT_EQ(status, 0);
+}
+
 // The own command line keeps its forms: one line per undefined symbol, "!ERROR " prefixes.
 TEST(ElfLdMessagesTest, OwnFormsStay) {
     int status = 0;
