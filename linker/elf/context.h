@@ -187,6 +187,21 @@ struct Target {
     std::vector<std::string> search_dirs;
 };
 
+// ---- messages ----
+
+// What the messages remember between them (diagnostics.h): bkwlink reports an undefined symbol
+// once; ld prints a function's "In function" line once for a run of messages in it, stops after
+// five references in a row to one undefined symbol and after ten truncated relocations.
+struct Messages {
+    std::set<int> reported_undefined;
+    const InputObject* last_object = nullptr;  // the last "In function" line's, null: none
+    std::string last_file, last_function;
+    bool last_has_file = false;
+    std::string undefined_name;  // the undefined symbol of the last reference, and its run
+    int undefined_in_row = 0;
+    int overflows_left = 10;
+};
+
 // ---- the link ----
 
 // What the command line asks of the passes (link.cpp takes it from the request; see link.h).
@@ -199,6 +214,7 @@ struct LinkContext {
     Layout layout;
     Merging merge;
     LinkerStubs stubs;
+    mutable Messages messages;  // printed from passes that read the link only
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
 };
 

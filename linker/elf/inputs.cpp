@@ -6,9 +6,11 @@
 // avr-gcc passes them) form one group, searched in turn until no new undefined symbol appears.
 #include "linker/elf/inputs.h"
 
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 
+#include "linker/elf/diagnostics.h"
 #include "linker/elf/resolve.h"
 #include "linker/elf/target.h"
 
@@ -99,7 +101,7 @@ bool addFile(LinkContext& link, const std::string& path) {
     std::string why;
     std::shared_ptr<const Bytes> buffer = Bytes::map(path, why);
     if (!buffer) {
-        error(why + " '" + path + "'");
+        inputNotOpened(link, path, why, errno);
         return false;
     }
     if (isArchive(*buffer)) {
@@ -176,7 +178,7 @@ bool loadDefaultLibraries(LinkContext& link) {
     for (const char* name : {"gcc", "m", "c", ""}) {
         const std::string path = findLibrary(link, *name ? name : link.target.device->name);
         if (path.empty()) {
-            if (*name) error(std::string("cannot find -l") + name);
+            if (*name) libraryNotFound(link, name);
             continue;
         }
         if (!addFile(link, path)) continue;
@@ -227,7 +229,7 @@ bool loadInputs(LinkContext& link) {
         if (input.kind == ElfLinkInput::LIBRARY) {
             path = findLibrary(link, input.name);
             if (path.empty()) {
-                error("cannot find -l" + input.name);
+                libraryNotFound(link, input.name);
                 continue;
             }
         }

@@ -104,6 +104,7 @@ int runElfLink(const ElfLinkRequest& request) {
     elf::mergeSections(link);
     beginPhase("layout");
     if (!elf::layOut(link)) return 1;
+    if (request.ld_mode) elf::checkRegions(link);  // ld goes on to relocate a link that does not fit
     beginPhase("relocate");
     if (!elf::relocate(link)) return 1;
     beginPhase("compressor");

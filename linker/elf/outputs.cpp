@@ -7,8 +7,10 @@
 
 #include "linker/common/intel_hex.h"
 #include "linker/common/memory_usage.h"
+#include "linker/elf/diagnostics.h"
 #include "linker/elf/elf_writer.h"
 #include "linker/elf/layout.h"
+#include "linker/elf/resolve.h"
 #include "linker/elf/symbols.h"
 #include "linker/elf/target.h"
 
@@ -244,7 +246,8 @@ void reportMemory(const LinkContext& link) {
         if (out.region == REGION_DATA) ram_used += out.size;
     }
     const uint32_t eeprom_used = link.layout.outs[OUT_EEPROM].size;
-    if (!link.target.device) return;
+    // ld checks its regions after the layout (diagnostics.h) and reports no usage.
+    if (!link.target.device || link.options.ld_mode) return;
     const ElfDevice& d = *link.target.device;
     if (d.flash_size) std::fprintf(stderr, "Device %d%% full.\n", int(uint64_t(flash_used) * 100 / d.flash_size));
     if (link.options.print_memory_usage) {
@@ -270,6 +273,77 @@ void reportMemory(const LinkContext& link) {
     check("FLASH", flash_used, d.flash_size, "needed");
     check("RAM", ram_used, d.ram_size, "of static data");
     check("EEPROM", eeprom_used, d.eeprom_size, "needed");
+}
+
+namespace {
+
+struct RegionState {
+    const char* name;
+    uint32_t origin, length, current = 0;
+    bool had_full_message = false;
+};
+
+// A section's own address (ld's address expression): --section-start or -Tdata, or the
+// script's for .bss, .noinit and the tiny core's .rodata.
+bool hasAddressExpression(const LinkContext& link, size_t os) {
+    const OutputSection& out = link.layout.outs[os];
+    for (const auto& [name, address] : link.options.section_starts)
+        if (name == out.name) return true;
+    if (os == OUT_DATA) return link.target.device && link.target.device->data_start_given;
+    return !out.orphan && (os == OUT_BSS || os == OUT_NOINIT || os == OUT_RODATA);
+}
+
+}  // namespace
+
+void checkRegions(LinkContext& link) {
+    const bool tiny = link.target.arch == "avrtiny";
+    const Global& data_origin = link.symbols.globals[size_t(lookup(link, "__DATA_REGION_ORIGIN__", false))];
+    RegionState regions[REGION_COUNT] = {
+        {"text", 0, scriptValue(link, "__TEXT_REGION_LENGTH__")},
+        {"data", data_origin.state == DEFINED && data_origin.shndx == SHN_ABS ? data_origin.value : data_origin.address,
+         scriptValue(link, "__DATA_REGION_LENGTH__")},
+        {"eeprom", 0x810000, tiny ? 0 : scriptValue(link, "__EEPROM_REGION_LENGTH__")},
+        {tiny ? "config" : "fuse", 0x820000, scriptValue(link, "__FUSE_REGION_LENGTH__")},
+        {"lock", 0x830000, scriptValue(link, "__LOCK_REGION_LENGTH__")},
+        {"signature", 0x840000, scriptValue(link, "__SIGNATURE_REGION_LENGTH__")},
+        {"user_signatures", 0x850000, tiny ? 0 : scriptValue(link, "__USER_SIGNATURE_REGION_LENGTH__")},
+    };
+    auto check = [&](const OutputSection& out, RegionState& region, bool address_expression, uint32_t base) {
+        const bool outside = region.current < region.origin || region.current - region.origin > region.length;
+        if (!outside || (region.current == region.origin + region.length && base != 0)) return;
+        if (address_expression) {
+            sectionNotInRegion(link, out.name, region.name, region.current);
+        } else if (!region.had_full_message) {
+            region.had_full_message = true;
+            sectionWillNotFit(link, out.name, region.name);
+        }
+    };
+    // ld sizes the sections twice, checking the regions each time.
+    int loaded = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (RegionState& region : regions) region.current = region.origin;
+        for (const int placed : link.layout.order) {
+            const size_t os = size_t(placed);
+            const OutputSection& out = link.layout.outs[os];
+            if (out.size == 0 && !keptEmpty(link, os)) continue;
+            if (pass == 0 && out.type == SHT_PROGBITS && out.size) ++loaded;
+            if (out.region == REGION_DEFAULT) continue;
+            if (out.orphan && hasAddressExpression(link, os)) continue;  // in no region (layout.cpp)
+            RegionState& region = regions[out.region];
+            region.current = out.vma + out.size;
+            check(out, region, hasAddressExpression(link, os), out.vma);
+            if (out.lma_region != REGION_DEFAULT && out.lma_region != out.region && out.type == SHT_PROGBITS) {
+                RegionState& load = regions[out.lma_region];
+                load.current = out.lma + out.size;
+                check(out, load, false, out.lma);
+            }
+        }
+    }
+    // ld says by how much only where it compares two or more loaded sections for overlaps.
+    if (loaded < 2) return;
+    for (const RegionState& region : regions)
+        if (region.had_full_message)
+            regionOverflowed(region.name, long(region.current) - long(region.origin + region.length));
 }
 
 }  // namespace elf

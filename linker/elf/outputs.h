@@ -9,6 +9,9 @@ namespace elf {
 // "Device N% full." and --print-memory-usage's lines; a memory the device does not have room
 // for is an error.
 void reportMemory(const LinkContext& link);
+// ld mode: ld's region checks over the laid-out sections instead (its messages, its two sizing
+// passes); the link goes on to relocate.
+void checkRegions(LinkContext& link);
 // Flash: every loaded section but EEPROM, fuse, lock, signature and config bytes at its load
 // address (.text, the .data initialisers and orphans; what avr-objcopy -O ihex -R .eeprom
 // -R .fuse -R .lock -R .signature writes), sections that meet as one run of records. EEPROM:

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "linker/elf/diagnostics.h"
 #include "linker/elf/symbols.h"
 
 namespace elf {
@@ -48,7 +49,15 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
                       unsigned(value));
         return std::string(where);
     };
-    auto overflow = [&](const char* what) { error(describe() + ": " + what); };
+    // The field cannot hold the value (ld: truncated), or cannot be written at all (ld: out of range).
+    auto overflow = [&](const char* what) {
+        relocationProblem(link, obj, uint32_t(section_index), rel, reloc_names[type], RelocProblem::TRUNCATED,
+                          describe() + ": " + what);
+    };
+    auto out_of_range = [&](const char* what) {
+        relocationProblem(link, obj, uint32_t(section_index), rel, reloc_names[type], RelocProblem::OUT_OF_RANGE,
+                          describe() + ": " + what);
+    };
     auto ldi = [&](int64_t x) {
         uint32_t w = get16(p);
         w = (w & 0xf0f0) | (uint32_t(x) & 0xf) | ((uint32_t(x) << 4) & 0xf00);
@@ -62,7 +71,7 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
     case R_AVR_NONE: break;
     case R_AVR_7_PCREL: {
         srel = v - int64_t(place) - 2;
-        if (srel & 1) { overflow("odd branch target"); break; }
+        if (srel & 1) { out_of_range("odd branch target"); break; }
         if (srel > 127 || srel < -128) { overflow("relocation truncated to fit (branch out of range +-64 words)"); break; }
         uint32_t w = get16(p);
         w = (w & 0xfc07) | (uint32_t((srel >> 1) << 3) & 0x3f8);
@@ -71,7 +80,7 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
     }
     case R_AVR_13_PCREL: {
         srel = v - int64_t(place) - 2;
-        if (srel & 1) { overflow("odd branch target"); break; }
+        if (srel & 1) { out_of_range("odd branch target"); break; }
         srel >>= 1;
         if ((srel < -2048 || srel > 2047) && !wrap_ok) {
             overflow("relocation truncated to fit (rjmp/rcall out of range +-2K words)");
@@ -139,7 +148,7 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
     case R_AVR_LO8_LDI_PM:
     case R_AVR_HI8_LDI_PM:
     case R_AVR_HH8_LDI_PM:
-        if (srel & 1) { overflow("odd code address"); break; }
+        if (srel & 1) { out_of_range("odd code address"); break; }
         if (type == R_AVR_16_PM) {
             put16(p, uint32_t(srel >> 1) & 0xffff);
         } else if (type == R_AVR_LO8_LDI_PM || type == R_AVR_LO8_LDI_GS) {
@@ -154,14 +163,14 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
     case R_AVR_HI8_LDI_PM_NEG:
     case R_AVR_HH8_LDI_PM_NEG:
         srel = -srel;
-        if (srel & 1) { overflow("odd code address"); break; }
+        if (srel & 1) { out_of_range("odd code address"); break; }
         srel >>= 1;
         if (type == R_AVR_LO8_LDI_PM_NEG) ldi(srel);
         else if (type == R_AVR_HI8_LDI_PM_NEG) ldi((srel >> 8) & 0xff);
         else ldi((srel >> 16) & 0xff);
         break;
     case R_AVR_CALL: {
-        if (srel & 1) { overflow("odd code address"); break; }
+        if (srel & 1) { out_of_range("odd code address"); break; }
         if (srel < 0 || srel >= (int64_t(1) << 23)) { overflow("relocation truncated to fit (call/jmp beyond 8 MB)"); break; }
         srel >>= 1;
         uint32_t w = get16(p);
@@ -175,17 +184,17 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
     case R_AVR_DIFF32:
         break;  // the contents already hold the difference
     case R_AVR_LDS_STS_16: {
-        if ((srel & 0xFFFF) < 0x40 || (srel & 0xFFFF) > 0xbf) { overflow("relocation truncated to fit (LDS/STS address 0x40..0xBF)"); break; }
+        if ((srel & 0xFFFF) < 0x40 || (srel & 0xFFFF) > 0xbf) { out_of_range("relocation truncated to fit (LDS/STS address 0x40..0xBF)"); break; }
         const uint32_t x = uint32_t(srel) & 0x7f;
         put16(p, get16(p) | (x & 0x0f) | ((x & 0x30) << 5) | ((x & 0x40) << 2));
         break;
     }
     case R_AVR_PORT6:
-        if ((srel & 0xffff) > 0x3f) { overflow("relocation truncated to fit (I/O address 0..63)"); break; }
+        if ((srel & 0xffff) > 0x3f) { out_of_range("relocation truncated to fit (I/O address 0..63)"); break; }
         put16(p, (get16(p) & 0xf9f0) | ((uint32_t(srel) & 0x30) << 5) | (uint32_t(srel) & 0x0f));
         break;
     case R_AVR_PORT5:
-        if ((srel & 0xffff) > 0x1f) { overflow("relocation truncated to fit (I/O address 0..31)"); break; }
+        if ((srel & 0xffff) > 0x1f) { out_of_range("relocation truncated to fit (I/O address 0..31)"); break; }
         put16(p, (get16(p) & 0xff07) | ((uint32_t(srel) & 0x1f) << 3));
         break;
     case R_AVR_16:
@@ -217,8 +226,7 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
 
 namespace {
 
-void relocateSection(LinkContext& link, InputObject& obj, size_t i, std::vector<std::vector<uint8_t>>& contents,
-                     std::set<int>& reported) {
+void relocateSection(LinkContext& link, InputObject& obj, size_t i, std::vector<std::vector<uint8_t>>& contents) {
     const InputSection& in = obj.sections[i];
     if (in.out < 0 || !in.live || in.discarded || in.merged) return;
     const elf::Section& s = obj.elf.sections[i];
@@ -255,13 +263,8 @@ void relocateSection(LinkContext& link, InputObject& obj, size_t i, std::vector<
                 std::memset(field, 0, width);  // against a discarded section: ld zeroes the field
                 continue;
             }
-            const int gi = obj.globals[rel.symbol];
-            if (gi < 0 || reported.insert(gi).second) {
-                char text[64];
-                std::snprintf(text, sizeof text, "+0x%x", rel.offset);
-                error(obj.elf.name + ": section " + s.name + text + ": undefined reference to `" +
-                      symbolName(link, obj, rel.symbol) + "'");
-            }
+            undefinedReference(link, obj, uint32_t(i), rel.offset, obj.globals[rel.symbol],
+                               symbolName(link, obj, rel.symbol));
             continue;
         }
         applyRelocation(link, obj, int(i), rel, field, out.vma + in.offset + rel.offset, value);
@@ -290,9 +293,8 @@ std::vector<std::vector<uint8_t>> relocatedContents(LinkContext& link) {
             }
         }
     }
-    std::set<int> reported;  // undefined symbols are reported once each, at their first reference
     for (InputObject& obj : link.inputs.objects)
-        for (size_t i = 1; i < obj.sections.size(); ++i) relocateSection(link, obj, i, contents, reported);
+        for (size_t i = 1; i < obj.sections.size(); ++i) relocateSection(link, obj, i, contents);
     return contents;
 }
 

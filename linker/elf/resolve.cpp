@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "linker/elf/diagnostics.h"
 #include "linker/elf/target.h"
 
 namespace elf {
@@ -120,8 +121,7 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
             g.size = s.size;
             g.type = s.type();
         } else if (g.state == DEFINED && !g.weak && !weak) {
-            error(obj.elf.name + ": multiple definition of `" + s.name + "'; first defined in " +
-                  objects[size_t(g.object)].elf.name);
+            multipleDefinition(link, obj, i, g);
         }
         g.referenced = true;
     }

@@ -1,0 +1,216 @@
+// The ELF link's messages in both forms (see diagnostics.h).
+#include "linker/elf/diagnostics.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+
+namespace elf {
+
+namespace {
+
+constexpr uint8_t STT_COMMON = 5, STT_TLS = 6;  // bfd's object kinds, never a function
+
+// ld's messages carry their own prefix (a location or the program's name); each is an error.
+void ldError(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    ++diag.error_count;
+}
+
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", unsigned(value));
+    return text;
+}
+
+std::string sectionName(const InputObject& obj, uint32_t section) {
+    if (section == SHN_ABS) return "*ABS*";
+    if (section == SHN_COMMON) return "COMMON";
+    return section < obj.elf.sections.size() ? obj.elf.sections[section].name : "*UND*";
+}
+
+// bfd's guess at the function an offset lies in: the symbol of the section (not an object, a
+// section or a file symbol) with the highest value at or below it, of the larger size on a tie;
+// whether it ends before the offset does not matter. Its file is the file symbol before it,
+// for a global only when no file symbol follows another symbol before it.
+bool functionAt(const Object& elf, uint32_t section, uint32_t offset, std::string& file, std::string& function) {
+    const Symbol* found = nullptr;
+    const Symbol* found_file = nullptr;
+    const Symbol* last_file = nullptr;
+    uint32_t low = 0, found_size = 0;
+    bool symbol_seen = false, file_after_symbol = false;
+    for (size_t i = 1; i < elf.symbols.size(); ++i) {
+        const Symbol& s = elf.symbols[i];
+        if (s.type() == STT_FILE) {
+            last_file = &s;
+            if (symbol_seen) file_after_symbol = true;
+            continue;
+        }
+        symbol_seen = true;
+        const bool candidate = s.shndx == section && s.type() != STT_OBJECT && s.type() != STT_SECTION &&
+                               s.type() != STT_TLS && s.type() != STT_COMMON;
+        const uint32_t size = s.size ? s.size : 1;
+        if (candidate && s.value <= offset && (s.value > low || (s.value == low && size > found_size))) {
+            found = &s;
+            found_size = size;
+            low = s.value;
+            found_file = last_file && (s.bind() == STB_LOCAL || !file_after_symbol) ? last_file : nullptr;
+        }
+    }
+    if (!found) return false;
+    function = found->name;
+    file = found_file ? found_file->name : std::string();
+    return true;
+}
+
+// ld's location of an offset in an input section. In a function: "obj: In function `f':" on a
+// line of its own unless the last location named the same object, file and function, then
+// "file:(section+0x..)"; elsewhere "obj:(section+0x..)". first_defined: the form of a second
+// location ("obj:file:(section+0x..)"), which prints no function and starts the run anew.
+std::string ldLocation(const LinkContext& link, const InputObject& obj, uint32_t section, uint32_t offset,
+                       bool first_defined = false) {
+    Messages& m = link.messages;
+    std::string file, function, text;
+    const bool in_function = section < obj.elf.sections.size() && functionAt(obj.elf, section, offset, file, function);
+    bool keep_run = false;
+    if (in_function && !first_defined) {
+        if (m.last_object != &obj || !m.last_has_file || (!file.empty() && file != m.last_file) ||
+            function != m.last_function) {
+            text = obj.elf.name + ": In function `" + function + "':\n";
+            m.last_object = &obj;
+            m.last_file = file;
+            m.last_has_file = !file.empty();
+            m.last_function = function;
+        }
+        keep_run = true;
+    } else {
+        text = obj.elf.name + ":";
+    }
+    if (in_function && !file.empty()) text += file + ":";
+    text += "(" + sectionName(obj, section) + "+" + hex(offset) + ")";
+    if (!keep_run) m.last_object = nullptr;
+    return text;
+}
+
+// ld's name of a symbol: `no symbol' for an unnamed one (a section's).
+std::string ldSymbol(const std::string& name) { return name.empty() ? "no symbol" : name; }
+
+}  // namespace
+
+void undefinedReference(const LinkContext& link, const InputObject& obj, uint32_t section, uint32_t offset, int global,
+                        const std::string& name) {
+    Messages& m = link.messages;
+    if (!link.options.ld_mode) {
+        if (global < 0 || m.reported_undefined.insert(global).second)
+            error(obj.elf.name + ": section " + obj.elf.sections[section].name + "+" + hex(offset) +
+                  ": undefined reference to `" + name + "'");
+        return;
+    }
+    if (name == m.undefined_name) {
+        ++m.undefined_in_row;
+    } else {
+        m.undefined_name = name;
+        m.undefined_in_row = 0;
+    }
+    if (m.undefined_in_row < 5) {
+        ldError(ldLocation(link, obj, section, offset) + ": undefined reference to `" + ldSymbol(name) + "'\n");
+    } else if (m.undefined_in_row == 5) {
+        ldError(ldLocation(link, obj, section, offset, true) + ": more undefined references to `" + ldSymbol(name) +
+                "' follow\n");
+    } else {
+        ++diag.error_count;
+    }
+}
+
+void multipleDefinition(const LinkContext& link, const InputObject& obj, uint32_t index, const Global& first) {
+    const Symbol& s = obj.elf.symbols[index];
+    const InputObject& owner = link.inputs.objects[size_t(first.object)];
+    if (!link.options.ld_mode) {
+        error(obj.elf.name + ": multiple definition of `" + s.name + "'; first defined in " + owner.elf.name);
+        return;
+    }
+    std::string text = ldLocation(link, obj, s.shndx, s.value) + ": multiple definition of `" + s.name + "'\n";
+    text += ldLocation(link, owner, first.shndx, first.value, true) + ": first defined here\n";
+    ldError(text);
+}
+
+void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t section, const Rela& rel,
+                       const char* reloc_name, RelocProblem problem, const std::string& own_text) {
+    if (!link.options.ld_mode) {
+        error(own_text);
+        return;
+    }
+    if (problem == RelocProblem::OUT_OF_RANGE) {
+        ldError(ldLocation(link, obj, section, rel.offset) + ": warning: internal error: out of range error\n");
+        return;
+    }
+    Messages& m = link.messages;
+    if (m.overflows_left < 0) {
+        ++diag.error_count;
+        return;
+    }
+    std::string text = ldLocation(link, obj, section, rel.offset) + ":";
+    if (m.overflows_left-- == 0) {
+        ldError(text + " additional relocation overflows omitted from the output\n");
+        return;
+    }
+    text += " relocation truncated to fit: ";
+    text += reloc_name;
+    const int gi = rel.symbol >= obj.elf.first_global ? obj.globals[rel.symbol] : -1;
+    if (gi < 0) {
+        const Symbol& local = obj.elf.symbols[rel.symbol];  // a section's symbol has no name of its own
+        text += " against `" + ldSymbol(local.type() == STT_SECTION ? std::string() : local.name) + "'";
+    } else {
+        // A global by where its definition lies; an absolute or a script's symbol lies in the output.
+        const Global& g = link.symbols.globals[size_t(gi)];
+        if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) {
+            text += " against undefined symbol `" + g.name + "'";
+        } else {
+            std::string where, owner = link.options.elf_path;
+            if (g.state == SCRIPT) {
+                where = g.absolute || g.script_out < 0 ? "*ABS*" : link.layout.outs[size_t(g.script_out)].name;
+            } else if (g.state == COMMON) {
+                where = "COMMON";
+                owner = link.inputs.objects[size_t(g.object)].elf.name;
+            } else {
+                where = sectionName(link.inputs.objects[size_t(g.object)], g.shndx);
+                if (g.shndx != SHN_ABS) owner = link.inputs.objects[size_t(g.object)].elf.name;
+            }
+            text += " against symbol `" + g.name + "' defined in " + where + " section in " + owner;
+        }
+    }
+    ldError(text + "\n");
+}
+
+void libraryNotFound(const LinkContext& link, const std::string& name) {
+    if (!link.options.ld_mode) error("cannot find -l" + name);
+    else ldError(diag.program_name + ": cannot find -l" + name + "\n");
+}
+
+void inputNotOpened(const LinkContext& link, const std::string& path, const std::string& own_reason, int os_error) {
+    if (!link.options.ld_mode) error(own_reason + " '" + path + "'");
+    else if (struct stat info{}; stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        ldError(path + ": file not recognized: " + std::strerror(EISDIR) + "\n");
+    else
+        ldError(diag.program_name + ": cannot find " + path + ": " + std::strerror(os_error) + "\n");
+}
+
+// ld's region messages, with the program's name as their prefix.
+void sectionNotInRegion(const LinkContext& link, const std::string& section, const char* region, uint32_t address) {
+    ldError(diag.program_name + ": address " + hex(address) + " of " + link.options.elf_path + " section `" + section +
+            "' is not within region `" + region + "'\n");
+}
+
+void sectionWillNotFit(const LinkContext& link, const std::string& section, const char* region) {
+    ldError(diag.program_name + ": " + link.options.elf_path + " section `" + section + "' will not fit in region `" +
+            region + "'\n");
+}
+
+void regionOverflowed(const char* region, long bytes) {
+    ldError(diag.program_name + ": region `" + region + "' overflowed by " + std::to_string(bytes) + " bytes\n");
+}
+
+}  // namespace elf

@@ -1,0 +1,32 @@
+// The ELF link's messages in both of its forms, one helper per message: bkwlink's own, and GNU
+// ld's (the ld mode), whose "file: In function" locations collect2 and IDEs parse.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "linker/elf/context.h"
+
+namespace elf {
+
+// A relocation whose value does not fit; ld words a field it cannot write at all (an odd address,
+// an I/O port out of range) as an internal range warning, which bkwlink still counts as an error.
+enum class RelocProblem { TRUNCATED, OUT_OF_RANGE };
+
+// An unresolved reference from offset in an input section.
+void undefinedReference(const LinkContext& link, const InputObject& obj, uint32_t section, uint32_t offset, int global,
+                        const std::string& name);
+// A second strong definition of a global: obj's symbol `index` against the one already defined.
+void multipleDefinition(const LinkContext& link, const InputObject& obj, uint32_t index, const Global& first);
+// own_text: bkwlink's whole message; the ld form is made from the relocation.
+void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t section, const Rela& rel,
+                       const char* reloc_name, RelocProblem problem, const std::string& own_text);
+// A library (-l<name>) or an input file that cannot be found or opened; os_error: errno.
+void libraryNotFound(const LinkContext& link, const std::string& name);
+void inputNotOpened(const LinkContext& link, const std::string& path, const std::string& own_reason, int os_error);
+// ld mode: a section outside its memory region, by the address it reached (a section with an
+// address of its own) or once per region; then by how much the region overflowed.
+void sectionNotInRegion(const LinkContext& link, const std::string& section, const char* region, uint32_t address);
+void sectionWillNotFit(const LinkContext& link, const std::string& section, const char* region);
+void regionOverflowed(const char* region, long bytes);
+
+}  // namespace elf

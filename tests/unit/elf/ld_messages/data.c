@@ -1,0 +1,2 @@
+extern int foo(void);
+int (*fp)(void) = foo;
