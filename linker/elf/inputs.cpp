@@ -158,6 +158,7 @@ std::string findLibrary(LinkContext& link, const std::string& name) {
     return {};
 }
 
+// -l:<file>: the file itself in the search directories.
 std::string findStartup(LinkContext& link, const std::string& name) {
     struct stat info{};
     for (const std::string& dir : link.target.search_dirs) {
@@ -165,6 +166,17 @@ std::string findStartup(LinkContext& link, const std::string& name) {
         if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
     }
     return {};
+}
+
+// --start-group ... --end-group: each archive was searched where it stands; then all of the
+// group's again and again until a round leaves no new undefined symbol.
+// `before`: the count of new undefined symbols when the group started.
+void searchGroup(LinkContext& link, size_t first_archive, uint64_t before) {
+    auto& archives = link.inputs.archives;
+    while (before != link.symbols.new_undefined) {
+        before = link.symbols.new_undefined;
+        for (size_t a = first_archive; a < archives.size(); ++a) searchArchive(link, archives[a]);
+    }
 }
 
 // As ld: each archive of the group is opened and searched in turn, then the group again and
@@ -205,7 +217,7 @@ void takeSpecDeviceSizes(LinkContext& link) {
     uint32_t origin = 0;
     region("__DATA_REGION_ORIGIN__", origin);
     if (origin) target.spec_device.ram_start = origin & 0xFFFF;
-    if (target.spec_device.data_start_given) target.data_origin = 0x800000 + target.spec_device.ram_start;
+    if (target.spec_device.data_start_given && !link.options.ld_mode) target.data_origin = 0x800000 + target.spec_device.ram_start;
 }
 
 }  // namespace
@@ -221,12 +233,28 @@ bool loadInputs(LinkContext& link) {
         }
         addFile(link, path);
     }
+    // The archives of the open group (--start-group), from where it started in the list.
+    bool in_group = false;
+    size_t group_first = 0;
+    uint64_t group_undefined = 0;
     for (const ElfLinkInput& input : link.options.inputs) {
+        if (input.kind == ElfLinkInput::GROUP_START) {
+            in_group = true;
+            group_first = link.inputs.archives.size();
+            group_undefined = link.symbols.new_undefined;
+            continue;
+        }
+        if (input.kind == ElfLinkInput::GROUP_END) {
+            if (in_group) searchGroup(link, group_first, group_undefined);
+            in_group = false;
+            continue;
+        }
         std::string path = input.name;
-        if (input.kind == ElfLinkInput::LIBRARY) {
-            path = findLibrary(link, input.name);
+        if (input.kind == ElfLinkInput::LIBRARY || input.kind == ElfLinkInput::LIBRARY_FILE) {
+            const bool file = input.kind == ElfLinkInput::LIBRARY_FILE;
+            path = file ? findStartup(link, input.name) : findLibrary(link, input.name);
             if (path.empty()) {
-                error("cannot find -l" + input.name);
+                error("cannot find -l" + std::string(file ? ":" : "") + input.name);
                 continue;
             }
         }
@@ -234,6 +262,7 @@ bool loadInputs(LinkContext& link) {
         if (!addFile(link, path)) continue;
         if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
     }
+    if (in_group) searchGroup(link, group_first, group_undefined);  // ld closes a group the command line left open
     if (anyErrors()) return false;
     if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link)) return false;
     if (link.inputs.objects.empty()) {
