@@ -354,7 +354,7 @@ const LdOptionRule ld_rules[] = {
      }},
     {"compress", 0, Takes::OPTIONAL, nullptr,
      [](S s, A arg, A v) {
-         if (arg.find('=') != std::string::npos && v != "max") unrecognized(arg);
+         if (!v.empty() && v != "max") unrecognized(arg + "=" + v);
          s.request.common.compress = true;
          s.request.common.compress_max = v == "max";
      }},
@@ -369,21 +369,22 @@ void applyOption(LdScan& scan, const std::vector<std::string>& args, size_t& i) 
     const std::string body = arg.substr(two_dashes ? 2 : 1);
     const size_t eq = body.find('=');
     const std::string name = body.substr(0, eq);
+    const std::string spelling = arg.substr(0, arg.size() - body.size() + name.size());  // without "=value"
     // A long name after one or two dashes; a single letter after one dash is the letter.
     if (two_dashes || body.size() > 1) {
         for (const LdOptionRule& rule : ld_rules) {
             if (!rule.long_name || name != rule.long_name) continue;
             if (rule.takes == Takes::NOTHING) {
                 if (eq != std::string::npos) unrecognized(arg);
-                rule.apply(scan, arg, {});
+                rule.apply(scan, spelling, {});
                 return;
             }
             if (eq != std::string::npos) {
-                rule.apply(scan, arg, body.substr(eq + 1));
+                rule.apply(scan, spelling, body.substr(eq + 1));
                 return;
             }
             if (rule.takes == Takes::OPTIONAL) {
-                rule.apply(scan, arg, {});
+                rule.apply(scan, spelling, {});
                 return;
             }
             if (i + 1 >= args.size()) {
@@ -392,25 +393,25 @@ void applyOption(LdScan& scan, const std::vector<std::string>& args, size_t& i) 
                 say("use the --help option for usage information");
                 fatal();
             }
-            rule.apply(scan, arg, args[++i]);
+            rule.apply(scan, spelling, args[++i]);
             return;
         }
         if (two_dashes) unrecognized(arg);
     }
     for (const LdOptionRule& rule : ld_rules) {
         if (!rule.letter || body.empty() || body[0] != rule.letter) continue;
+        const std::string letter = "-" + std::string(1, rule.letter);
         if (rule.takes == Takes::NOTHING) {
             if (body.size() != 1) unrecognized(arg);
-            rule.apply(scan, "-" + std::string(1, rule.letter), {});
+            rule.apply(scan, letter, {});
             return;
         }
-        const std::string spelling = "-" + std::string(1, rule.letter);
         if (body.size() > 1) {
-            rule.apply(scan, spelling, body.substr(1));
+            rule.apply(scan, letter, body.substr(1));
             return;
         }
         if (i + 1 >= args.size()) unrecognized(arg);
-        rule.apply(scan, spelling, args[++i]);
+        rule.apply(scan, letter, args[++i]);
         return;
     }
     unrecognized(arg);
