@@ -6,6 +6,7 @@
 // avr-gcc passes them) form one group, searched in turn until no new undefined symbol appears.
 #include "linker/elf/inputs.h"
 
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -83,6 +84,7 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
                 exitLink(1);
             }
             object.name = name;
+            if (link.options.trace) std::printf("(%s)%s\n", archive.path.c_str(), m.name.c_str());
             object.archive = archive.path;
             state.loaded.insert(member);
             auto opened = state.opened_ids.find(member);
@@ -145,6 +147,7 @@ bool addFile(LinkContext& link, const std::string& path) {
             return false;
         }
     object.name = path;
+    if (link.options.trace) std::printf("%s\n", path.c_str());
     loadObject(link, std::move(object));
     return true;
 }
@@ -224,6 +227,10 @@ void takeSpecDeviceSizes(LinkContext& link) {
 
 bool loadInputs(LinkContext& link) {
     auto& target = link.target;
+    // -t: as ld, the emulation, then each object as it is loaded.
+    if (link.options.trace)
+        std::printf("%s: mode %s\n", diag.program_name.c_str(),
+                    link.options.emulation.empty() ? "avr2" : link.options.emulation.c_str());
     if (target.device && !link.options.no_startfiles) {
         const std::string crt = "crt" + std::string(target.device->name) + ".o";
         const std::string path = findStartup(link, crt);
