@@ -96,7 +96,7 @@ FILE* openOutput(const std::string& base, const char* extension, const char* mod
 
 FILE* openImageOutput(const std::string& base, const char* extension, const char* mode) {
     FILE* stream = openOutput(base, extension, mode);
-    diag.image_outputs.push_back(base + "." + extension);
+    diag.image_outputs.push_back(extension ? base + "." + extension : base);
     return stream;
 }
 

@@ -47,7 +47,8 @@ void reportOutOfMemory();  // the message alone, for a stop that is already unwi
 // Opens base[.ext] with the mode; a failure is reported and ends the run. A writing mode
 // makes the file anew (createOutputFile).
 FILE* openOutput(const std::string& base, const char* extension, const char* mode);
-// Opens base.ext as an image output of the run (removed again when the run fails).
+// Opens base.ext (base without an extension) as an image output of the run (removed again
+// when the run fails).
 FILE* openImageOutput(const std::string& base, const char* extension, const char* mode);
 // Closes an output; a write or the close that failed is reported ("cannot write") and
 // counted. Returns false then.

@@ -12,6 +12,7 @@
 #include "linker/common/diagnostics.h"
 #include "linker/common/phases.h"
 #include "linker/driver/arguments.h"
+#include "linker/driver/ld_options.h"
 #include "linker/driver/options.h"
 #include "linker/text/inputs.h"
 
@@ -36,6 +37,12 @@ void prepareProcess(LinkRequest& request) {
 int runLink(int argc, char** argv, LinkRequest& request) {
     beginPhase("options");
     prepareProcess(request);
+    if (ldModeRequested(argc, argv)) {
+        // avr-gcc's linker: GNU ld's command line, nothing of the own one.
+        beginPhase("read inputs");
+        scanLdOptions(gatherLdArguments(argc, argv), request);
+        return runElfLink(ElfLinkRequest{request.common, request.elf});
+    }
     const std::vector<std::string> args = gatherArguments(argc, argv);
     // Every input into memory (the test for an ELF link reads them), the option scan and,
     // in the text link, the library selection.

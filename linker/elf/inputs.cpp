@@ -7,6 +7,7 @@
 #include "linker/elf/inputs.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
@@ -85,6 +86,7 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
                 exitLink(1);
             }
             object.name = name;
+            if (link.options.trace) std::printf("(%s)%s\n", archive.path.c_str(), m.name.c_str());
             object.archive = archive.path;
             state.loaded.insert(member);
             link.inputs.pulls.push_back({int(link.inputs.objects.size()), g.state == COMMON ? g.object : g.referrer, g.name});
@@ -148,6 +150,7 @@ bool addFile(LinkContext& link, const std::string& path) {
             return false;
         }
     object.name = path;
+    if (link.options.trace) std::printf("%s\n", path.c_str());
     loadObject(link, std::move(object));
     return true;
 }
@@ -161,6 +164,7 @@ std::string findLibrary(LinkContext& link, const std::string& name) {
     return {};
 }
 
+// -l:<file>: the file itself in the search directories.
 std::string findStartup(LinkContext& link, const std::string& name) {
     struct stat info{};
     for (const std::string& dir : link.target.search_dirs) {
@@ -168,6 +172,17 @@ std::string findStartup(LinkContext& link, const std::string& name) {
         if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
     }
     return {};
+}
+
+// --start-group ... --end-group: each archive was searched where it stands; then all of the
+// group's again and again until a round leaves no new undefined symbol.
+// `before`: the count of new undefined symbols when the group started.
+void searchGroup(LinkContext& link, size_t first_archive, uint64_t before) {
+    auto& archives = link.inputs.archives;
+    while (before != link.symbols.new_undefined) {
+        before = link.symbols.new_undefined;
+        for (size_t a = first_archive; a < archives.size(); ++a) searchArchive(link, archives[a]);
+    }
 }
 
 // As ld: each archive of the group is opened and searched in turn, then the group again and
@@ -208,13 +223,17 @@ void takeSpecDeviceSizes(LinkContext& link) {
     uint32_t origin = 0;
     region("__DATA_REGION_ORIGIN__", origin);
     if (origin) target.spec_device.ram_start = origin & 0xFFFF;
-    if (target.spec_device.data_start_given) target.data_origin = 0x800000 + target.spec_device.ram_start;
+    if (target.spec_device.data_start_given && !link.options.ld_mode) target.data_origin = 0x800000 + target.spec_device.ram_start;
 }
 
 }  // namespace
 
 bool loadInputs(LinkContext& link) {
     auto& target = link.target;
+    // -t: as ld, the emulation, then each object as it is loaded.
+    if (link.options.trace)
+        std::printf("%s: mode %s\n", diag.program_name.c_str(),
+                    link.options.emulation.empty() ? "avr2" : link.options.emulation.c_str());
     if (target.device && !link.options.no_startfiles) {
         const std::string crt = "crt" + std::string(target.device->name) + ".o";
         const std::string path = findStartup(link, crt);
@@ -224,12 +243,28 @@ bool loadInputs(LinkContext& link) {
         }
         addFile(link, path);
     }
+    // The archives of the open group (--start-group), from where it started in the list.
+    bool in_group = false;
+    size_t group_first = 0;
+    uint64_t group_undefined = 0;
     for (const ElfLinkInput& input : link.options.inputs) {
+        if (input.kind == ElfLinkInput::GROUP_START) {
+            in_group = true;
+            group_first = link.inputs.archives.size();
+            group_undefined = link.symbols.new_undefined;
+            continue;
+        }
+        if (input.kind == ElfLinkInput::GROUP_END) {
+            if (in_group) searchGroup(link, group_first, group_undefined);
+            in_group = false;
+            continue;
+        }
         std::string path = input.name;
-        if (input.kind == ElfLinkInput::LIBRARY) {
-            path = findLibrary(link, input.name);
+        if (input.kind == ElfLinkInput::LIBRARY || input.kind == ElfLinkInput::LIBRARY_FILE) {
+            const bool file = input.kind == ElfLinkInput::LIBRARY_FILE;
+            path = file ? findStartup(link, input.name) : findLibrary(link, input.name);
             if (path.empty()) {
-                libraryNotFound(link, input.name);
+                libraryNotFound(link, (file ? ":" : "") + input.name);
                 continue;
             }
         }
@@ -237,6 +272,7 @@ bool loadInputs(LinkContext& link) {
         if (!addFile(link, path)) continue;
         if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
     }
+    if (in_group) searchGroup(link, group_first, group_undefined);  // ld closes a group the command line left open
     if (anyErrors()) return false;
     if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link)) return false;
     if (link.inputs.objects.empty()) {

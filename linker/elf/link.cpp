@@ -24,6 +24,7 @@
 #include "linker/elf/merge.h"
 #include "linker/elf/orphans.h"
 #include "linker/elf/outputs.h"
+#include "linker/elf/region_usage.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/stub_section.h"
 #include "linker/elf/symbols.h"
@@ -76,13 +77,16 @@ bool compress(LinkContext& link) {
 }
 
 // Nothing is written for a link that does not fit its device.
+// In ld mode the executable alone, as ld writes it.
 bool writeOutputs(LinkContext& link, bool write_elf) {
     reportMemory(link);
+    const bool ld_mode = link.options.ld_mode;
+    if (ld_mode && link.options.print_memory_usage) printRegionUsage(link, stdout);
     if (anyErrors()) return false;
-    writeHexFiles(link);
-    writeMap(link);
+    if (!ld_mode) writeHexFiles(link);
+    if (!ld_mode) writeMap(link);
     if (!link.options.map_path.empty()) writeLdMap(link);
-    if (write_elf) writeElf(link);
+    if (write_elf || ld_mode) writeElf(link);
     return !anyErrors();
 }
 

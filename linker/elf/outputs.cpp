@@ -190,9 +190,12 @@ void writeElf(const LinkContext& link) {
                                         first_nonalloc);
         image.symbols.push_back(std::move(s));
     }
-    FileHandle elf(openImageOutput(link.options.output_base, "elf", "wb"));
+    // ld mode: exactly where -o names it.
+    const bool exact = link.options.ld_mode;
+    const std::string path = exact ? link.options.elf_path : link.options.output_base + ".elf";
+    FileHandle elf(openImageOutput(exact ? path : link.options.output_base, exact ? nullptr : "elf", "wb"));
     writeElfImage(elf.get(), image);
-    closeOutput(elf, link.options.output_base + ".elf");
+    closeOutput(elf, path);
 }
 
 void writeHexFiles(const LinkContext& link) {
@@ -249,8 +252,10 @@ void reportMemory(const LinkContext& link) {
     // ld checks its regions after the layout (diagnostics.h) and reports no usage.
     if (!link.target.device || link.options.ld_mode) return;
     const ElfDevice& d = *link.target.device;
-    if (d.flash_size) std::fprintf(stderr, "Device %d%% full.\n", int(uint64_t(flash_used) * 100 / d.flash_size));
-    if (link.options.print_memory_usage) {
+    // ld mode reports as ld does (printRegionUsage), nothing of this.
+    const bool own = !link.options.ld_mode;
+    if (d.flash_size && own) std::fprintf(stderr, "Device %d%% full.\n", int(uint64_t(flash_used) * 100 / d.flash_size));
+    if (link.options.print_memory_usage && own) {
         // Where a memory holds anything, its range is the device's whole region.
         auto use = [](const char* memory, uint32_t used, uint32_t start, uint32_t size) {
             MemoryUse m{memory};

@@ -41,6 +41,36 @@ bool archCompatible(uint32_t object, uint32_t output) {
     return a >= 0 && b >= 0 && a <= b;
 }
 
+namespace {
+
+// ld's command line says it all: the emulation is the architecture and -Tdata the data start;
+// the device (from the start-up object or -l<mcu>) gives only its sizes. Only -L directories
+// are searched.
+void selectLdTarget(LinkContext& link) {
+    auto& target = link.target;
+    const ElfLinkRequest& options = link.options;
+    if (!options.emulation.empty()) target.arch = options.emulation;
+    else if (!target.device) target.arch = "avr2";  // ld's default emulation
+    uint32_t data_start = 0;
+    bool data_given = false;
+    for (const auto& [section, start] : options.section_starts)
+        if (section == ".data") {
+            data_start = start;
+            data_given = true;
+        }
+    if (target.device) {
+        if (target.device != &target.spec_device) target.spec_device = *target.device;
+        target.spec_device.arch = target.arch.c_str();
+        target.spec_device.data_start_given = data_given;
+        if (data_given) target.spec_device.ram_start = data_start & 0xFFFF;
+        target.device = &target.spec_device;
+    }
+    target.data_origin = data_given ? data_start : defaultDataOrigin(target.arch);
+    link.stubs.enabled = target.arch == "avr6" || target.arch == "avrxmega6" || target.arch == "avrxmega7";
+}
+
+}  // namespace
+
 bool selectDevice(LinkContext& link) {
     auto& target = link.target;
     if (!link.options.mcu.empty()) {
@@ -65,6 +95,10 @@ bool selectDevice(LinkContext& link) {
         target.data_origin = defaultDataOrigin(target.arch);
     }
     for (const std::string& dir : link.options.library_dirs) target.search_dirs.push_back(dir);
+    if (link.options.ld_mode) {
+        selectLdTarget(link);
+        return true;
+    }
     if (target.device)
         for (const std::string& dir : elfLibraryDirectories(elfMultilib(target.device->name, target.arch)))
             target.search_dirs.push_back(dir);

@@ -214,9 +214,10 @@ def run_case(case, linker, sim, update, keep):
             res.problems.append(f"linker timed out after {TIMEOUT} s\n")
             return res
         status, out, err = ran
-        # Messages that name the working directory compare as $WORK.
-        out = out.replace(work.encode(), b"$WORK")
-        err = err.replace(work.encode(), b"$WORK")
+        # Messages that name the working directory compare as $WORK, the program's own name
+        # (ld mode's messages start with it) as $LINKER.
+        out = out.replace(linker.encode(), b"$LINKER").replace(work.encode(), b"$WORK")
+        err = err.replace(linker.encode(), b"$LINKER").replace(work.encode(), b"$WORK")
 
         if SANITIZER.search(err):
             res.problems.append("sanitizer report on stderr:\n" + as_text(err))

@@ -24,6 +24,8 @@ struct Case {
     const char* want;  // avr-ld's standard error, collect2's last line left out
 };
 
+// In ld mode the request is what the ld command line of avr-gcc -mmcu=atmega328p gives: the
+// emulation, -Tdata, the start-up object and the libraries in a group, nothing added.
 std::string link(const Case& c, bool ld_mode, int& status) {
     ElfLinkRequest request;
     request.ld_mode = ld_mode;
@@ -32,10 +34,29 @@ std::string link(const Case& c, bool ld_mode, int& status) {
     request.elf_path = "x.elf";
     request.output_base = testing::TempDir() + "ld_messages_out";
     request.defsyms = c.defsyms;
+    const bool device = ld_mode && *c.mcu;
+    if (ld_mode) {
+        request.no_startfiles = request.no_default_libs = true;
+        request.elf_path = testing::TempDir() + "x.elf";
+    }
+    if (device) {
+        request.emulation = "avr5";
+        request.section_starts.emplace_back(".data", 0x800100);
+        request.library_dirs = {"/usr/lib/gcc/avr/5.4.0/avr5", "/usr/lib/avr/lib/avr5", "/usr/lib/gcc/avr/5.4.0",
+                                "/usr/lib/avr/lib"};
+        if (c.startfiles)
+            request.inputs.push_back({ElfLinkInput::FILE_NAME, std::string("/usr/lib/avr/lib/avr5/crt") + c.mcu + ".o"});
+    }
     for (const std::string& o : c.objects) {
         if (o.compare(0, 2, "-l") == 0) request.inputs.push_back({ElfLinkInput::LIBRARY, o.substr(2)});
         else if (o[0] == '!') request.inputs.push_back({ElfLinkInput::FILE_NAME, o.substr(1)});
         else request.inputs.push_back({ElfLinkInput::FILE_NAME, dir + o});
+    }
+    if (device) {
+        request.inputs.push_back({ElfLinkInput::GROUP_START, ""});
+        for (const char* lib : {"gcc", "m", "c"}) request.inputs.push_back({ElfLinkInput::LIBRARY, lib});
+        request.inputs.push_back({ElfLinkInput::LIBRARY, c.mcu});
+        request.inputs.push_back({ElfLinkInput::GROUP_END, ""});
     }
     const std::string saved_name = diag.program_name;
     diag.program_name = ld;
@@ -51,6 +72,8 @@ std::string link(const Case& c, bool ld_mode, int& status) {
     diag.error_count = 0;
     // The objects are named as ld was given them: without the directory.
     for (size_t at; (at = text.find(dir)) != std::string::npos;) text.erase(at, dir.size());
+    const std::string temp = testing::TempDir();
+    for (size_t at; (at = text.find(temp)) != std::string::npos;) text.erase(at, temp.size());
     return text;
 }
 

@@ -1,0 +1,487 @@
+// GNU ld's command line for the ELF link (see ld_options.h): one table of ld's options with
+// their spellings and what each fills in the request; the walk matches as ld's getopt does
+// (a long name after one or two dashes, else a one-letter option) and reports as ld reports.
+#include "linker/driver/ld_options.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "linker/common/diagnostics.h"
+#include "linker/driver/version.h"
+#include "linker/elf/devices.h"
+
+namespace {
+
+// ---- how the mode is chosen, and the arguments ----
+
+bool endsWith(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool readWholeFile(const std::string& name, std::string& text) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    std::ifstream file(name, std::ios::binary);
+    if (!file) return false;
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The words of a response file as ld splits them: white space apart, '…' and "…" quote,
+// a backslash takes the next character as it is.
+std::vector<std::string> responseWords(const std::string& text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text[i])) ++i;
+        if (i >= text.size()) break;
+        std::string word;
+        char quote = 0;
+        for (; i < text.size(); ++i) {
+            const char c = text[i];
+            if (!quote && isBlank(c)) break;
+            if (c == '\\' && i + 1 < text.size()) {
+                word += text[++i];
+            } else if (quote) {
+                if (c == quote) quote = 0;
+                else word += c;
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else {
+                word += c;
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// ---- messages ----
+
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+    std::fprintf(stderr, "%s: ", diag.program_name.c_str());
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
+[[noreturn]] void fatal() {
+    ++diag.error_count;
+    exitLink(1);
+}
+
+[[noreturn]] void unrecognized(const std::string& arg) {
+    say("unrecognized option '%s'", arg.c_str());
+    say("use the --help option for usage information");
+    fatal();
+}
+
+// ---- emulations and devices ----
+
+// ld's list, in its order.
+const char* const emulations[] = {"avr2",      "avr1",      "avr25",     "avr3",      "avr31",     "avr35",
+                                  "avr4",      "avr5",      "avr51",     "avr6",      "avrxmega1", "avrxmega2",
+                                  "avrxmega3", "avrxmega4", "avrxmega5", "avrxmega6", "avrxmega7", "avrtiny"};
+
+// ld looks for -m before anything else; the last one counts.
+void chooseEmulation(const std::vector<std::string>& args, ElfLinkOptions& elf) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.compare(0, 2, "-m") != 0) continue;
+        if (arg.size() > 2) {
+            elf.emulation = arg.substr(2);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            say("missing argument to -m");
+            fatal();
+        }
+        elf.emulation = args[++i];
+    }
+    if (elf.emulation.empty()) return;
+    for (const char* known : emulations)
+        if (elf.emulation == known) return;
+    say("unrecognised emulation mode: %s", elf.emulation.c_str());
+    std::fputs("Supported emulations:", stderr);
+    for (const char* known : emulations) std::fprintf(stderr, " %s", known);
+    std::fputc('\n', stderr);
+    fatal();
+}
+
+// A device name the ELF link can size: in its table or with a device-specs file.
+bool knownDevice(const std::string& name) {
+    if (name.empty() || findElfDevice(name)) return !name.empty();
+    ElfDevice device{};
+    std::string spec_name, spec_arch;
+    return elfDeviceFromSpecs(name, device, spec_name, spec_arch);
+}
+
+// ---- the scan ----
+
+struct LdScan {
+    LinkRequest& request;
+    ElfLinkOptions& elf;
+    bool version_printed = false;  // -v, --verbose: without inputs the run ends well
+    int group_depth = 0;
+    std::string device_source;  // the argument that named the device, for the disagreement message
+};
+
+void setDevice(LdScan& scan, const std::string& mcu, const std::string& source) {
+    if (!knownDevice(mcu)) return;
+    if (!scan.elf.mcu.empty() && foldCase(scan.elf.mcu) != foldCase(mcu)) {
+        say("%s is for %s, but %s is for %s: one link is for one device", scan.device_source.c_str(),
+            scan.elf.mcu.c_str(), source.c_str(), mcu.c_str());
+        fatal();
+    }
+    scan.elf.mcu = mcu;
+    scan.device_source = source;
+}
+
+void addInputFile(LdScan& scan, const std::string& name) {
+    scan.elf.inputs.push_back({ElfLinkInput::FILE_NAME, name});
+    // collect2 passes avr-libc's start-up object for the device: crt<mcu>.o.
+    const std::string base = baseName(name);
+    if (base.size() > 5 && base.compare(0, 3, "crt") == 0 && endsWith(base, ".o"))
+        setDevice(scan, base.substr(3, base.size() - 5), base);
+}
+
+void addLibrary(LdScan& scan, const std::string& value) {
+    if (!value.empty() && value[0] == ':') {
+        scan.elf.inputs.push_back({ElfLinkInput::LIBRARY_FILE, value.substr(1)});
+        return;
+    }
+    scan.elf.inputs.push_back({ElfLinkInput::LIBRARY, value});
+    setDevice(scan, value, "-l" + value);  // avr-gcc's -l<mcu>
+}
+
+// ld reads these numbers as hexadecimal, "0x" or not.
+uint32_t hexValue(const std::string& text) {
+    const size_t from = text.compare(0, 2, "0x") == 0 || text.compare(0, 2, "0X") == 0 ? 2 : 0;
+    uint64_t value = 0;
+    bool digits = from < text.size();
+    for (size_t k = from; k < text.size() && digits; ++k) {
+        const char c = text[k];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        digits = digit >= 0;
+        value = (value << 4 | uint64_t(digit)) & 0xFFFFFFFFu;
+    }
+    if (!digits) {
+        say("invalid hex number `%s'", text.c_str());
+        fatal();
+    }
+    return uint32_t(value);
+}
+
+void sectionStart(LdScan& scan, const std::string& section, const std::string& address) {
+    scan.elf.section_starts.emplace_back(section, hexValue(address));
+}
+
+void sectionStartOption(LdScan& scan, const std::string& value) {
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos) {
+        say("invalid argument to option \"--section-start\"");
+        fatal();
+    }
+    sectionStart(scan, value.substr(0, eq), value.substr(eq + 1));
+}
+
+void defineSymbol(LdScan& scan, const std::string& value) {
+    const size_t eq = value.find('=');
+    if (eq == 0 || eq == std::string::npos || eq + 1 == value.size()) {
+        std::fprintf(stderr, "%s:--defsym:1: syntax error\n", diag.program_name.c_str());
+        fatal();
+    }
+    scan.elf.defsyms.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+}
+
+void printVersion() { std::printf("bkwlink %s, in ld mode (GNU ld's command line)\n", BKW_VERSION); }
+
+const char* const help_lines[] = {
+    "Usage: %s [options] file...",
+    "bkwlink in ld mode: GNU ld's command line, as avr-gcc passes it (avr-gcc -B<dir>/).",
+    "Options:",
+    "  -o FILE, --output FILE      the ELF executable (a.out); nothing else is written",
+    "  -m EMULATION                avr1 ... avr6, avrxmega1 ... avrxmega7, avrtiny",
+    "  -l NAME, --library NAME     the archive libNAME.a (-l:FILE: FILE) from the -L directories",
+    "  -L DIR, --library-path DIR  a directory for -l",
+    "  -(, --start-group  -), --end-group",
+    "                              search the archives between again and again",
+    "  -Tdata ADDR, -Ttext ADDR, -Tbss ADDR, --section-start SECTION=ADDR",
+    "                              where a section starts (hexadecimal)",
+    "  -u SYM, --undefined SYM     start with SYM undefined",
+    "  -e SYM, --entry SYM         the entry address",
+    "  --defsym SYM=EXPRESSION     an absolute symbol",
+    "  --wrap SYM                  references to SYM go to __wrap_SYM",
+    "  --gc-sections, --no-gc-sections, --print-gc-sections",
+    "  -Map FILE, -M, --cref       the map (to FILE, or standard output)",
+    "  -s, --strip-all  -S, --strip-debug  -q, --emit-relocs",
+    "  --print-memory-usage        the memory regions' use on standard output",
+    "  --no-undefined, --fatal-warnings, --warn-common, -t, --trace, --verbose, -v, --version",
+    "  --compress, --compress=max  the Code Compressor over the linked code",
+    "  --relax                     accepted; the code is not relaxed",
+    "  Accepted and ignored: -plugin LIB, -plugin-opt ARG, -O LEVEL, -static, -nostdlib,",
+    "  --as-needed, --no-as-needed, --no-warn-mismatch, --pmem-wrap-around=SIZE",
+    "  Refused: -T FILE, --script FILE (linker scripts)",
+};
+
+[[noreturn]] void help() {
+    std::printf(help_lines[0], diag.program_name.c_str());
+    std::printf("\n");
+    for (size_t k = 1; k < std::size(help_lines); ++k) std::printf("%s\n", help_lines[k]);
+    exitLink(0);
+}
+
+// ---- the table ----
+
+enum class Takes { NOTHING, VALUE, OPTIONAL };  // OPTIONAL: only after '='
+
+struct LdOptionRule {
+    const char* long_name;  // after one or two dashes; null: none
+    char letter;            // -x; 0: none
+    Takes takes;
+    // The spelling of the option without its value that ld reports as "<spelling>: missing
+    // argument"; any other spelling without a value is an unrecognized option to ld.
+    const char* missing_spelling;
+    void (*apply)(LdScan& scan, const std::string& arg, const std::string& value);
+};
+
+using S = LdScan&;
+using A = const std::string&;
+
+void ignore(S, A, A) {}
+
+const LdOptionRule ld_rules[] = {
+    {"output", 'o', Takes::VALUE, nullptr, [](S s, A, A v) { s.elf.elf_path = v; }},
+    {nullptr, 'm', Takes::VALUE, nullptr, ignore},  // chosen before the walk
+    {"Tdata", 0, Takes::VALUE, "-Tdata", [](S s, A, A v) { sectionStart(s, ".data", v); }},
+    {"Ttext", 0, Takes::VALUE, "-Ttext", [](S s, A, A v) { sectionStart(s, ".text", v); }},
+    {"Tbss", 0, Takes::VALUE, "-Tbss", [](S s, A, A v) { sectionStart(s, ".bss", v); }},
+    {"section-start", 0, Takes::VALUE, "--section-start", [](S s, A, A v) { sectionStartOption(s, v); }},
+    {"library-path", 'L', Takes::VALUE, "--library-path", [](S s, A, A v) { s.elf.library_dirs.push_back(v); }},
+    {"library", 'l', Takes::VALUE, "--library", [](S s, A, A v) { addLibrary(s, v); }},
+    // ld accepts a group inside a group as one group.
+    {"start-group", '(', Takes::NOTHING, nullptr,
+     [](S s, A, A) {
+         if (s.group_depth++ == 0) s.elf.inputs.push_back({ElfLinkInput::GROUP_START, {}});
+     }},
+    {"end-group", ')', Takes::NOTHING, nullptr,
+     [](S s, A, A) {
+         if (s.group_depth == 0) {
+             say("group ended before it began (--help for usage)");
+             fatal();
+         }
+         if (--s.group_depth == 0) s.elf.inputs.push_back({ElfLinkInput::GROUP_END, {}});
+     }},
+    {"plugin", 0, Takes::VALUE, "-plugin", ignore},
+    {"plugin-opt", 0, Takes::VALUE, "-plugin-opt", ignore},
+    {"Map", 0, Takes::VALUE, "-Map", [](S s, A, A v) { s.elf.map_path = v; }},
+    {nullptr, 'M', Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.map_path = "-"; }},
+    {"cref", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.cref = true; }},
+    {"undefined", 'u', Takes::VALUE, "--undefined", [](S s, A, A v) { s.elf.undefined.push_back(v); }},
+    {"entry", 'e', Takes::VALUE, "--entry", [](S s, A, A v) { s.elf.entry = v; }},
+    {"defsym", 0, Takes::VALUE, "--defsym", [](S s, A, A v) { defineSymbol(s, v); }},
+    {"wrap", 0, Takes::VALUE, "--wrap", [](S s, A, A v) { s.elf.wraps.push_back(v); }},
+    {"strip-all", 's', Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.strip_all = true; }},
+    {"strip-debug", 'S', Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.strip_debug = true; }},
+    {"gc-sections", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.gc_sections = true; }},
+    {"no-gc-sections", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.gc_sections = false; }},
+    {"print-gc-sections", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.print_gc_sections = true; }},
+    {"no-print-gc-sections", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.print_gc_sections = false; }},
+    {"as-needed", 0, Takes::NOTHING, nullptr, ignore},     // no shared libraries here
+    {"no-as-needed", 0, Takes::NOTHING, nullptr, ignore},
+    {nullptr, 'O', Takes::VALUE, nullptr, ignore},          // ld's optimisation level changes nothing here
+    {"static", 0, Takes::NOTHING, nullptr, ignore},
+    {"Bstatic", 0, Takes::NOTHING, nullptr, ignore},
+    {"nostdlib", 0, Takes::NOTHING, nullptr, ignore},       // only -L directories are searched anyway
+    {"no-undefined", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.no_undefined = true; }},
+    {"fatal-warnings", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.fatal_warnings = true; }},
+    {"no-fatal-warnings", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.fatal_warnings = false; }},
+    {"warn-common", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.warn_common = true; }},
+    {"no-warn-mismatch", 0, Takes::NOTHING, nullptr, ignore},
+    {"emit-relocs", 'q', Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.emit_relocs = true; }},
+    {"print-memory-usage", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.request.common.print_memory_usage = true; }},
+    {"trace", 't', Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.trace = true; }},
+    {"verbose", 0, Takes::OPTIONAL, nullptr,
+     [](S s, A, A) {
+         printVersion();
+         std::printf("  using the default script of emulation %s\n", s.elf.emulation.empty() ? "avr2" : s.elf.emulation.c_str());
+         s.version_printed = true;
+     }},
+    {nullptr, 'v', Takes::NOTHING, nullptr,
+     [](S s, A, A) {
+         printVersion();
+         s.version_printed = true;
+     }},
+    {nullptr, 'V', Takes::NOTHING, nullptr,
+     [](S s, A, A) {
+         printVersion();
+         s.version_printed = true;
+     }},
+    {"version", 0, Takes::NOTHING, nullptr,
+     [](S, A, A) {
+         printVersion();
+         exitLink(0);
+     }},
+    {"help", 0, Takes::NOTHING, nullptr, [](S, A, A) { help(); }},
+    {"relax", 0, Takes::NOTHING, nullptr,
+     [](S, A, A) { say("warning: --relax: the code is linked as it is, not relaxed (not done yet)"); }},
+    // The avr emulation's own options: the wrap-around is the architecture's, as ld decides it.
+    {"pmem-wrap-around", 0, Takes::VALUE, nullptr, ignore},
+    {"no-call-ret-replacement", 0, Takes::NOTHING, nullptr, ignore},
+    {"script", 'T', Takes::VALUE, "--script",
+     [](S, A arg, A v) {
+         say("%s %s: linker scripts are not supported; the link uses the emulation's default script", arg.c_str(),
+             v.c_str());
+         fatal();
+     }},
+    {"compress", 0, Takes::OPTIONAL, nullptr,
+     [](S s, A arg, A v) {
+         if (!v.empty() && v != "max") unrecognized(arg + "=" + v);
+         s.request.common.compress = true;
+         s.request.common.compress_max = v == "max";
+     }},
+    {"time-phases", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.request.common.time_phases = true; }},
+};
+
+// The rule and the value of an option argument at args[i]; i moves past a value taken from the
+// next argument.
+void applyOption(LdScan& scan, const std::vector<std::string>& args, size_t& i) {
+    const std::string& arg = args[i];
+    const bool two_dashes = arg.compare(0, 2, "--") == 0;
+    const std::string body = arg.substr(two_dashes ? 2 : 1);
+    const size_t eq = body.find('=');
+    const std::string name = body.substr(0, eq);
+    const std::string spelling = arg.substr(0, arg.size() - body.size() + name.size());  // without "=value"
+    // A long name after one or two dashes; a single letter after one dash is the letter.
+    if (two_dashes || body.size() > 1) {
+        for (const LdOptionRule& rule : ld_rules) {
+            if (!rule.long_name || name != rule.long_name) continue;
+            if (rule.takes == Takes::NOTHING) {
+                if (eq != std::string::npos) unrecognized(arg);
+                rule.apply(scan, spelling, {});
+                return;
+            }
+            if (eq != std::string::npos) {
+                rule.apply(scan, spelling, body.substr(eq + 1));
+                return;
+            }
+            if (rule.takes == Takes::OPTIONAL) {
+                rule.apply(scan, spelling, {});
+                return;
+            }
+            if (i + 1 >= args.size()) {
+                if (!rule.missing_spelling || arg != rule.missing_spelling) unrecognized(arg);
+                say("%s: missing argument", arg.c_str());
+                say("use the --help option for usage information");
+                fatal();
+            }
+            rule.apply(scan, spelling, args[++i]);
+            return;
+        }
+        if (two_dashes) unrecognized(arg);
+    }
+    for (const LdOptionRule& rule : ld_rules) {
+        if (!rule.letter || body.empty() || body[0] != rule.letter) continue;
+        const std::string letter = "-" + std::string(1, rule.letter);
+        if (rule.takes == Takes::NOTHING) {
+            if (body.size() != 1) unrecognized(arg);
+            rule.apply(scan, letter, {});
+            return;
+        }
+        if (body.size() > 1) {
+            rule.apply(scan, letter, body.substr(1));
+            return;
+        }
+        if (i + 1 >= args.size()) unrecognized(arg);
+        rule.apply(scan, letter, args[++i]);
+        return;
+    }
+    unrecognized(arg);
+}
+
+bool hasInputs(const ElfLinkOptions& elf) {
+    for (const ElfLinkInput& input : elf.inputs)
+        if (input.kind != ElfLinkInput::GROUP_START && input.kind != ElfLinkInput::GROUP_END) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ldModeRequested(int argc, char** argv) {
+    if (argc > 1 && argv[1] && std::strcmp(argv[1], "--flavor=ld") == 0) return true;
+    if (argc < 1 || !argv[0]) return false;
+    const std::string name = baseName(argv[0]);
+    return name == "ld" || endsWith(name, "-ld");
+}
+
+std::vector<std::string> gatherLdArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    args.emplace_back(argc > 0 && argv[0] ? argv[0] : "ld");
+    const int first = argc > 1 && argv[1] && std::strcmp(argv[1], "--flavor=ld") == 0 ? 2 : 1;
+    // The walk keeps the cost linear: a file's words go on the stack ahead of what follows.
+    std::vector<std::string> pending;
+    for (int k = argc - 1; k >= first; --k) pending.emplace_back(argv[k]);
+    int expansions = 0;
+    while (!pending.empty()) {
+        std::string arg = std::move(pending.back());
+        pending.pop_back();
+        std::string text;
+        if (arg.size() < 2 || arg[0] != '@' || !readWholeFile(arg.substr(1), text)) {
+            args.push_back(std::move(arg));  // ld keeps an @word it cannot read as it is
+            continue;
+        }
+        if (++expansions > 2000) {
+            std::fprintf(stderr, "%s: error: too many @-files encountered\n", args[0].c_str());
+            exitLink(1);
+        }
+        std::vector<std::string> words = responseWords(text);
+        for (auto word = words.rbegin(); word != words.rend(); ++word) pending.push_back(std::move(*word));
+    }
+    return args;
+}
+
+void scanLdOptions(const std::vector<std::string>& args, LinkRequest& request) {
+    request.kind = LinkKind::ELF;
+    ElfLinkOptions& elf = request.elf;
+    elf.ld_mode = true;
+    // ld links what its command line names: collect2 passes the start-up object and libraries.
+    elf.no_startfiles = elf.no_default_libs = true;
+    LdScan scan{request, elf, false, 0, {}};
+    chooseEmulation(args, elf);
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() > 1 && arg[0] == '-') applyOption(scan, args, i);
+        else addInputFile(scan, arg);
+    }
+    if (!hasInputs(elf)) {
+        if (scan.version_printed) exitLink(0);
+        say("no input files");
+        fatal();
+    }
+    if (elf.elf_path.empty()) elf.elf_path = "a.out";
+    struct stat info {};
+    if (stat(elf.elf_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        say("cannot open output file %s: %s", elf.elf_path.c_str(), std::strerror(EISDIR));
+        fatal();
+    }
+    // The compressor's listings (-D is not ld's) and any other file of the own mode's naming.
+    request.common.output_base = stripExtension(elf.elf_path, false);
+}
