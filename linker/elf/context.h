@@ -192,8 +192,19 @@ struct Target {
 // What the messages remember between them (diagnostics.h): bkwlink reports an undefined symbol
 // once; ld prints a function's "In function" line once for a run of messages in it, stops after
 // five references in a row to one undefined symbol and after ten truncated relocations.
+// A symbol that may name the function an offset of its section lies in, with the file symbol
+// ld would name beside it (index into the object's symbols, or -1).
+struct FunctionCandidate {
+    uint32_t value, size;
+    uint32_t symbol;
+    int32_t file;
+};
+
 struct Messages {
     std::set<int> reported_undefined;
+    // Per object, per section: its function candidates by value, larger size first; built on
+    // the first message that needs them.
+    std::unordered_map<const InputObject*, std::unordered_map<uint32_t, std::vector<FunctionCandidate>>> functions;
     const InputObject* last_object = nullptr;  // the last "In function" line's, null: none
     std::string last_file, last_function;
     bool last_has_file = false;

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,36 +34,50 @@ std::string sectionName(const InputObject& obj, uint32_t section) {
 }
 
 // bfd's guess at the function an offset lies in: the symbol of the section (not an object, a
-// section or a file symbol) with the highest value at or below it, of the larger size on a tie;
-// whether it ends before the offset does not matter. Its file is the file symbol before it,
-// for a global only when no file symbol follows another symbol before it.
-bool functionAt(const Object& elf, uint32_t section, uint32_t offset, std::string& file, std::string& function) {
-    const Symbol* found = nullptr;
-    const Symbol* found_file = nullptr;
-    const Symbol* last_file = nullptr;
-    uint32_t low = 0, found_size = 0;
+// section or a file symbol) with the highest value at or below it, of the larger size on a tie,
+// the first of those; whether it ends before the offset does not matter. Its file is the file
+// symbol before it, for a global only when no file symbol follows another symbol before it.
+// The candidates of an object are gathered once, so each message is a binary search.
+const std::unordered_map<uint32_t, std::vector<FunctionCandidate>>& functionCandidates(Messages& m,
+                                                                                     const InputObject& obj) {
+    auto [it, made] = m.functions.try_emplace(&obj);
+    if (!made) return it->second;
+    const Object& elf = obj.elf;
+    int32_t last_file = -1;
     bool symbol_seen = false, file_after_symbol = false;
     for (size_t i = 1; i < elf.symbols.size(); ++i) {
         const Symbol& s = elf.symbols[i];
         if (s.type() == STT_FILE) {
-            last_file = &s;
+            last_file = int32_t(i);
             if (symbol_seen) file_after_symbol = true;
             continue;
         }
         symbol_seen = true;
-        const bool candidate = s.shndx == section && s.type() != STT_OBJECT && s.type() != STT_SECTION &&
-                               s.type() != STT_TLS && s.type() != STT_COMMON;
-        const uint32_t size = s.size ? s.size : 1;
-        if (candidate && s.value <= offset && (s.value > low || (s.value == low && size > found_size))) {
-            found = &s;
-            found_size = size;
-            low = s.value;
-            found_file = last_file && (s.bind() == STB_LOCAL || !file_after_symbol) ? last_file : nullptr;
-        }
+        if (s.type() == STT_OBJECT || s.type() == STT_SECTION || s.type() == STT_TLS || s.type() == STT_COMMON) continue;
+        const int32_t file = last_file >= 0 && (s.bind() == STB_LOCAL || !file_after_symbol) ? last_file : -1;
+        it->second[s.shndx].push_back({s.value, s.size ? s.size : 1, uint32_t(i), file});
     }
-    if (!found) return false;
-    function = found->name;
-    file = found_file ? found_file->name : std::string();
+    for (auto& [section, list] : it->second)
+        std::stable_sort(list.begin(), list.end(), [](const FunctionCandidate& a, const FunctionCandidate& b) {
+            return a.value != b.value ? a.value < b.value : a.size > b.size;
+        });
+    return it->second;
+}
+
+bool functionAt(Messages& m, const InputObject& obj, uint32_t section, uint32_t offset, std::string& file,
+                std::string& function) {
+    const auto& by_section = functionCandidates(m, obj);
+    const auto found = by_section.find(section);
+    if (found == by_section.end()) return false;
+    const std::vector<FunctionCandidate>& list = found->second;
+    auto end = std::upper_bound(list.begin(), list.end(), offset,
+                                [](uint32_t at, const FunctionCandidate& c) { return at < c.value; });
+    if (end == list.begin()) return false;
+    const uint32_t value = std::prev(end)->value;
+    const FunctionCandidate& best = *std::lower_bound(
+        list.begin(), end, value, [](const FunctionCandidate& c, uint32_t v) { return c.value < v; });
+    function = obj.elf.symbols[best.symbol].name;
+    file = best.file >= 0 ? obj.elf.symbols[size_t(best.file)].name : std::string();
     return true;
 }
 
@@ -74,7 +89,8 @@ std::string ldLocation(const LinkContext& link, const InputObject& obj, uint32_t
                        bool first_defined = false) {
     Messages& m = link.messages;
     std::string file, function, text;
-    const bool in_function = section < obj.elf.sections.size() && functionAt(obj.elf, section, offset, file, function);
+    const bool in_function =
+        section < obj.elf.sections.size() && functionAt(m, obj, section, offset, file, function);
     bool keep_run = false;
     if (in_function && !first_defined) {
         if (m.last_object != &obj || !m.last_has_file || (!file.empty() && file != m.last_file) ||
