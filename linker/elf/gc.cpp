@@ -2,6 +2,7 @@
 #include "linker/elf/gc.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "linker/elf/resolve.h"
 
@@ -106,6 +107,41 @@ void collectGarbage(LinkContext& link) {
             if (g.state == COMMON) objects[size_t(g.object)].common_live = true;
             if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) markStartStop(g.name, by_name, mark);
         }
+    }
+}
+
+bool keepsNonAllocated(const LinkContext& link, const InputObject& obj) {
+    if (!link.options.gc_sections) return true;
+    if (obj.common_live && !obj.commons.empty()) return true;
+    for (size_t i = 1; i < obj.sections.size(); ++i)
+        if ((obj.elf.sections[i].flags & SHF_ALLOC) && obj.sections[i].live && !obj.sections[i].discarded &&
+            obj.sections[i].out >= 0)
+            return true;
+    return false;
+}
+
+void printGcSections(const LinkContext& link) {
+    std::vector<bool> owns_common(link.inputs.objects.size());
+    for (const Global& g : link.symbols.globals)
+        if (g.state == COMMON && g.object >= 0) owns_common[size_t(g.object)] = true;
+    for (const InputObject& obj : link.inputs.objects) {
+        if (obj.number == link.stubs.object) continue;
+        const bool keeps_other = keepsNonAllocated(link, obj);
+        for (size_t i = 1; i < obj.sections.size(); ++i) {
+            const Section& s = obj.elf.sections[i];
+            const InputSection& in = obj.sections[i];
+            // Sections a COMDAT group already dropped, groups themselves and the tables of
+            // the object file are not ld's to remove.
+            if (in.discarded || s.size == 0 || s.type == SHT_GROUP || s.type == SHT_SYMTAB || s.type == SHT_STRTAB ||
+                s.type == SHT_RELA || s.type == SHT_REL || s.type == SHT_SYMTAB_SHNDX)
+                continue;
+            if ((s.flags & SHF_ALLOC) ? in.live : keeps_other) continue;
+            std::fprintf(stderr, "%s: Removing unused section '%s' in file '%s'\n", diag.program_name.c_str(),
+                         s.name.c_str(), obj.elf.name.c_str());
+        }
+        if (owns_common[size_t(obj.number)] && !obj.common_live)
+            std::fprintf(stderr, "%s: Removing unused section 'COMMON' in file '%s'\n", diag.program_name.c_str(),
+                         obj.elf.name.c_str());
     }
 }
 

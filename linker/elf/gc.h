@@ -9,4 +9,12 @@ namespace elf {
 // outside groups and --undefined's symbols.
 void collectGarbage(LinkContext& link);
 
+// Whether the object keeps its non-allocated sections (.comment, debugging): under
+// --gc-sections only when one of its allocated sections or its commons stays, as ld has it.
+bool keepsNonAllocated(const LinkContext& link, const InputObject& obj);
+
+// --print-gc-sections: ld's "Removing unused section" line for each input section (and
+// COMMON) the collection dropped, in input order.
+void printGcSections(const LinkContext& link);
+
 }  // namespace elf

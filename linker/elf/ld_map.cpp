@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "linker/elf/devices.h"
+#include "linker/elf/gc.h"
 #include "linker/elf/layout.h"
 #include "linker/elf/stubs.h"
 #include "linker/elf/target.h"
@@ -206,18 +207,7 @@ struct MapWriter {
         }
     }
 
-    // Under --gc-sections an object none of whose allocated sections stays loses its
-    // non-allocated ones (.comment, debugging) too, as ld has it.
-    bool anyLive(int object) const {
-        if (!link.options.gc_sections) return true;
-        const InputObject& obj = link.inputs.objects[size_t(object)];
-        if (obj.common_live && !obj.commons.empty()) return true;
-        for (size_t i = 1; i < obj.sections.size(); ++i)
-            if ((obj.elf.sections[i].flags & SHF_ALLOC) && obj.sections[i].live && !obj.sections[i].discarded &&
-                obj.sections[i].out >= 0)
-                return true;
-        return false;
-    }
+    bool anyLive(int object) const { return keepsNonAllocated(link, link.inputs.objects[size_t(object)]); }
 
     void discarded() {
         bool header = false;

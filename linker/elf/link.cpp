@@ -101,7 +101,10 @@ int runElfLink(const ElfLinkRequest& request) {
     beginPhase("sections");
     if (!elf::assignInputSections(link)) return 1;
     beginPhase("gc");
-    if (request.gc_sections) elf::collectGarbage(link);
+    if (request.gc_sections) {
+        elf::collectGarbage(link);
+        if (request.print_gc_sections) elf::printGcSections(link);
+    }
     beginPhase("orphans");
     elf::placeOrphans(link);
     beginPhase("merge");

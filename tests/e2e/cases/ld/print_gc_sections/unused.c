@@ -1,0 +1,2 @@
+int comm_unused;
+int never(void){return 42;}
