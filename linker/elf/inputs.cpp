@@ -16,9 +16,15 @@ namespace elf {
 
 namespace {
 
-// bfd checks the first member of an archive with an index when it opens the archive, which
-// numbers that member's sections then.
-void openFirstMember(LinkContext& link, ArchiveState& state) {
+// The section ids ld uses up when it opens an archive. A library it searched for (-l, the
+// default libraries) has its first member checked as an object, which numbers that member's
+// sections. An archive named by its path is offered to the LTO plugin as an object instead
+// (one id for the plugin's dummy input); its members keep their ids until pulled.
+void numberArchiveOpening(LinkContext& link, ArchiveState& state, bool searched) {
+    if (!searched) {
+        link.stubs.plugin_ids.push_back(link.stubs.next_section_id);
+        return;
+    }
     const uint32_t first = uint32_t(state.archive.first_member);
     if (!state.archive.has_index || first == 0) return;
     ArchiveMember m;
@@ -94,7 +100,8 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
     } while (loop);
 }
 
-bool addFile(LinkContext& link, const std::string& path) {
+// searched: found by the library search (-l), which opens an archive its own way (above).
+bool addFile(LinkContext& link, const std::string& path, bool searched) {
     std::string why;
     std::shared_ptr<const Bytes> buffer = Bytes::map(path, why);
     if (!buffer) {
@@ -126,7 +133,7 @@ bool addFile(LinkContext& link, const std::string& path) {
         }
         state.defined.assign(state.archive.index.size(), false);
         state.included.assign(state.archive.index.size(), false);
-        if (link.stubs.enabled) openFirstMember(link, state);
+        if (link.stubs.enabled) numberArchiveOpening(link, state, searched);
         return true;
     }
     if (!isElf(*buffer)) {
@@ -178,7 +185,7 @@ bool loadDefaultLibraries(LinkContext& link) {
             if (*name) error(std::string("cannot find -l") + name);
             continue;
         }
-        if (!addFile(link, path)) continue;
+        if (!addFile(link, path, true)) continue;
         group.push_back(&link.inputs.archives.back());
         searchArchive(link, *group.back());
     }
@@ -219,7 +226,7 @@ bool loadInputs(LinkContext& link) {
             error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
             return false;
         }
-        addFile(link, path);
+        addFile(link, path, false);
     }
     for (const ElfLinkInput& input : link.options.inputs) {
         std::string path = input.name;
@@ -231,7 +238,7 @@ bool loadInputs(LinkContext& link) {
             }
         }
         const size_t archives_before = link.inputs.archives.size();
-        if (!addFile(link, path)) continue;
+        if (!addFile(link, path, input.kind == ElfLinkInput::LIBRARY)) continue;
         if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
     }
     if (anyErrors()) return false;
