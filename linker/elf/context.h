@@ -155,7 +155,7 @@ struct Merging {
 struct LinkerStubs {
     bool enabled = false;
     // bfd's, as ld numbers the inputs without its LTO plugin; plugin_ids holds the value it
-    // had each time the plugin took one, which sectionId() adds back.
+    // had each time the plugin took one, which the stub keys add back (stub_section.cpp).
     uint32_t next_section_id = STUB_SECTION_ID + 1;
     std::vector<uint32_t> plugin_ids;
     // An object with LTO code besides its own: with the plugin ld would link that code, so
