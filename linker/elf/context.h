@@ -163,7 +163,14 @@ struct Merging {
 // object, "linker stubs", as ld's map names it.
 struct LinkerStubs {
     bool enabled = false;
-    uint32_t next_section_id = STUB_SECTION_ID + 1;  // bfd's, as ld numbers the inputs
+    // bfd's, as ld numbers the inputs without its LTO plugin; plugin_ids holds the value it
+    // had each time the plugin took one, which the stub keys add back (stub_section.cpp).
+    uint32_t next_section_id = STUB_SECTION_ID + 1;
+    std::vector<uint32_t> plugin_ids;
+    // An object with LTO code besides its own: with the plugin ld would link that code, so
+    // the only ld link this one can equal is avr-gcc -fno-lto's, which runs ld without it.
+    bool fat_lto = false;
+    bool stab_strings_made = false;  // ld's merged .stabstr (see mergesStabs)
     int object = -1;
     StubTable table;
     struct StubTarget {

@@ -19,9 +19,15 @@ namespace elf {
 
 namespace {
 
-// bfd checks the first member of an archive with an index when it opens the archive, which
-// numbers that member's sections then.
-void openFirstMember(LinkContext& link, ArchiveState& state) {
+// The section ids ld uses up when it opens an archive. A library it searched for (-l, the
+// default libraries) has its first member checked as an object, which numbers that member's
+// sections. An archive named by its path is offered to the LTO plugin as an object instead
+// (one id for the plugin's dummy input); its members keep their ids until pulled.
+void numberArchiveOpening(LinkContext& link, ArchiveState& state, bool searched) {
+    if (!searched) {
+        link.stubs.plugin_ids.push_back(link.stubs.next_section_id);
+        return;
+    }
     const uint32_t first = uint32_t(state.archive.first_member);
     if (!state.archive.has_index || first == 0) return;
     ArchiveMember m;
@@ -99,7 +105,8 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
     } while (loop);
 }
 
-bool addFile(LinkContext& link, const std::string& path) {
+// searched: found by the library search (-l), which opens an archive its own way (above).
+bool addFile(LinkContext& link, const std::string& path, bool searched) {
     std::string why;
     std::shared_ptr<const Bytes> buffer = Bytes::map(path, why);
     if (!buffer) {
@@ -131,7 +138,7 @@ bool addFile(LinkContext& link, const std::string& path) {
         }
         state.defined.assign(state.archive.index.size(), false);
         state.included.assign(state.archive.index.size(), false);
-        if (link.stubs.enabled) openFirstMember(link, state);
+        if (link.stubs.enabled) numberArchiveOpening(link, state, searched);
         return true;
     }
     if (!isElf(*buffer)) {
@@ -196,7 +203,7 @@ bool loadDefaultLibraries(LinkContext& link) {
             if (*name) libraryNotFound(link, name);
             continue;
         }
-        if (!addFile(link, path)) continue;
+        if (!addFile(link, path, true)) continue;
         group.push_back(&link.inputs.archives.back());
         searchArchive(link, *group.back());
     }
@@ -241,7 +248,7 @@ bool loadInputs(LinkContext& link) {
             error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
             return false;
         }
-        addFile(link, path);
+        addFile(link, path, false);
     }
     // The archives of the open group (--start-group), from where it started in the list.
     bool in_group = false;
@@ -260,7 +267,9 @@ bool loadInputs(LinkContext& link) {
             continue;
         }
         std::string path = input.name;
-        if (input.kind == ElfLinkInput::LIBRARY || input.kind == ElfLinkInput::LIBRARY_FILE) {
+        // -l:<file> is searched for as -l<name> is, and bfd opens both the same way.
+        const bool searched = input.kind == ElfLinkInput::LIBRARY || input.kind == ElfLinkInput::LIBRARY_FILE;
+        if (searched) {
             const bool file = input.kind == ElfLinkInput::LIBRARY_FILE;
             path = file ? findStartup(link, input.name) : findLibrary(link, input.name);
             if (path.empty()) {
@@ -269,7 +278,7 @@ bool loadInputs(LinkContext& link) {
             }
         }
         const size_t archives_before = link.inputs.archives.size();
-        if (!addFile(link, path)) continue;
+        if (!addFile(link, path, searched)) continue;
         if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
     }
     if (in_group) searchGroup(link, group_first, group_undefined);  // ld closes a group the command line left open

@@ -56,7 +56,8 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
         else stubs.next_section_id = assignSectionIds(obj.elf, stubs.next_section_id, obj.section_ids);
         // avr-gcc runs ld with its LTO plugin, which is offered every object loaded and
         // makes a section of its own for each.
-        ++stubs.next_section_id;
+        stubs.plugin_ids.push_back(stubs.next_section_id);
+        if (hasLtoCode(obj.elf)) stubs.fat_lto = true;
     }
     bool makes_common = false;  // bfd makes the object's COMMON section for a common it wins
     // COMDAT groups: the first object with a signature keeps its sections.
@@ -126,6 +127,11 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
         g.referenced = true;
     }
     if (stubs.enabled && makes_common) obj.common_id = stubs.next_section_id++;
+    if (stubs.enabled && !stubs.stab_strings_made && !link.options.strip_all && !link.options.strip_debug &&
+        mergesStabs(obj.elf)) {
+        stubs.stab_strings_made = true;
+        ++stubs.next_section_id;
+    }
 }
 
 }  // namespace elf

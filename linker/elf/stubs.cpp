@@ -89,6 +89,32 @@ uint32_t assignSectionIds(const Object& object, uint32_t next, std::vector<uint3
     return next;
 }
 
+bool mergesStabs(const Object& object) {
+    const Section* strings = nullptr;
+    uint32_t strings_index = 0;
+    for (uint32_t i = 1; i < object.sections.size() && !strings; ++i)
+        if (object.sections[i].name == ".stabstr") {
+            strings = &object.sections[i];
+            strings_index = i;
+        }
+    if (!strings || strings->size == 0 ||
+        (strings_index < object.relocations.size() && !object.relocations[strings_index].empty()))
+        return false;
+    for (const Section& s : object.sections) {
+        const std::string& n = s.name;
+        const bool stab = n.compare(0, 5, ".stab") == 0 &&
+                          (n.size() == 5 || (n.size() > 6 && n[5] == '.' && n[6] >= '0' && n[6] <= '9'));
+        if (stab && !(s.flags & SHF_MERGE) && s.size != 0 && s.size % 12 == 0) return true;
+    }
+    return false;
+}
+
+bool hasLtoCode(const Object& object) {
+    for (const Section& s : object.sections)
+        if (s.name.compare(0, 16, ".gnu.lto_.symtab") == 0) return true;
+    return false;
+}
+
 std::pair<size_t, bool> StubTable::add(uint32_t section_id, uint32_t offset) {
     const uint64_t key = uint64_t(section_id) << 32 | offset;
     auto [it, fresh] = index_.emplace(key, buckets_.size());

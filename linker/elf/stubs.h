@@ -27,6 +27,15 @@ constexpr uint32_t ABS_SECTION_ID = 2;
 // next free id.
 uint32_t assignSectionIds(const Object& object, uint32_t next, std::vector<uint32_t>& ids);
 
+// Whether ld merges the stabs of `object` (a non-empty .stab of whole entries and its
+// .stabstr without relocations): the first object loaded that has them makes the link's
+// merged .stabstr, which takes the next id after that object's own.
+bool mergesStabs(const Object& object);
+
+// Whether `object` holds LTO code (besides its own: slim LTO objects are refused), which
+// the LTO plugin would claim.
+bool hasLtoCode(const Object& object);
+
 // ld's stub hash table: 4051 buckets by the hash of the stub's name, newest first within a
 // bucket, walked bucket by bucket to lay out the stubs.
 class StubTable {

@@ -13,7 +13,7 @@ and a weak reference pull), programs/commons, the code shapes of programs/shapes
 file each: switches, flash constants, EEPROM, interrupt handlers, many globals, libm, float
 scanf, the heap, C++ virtuals, orphan sections), and the fixed csmith programs in csmith/ (generated once with
 the seeds in their names; see csmith/README). Every program is built for an ATmega328P and an
-ATmega8 (cprog, commons, cxx and cxxcore also for an ATmega2560, whose linker stubs must come out
+ATmega8 (cprog, cprog -g, commons, cxx and cxxcore also for an ATmega2560, whose linker stubs must come out
 in ld's order; the shape stubs2560 puts its code above 128 KB), plain and with
 -ffunction-sections -fdata-sections / --gc-sections.
 
@@ -65,7 +65,9 @@ def programs(have_csmith, work):
     cfiles = [os.path.join(c, f) for f in ("main.c", "other.c", "uart.c")]
     # avr6 too: ld's linker stubs for every gs() target, in its order.
     progs.append(dict(name="cprog", sources=cfiles, libs=["-lm"], sim=True, mcus=MCUS + ["atmega2560"]))
-    progs.append(dict(name="cprog-debug", sources=cfiles, libs=["-lm"], sim=False, cflags=["-g"]))
+    # -g is stabs for avr-gcc: ld's merged .stabstr takes a section id, which moves the stubs.
+    progs.append(dict(name="cprog-debug", sources=cfiles, libs=["-lm"], sim=False, cflags=["-g"],
+                      mcus=MCUS + ["atmega2560"]))
     progs.append(dict(name="cprog-archive", sources=cfiles, archive=["other.c", "uart.c"],
                       libs=["-lm"], sim=True))
     progs.append(dict(name="cprog-noindex", sources=cfiles, archive=["other.c", "uart.c"],

@@ -61,6 +61,37 @@ TEST(ElfStubsTest, StringTableComesAfterTheSectionsLinkingToIt) {
     EXPECT_EQ(ids[2], 0x11u);
 }
 
+TEST(ElfStubsTest, StabsThatLdMergesMakeItsStringSection) {
+    struct Case {
+        const char* what;
+        const char* stab;
+        uint32_t stab_size, stab_flags, strings_size;
+        bool strings_relocated, merged;
+    };
+    const Case cases[] = {
+        {"gcc -g", ".stab", 12 * 40, 0, 300, false, true},
+        {"a numbered stab section", ".stab.1", 24, 0, 10, false, true},
+        {"not a stab section", ".stabx", 24, 0, 10, false, false},
+        {"no entries", ".stab", 0, 0, 10, false, false},
+        {"no strings", ".stab", 24, 0, 0, false, false},
+        {"a broken entry", ".stab", 25, 0, 10, false, false},
+        {"a mergeable stab section", ".stab", 24, SHF_MERGE, 10, false, false},
+        {"relocated strings", ".stab", 24, 0, 10, true, false},
+    };
+    for (const Case& c : cases) {
+        Object object = objectOf({{c.stab, SHT_PROGBITS}, {".stabstr", SHT_STRTAB}, {".shstrtab", SHT_STRTAB}});
+        object.sections[1].size = c.stab_size;
+        object.sections[1].flags = c.stab_flags;
+        object.sections[2].size = c.strings_size;
+        object.relocations.resize(object.sections.size());
+        if (c.strings_relocated) object.relocations[2].push_back(Rela{});
+        EXPECT_EQ(mergesStabs(object), c.merged) << c.what;
+    }
+    Object without = objectOf({{".stab", SHT_PROGBITS}});
+    without.sections[1].size = 12;
+    EXPECT_FALSE(mergesStabs(without)) << "no .stabstr";
+}
+
 TEST(ElfStubsTest, TableWalksBucketsInOrderNewestFirst) {
     StubTable table;
     std::vector<uint32_t> buckets;
