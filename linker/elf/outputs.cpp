@@ -92,6 +92,7 @@ int debugOutput(const std::string& name) {
 struct NonAllocatedPlacement {
     std::map<std::pair<int, uint32_t>, std::pair<int, uint32_t>> at;
     std::vector<std::pair<int, uint32_t>> debug_inputs;  // to relocate, in placing order
+    std::map<int, std::vector<int>> objects;  // image section -> the objects with an input in it, in order
 };
 
 // The non-allocated sections ld writes after the others: .comment (the inputs' strings, each
@@ -107,12 +108,15 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     std::set<std::string> seen;
     std::vector<std::string> notes;
     std::map<std::string, ElfImage::Section> note_sections;
+    std::vector<int> comment_objects;
+    std::map<std::string, std::vector<int>> note_objects;
     std::vector<std::vector<std::pair<int, uint32_t>>> debug_members(std::size(debug_outputs));
     for (const InputObject& obj : link.inputs.objects)
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             if ((s.flags & SHF_ALLOC) || obj.sections[i].discarded) continue;
             if (s.name == ".comment" && s.type == SHT_PROGBITS) {
+                comment_objects.push_back(obj.number);
                 for (size_t at = 0; at < s.size;) {
                     const void* nul = std::memchr(s.data + at, 0, s.size - at);
                     const size_t end = nul ? size_t(static_cast<const uint8_t*>(nul) - s.data) : s.size;
@@ -126,6 +130,7 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
             } else if (s.type == SHT_NOTE && s.name != ".note.gnu.build-id") {
                 auto [it, fresh] = note_sections.try_emplace(s.name);
                 ElfImage::Section& note = it->second;
+                note_objects[s.name].push_back(obj.number);
                 if (fresh) {
                     notes.push_back(s.name);
                     note.name = s.name;
@@ -141,9 +146,13 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
             }
         }
     comment.size = uint32_t(comment.data.size());
-    if (comment.size) image.sections.push_back(std::move(comment));
+    if (comment.size) {
+        placement.objects[int(image.sections.size())] = std::move(comment_objects);
+        image.sections.push_back(std::move(comment));
+    }
     for (const std::string& name : notes) {
         ElfImage::Section& note = note_sections[name];
+        placement.objects[int(image.sections.size())] = std::move(note_objects[name]);
         note.size = uint32_t(note.data.size());
         image.sections.push_back(std::move(note));
     }
@@ -160,6 +169,7 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
             while (out.data.size() % align) out.data.push_back(0);
             placement.at[{o, i}] = {index, uint32_t(out.data.size())};
             placement.debug_inputs.emplace_back(o, i);
+            placement.objects[index].push_back(o);
             out.data.insert(out.data.end(), s.data, s.data + s.size);
         }
         out.size = uint32_t(out.data.size());
@@ -309,6 +319,33 @@ std::vector<bool> liveReferences(const LinkContext& link) {
     return live;
 }
 
+// The order in which ld writes the inputs' local symbols: that in which it first meets each
+// input walking the output sections that have contents, in their order, and their inputs.
+std::vector<int> symbolOrder(const LinkContext& link, const ElfImage& image, const std::vector<int>& image_index,
+                             const NonAllocatedPlacement& placement) {
+    std::vector<int> order;
+    std::vector<bool> met(link.inputs.objects.size(), false);
+    auto meet = [&](int object) {
+        if (object >= 0 && size_t(object) < met.size() && !met[size_t(object)]) {
+            met[size_t(object)] = true;
+            order.push_back(object);
+        }
+    };
+    std::vector<int> output_of(image.sections.size(), -1);
+    for (size_t os = 0; os < image_index.size(); ++os)
+        if (image_index[os] >= 0) output_of[size_t(image_index[os])] = int(os);
+    for (size_t k = 0; k < image.sections.size(); ++k) {
+        if (image.sections[k].type == SHT_NOBITS) continue;
+        if (output_of[k] >= 0) {
+            for (const auto& [object, section] : link.layout.outs[size_t(output_of[k])].inputs)
+                if (section >= 0) meet(object);
+        } else if (auto it = placement.objects.find(int(k)); it != placement.objects.end()) {
+            for (const int object : it->second) meet(object);
+        }
+    }
+    return order;
+}
+
 // bfd's name of an input: the member's for an archive member, else the path as given.
 std::string inputFileName(const InputObject& obj) {
     const std::string& name = obj.elf.name;
@@ -343,7 +380,8 @@ void writeElf(const LinkContext& link) {
         s.vma = out.vma;
         s.lma = out.lma;
         s.size = out.size;
-        s.align = out.align;
+        // ld's stub section (empty where no stubs are needed) aligns .text to 2 on every device.
+        s.align = os == OUT_TEXT ? std::max(out.align, 2u) : out.align;
         s.data = contents[size_t(os)];
         image_index[size_t(os)] = int(image.sections.size());
         image.sections.push_back(std::move(s));
@@ -363,7 +401,8 @@ void writeElf(const LinkContext& link) {
             s.section = int(k);
             image.symbols.push_back(std::move(s));
         }
-        for (const InputObject& obj : objects) {
+        for (const int object : symbolOrder(link, image, image_index, placement)) {
+            const InputObject& obj = objects[size_t(object)];
             // An input without a file symbol (assembler output) gets one of its file's name
             // before its first local symbol, so that its symbols are not taken for another file's.
             bool have_file = false;

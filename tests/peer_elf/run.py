@@ -260,6 +260,21 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     extra = [s for s in out_syms if s not in ref_names]
     if extra:
         problems.append("symbols ld does not have: " + ", ".join(extra[:8]))
+    # The executable itself must be ld's, byte for byte (debugging sections of -g objects aside),
+    # and so what avr-size and avr-nm say of it.
+    if "-g" not in prog.get("cflags", []):
+        with open(os.path.join(d, "ref.elf"), "rb") as f, open(os.path.join(d, "out.elf"), "rb") as g:
+            ref_bytes, out_bytes = f.read(), g.read()
+        if ref_bytes != out_bytes:
+            at = next((k for k in range(min(len(ref_bytes), len(out_bytes))) if ref_bytes[k] != out_bytes[k]),
+                      min(len(ref_bytes), len(out_bytes)))
+            problems.append("out.elf is not ld's executable (%d vs %d bytes, first difference at %#x)" % (
+                len(ref_bytes), len(out_bytes), at))
+        for tool in (["avr-size", "-A"], ["avr-size"], ["avr-nm"], ["avr-nm", "-a", "-n", "-S"]):
+            ref_text = run(tool + ["ref.elf"], d).stdout.replace("ref.elf", "ELF")
+            out_text = run(tool + ["out.elf"], d).stdout.replace("out.elf", "ELF")
+            if ref_text != out_text:
+                problems.append("%s differs" % " ".join(tool))
     simnote = ""
     if sim and prog.get("sim"):
         outputs = []
