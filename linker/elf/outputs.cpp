@@ -96,7 +96,8 @@ struct NonAllocatedPlacement {
 };
 
 // The non-allocated sections ld writes after the others: .comment (the inputs' strings, each
-// once), the orphans it places after it (the start-up object's device information note), then
+// once), the orphans it places after it (the start-up object's device information note, the
+// assembler's .avr.prop), then
 // the debugging sections in the script's order, each input at its alignment. Stabs are left
 // out (ld rewrites them); -S and -s leave out every debugging section.
 void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
@@ -110,35 +111,42 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     std::map<std::string, ElfImage::Section> note_sections;
     std::vector<int> comment_objects;
     std::map<std::string, std::vector<int>> note_objects;
+    std::map<std::string, std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>>> orphan_inputs;
     std::vector<std::vector<std::pair<int, uint32_t>>> debug_members(std::size(debug_outputs));
     for (const InputObject& obj : link.inputs.objects)
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             if ((s.flags & SHF_ALLOC) || obj.sections[i].discarded) continue;
             if (s.name == ".comment" && s.type == SHT_PROGBITS) {
-                comment_objects.push_back(obj.number);
+                bool contributes = false;
                 for (size_t at = 0; at < s.size;) {
                     const void* nul = std::memchr(s.data + at, 0, s.size - at);
                     const size_t end = nul ? size_t(static_cast<const uint8_t*>(nul) - s.data) : s.size;
                     std::string text(reinterpret_cast<const char*>(s.data + at), end - at);
                     if (!text.empty() && seen.insert(text).second) {
+                        contributes = true;
                         comment.data.insert(comment.data.end(), text.begin(), text.end());
                         comment.data.push_back(0);
                     }
                     at = end + 1;
                 }
-            } else if (s.type == SHT_NOTE && s.name != ".note.gnu.build-id") {
+                // Only a .comment with a string of its own stays in ld's link.
+                if (contributes) comment_objects.push_back(obj.number);
+            } else if ((s.type == SHT_NOTE || s.type == SHT_PROGBITS) && s.name != ".note.gnu.build-id" &&
+                       debugOutput(s.name) < 0 && s.name.compare(0, 5, ".stab") != 0) {
                 auto [it, fresh] = note_sections.try_emplace(s.name);
                 ElfImage::Section& note = it->second;
                 note_objects[s.name].push_back(obj.number);
                 if (fresh) {
                     notes.push_back(s.name);
                     note.name = s.name;
-                    note.type = SHT_NOTE;
-                    note.flags = 0;
+                    note.type = s.type;
+                    note.flags = s.flags & (SHF_MERGE | SHF_STRINGS);
+                    note.entsize = s.entsize;
                 }
                 note.align = std::max(note.align, s.addralign ? s.addralign : 1);
                 while (note.data.size() % (s.addralign ? s.addralign : 1)) note.data.push_back(0);
+                orphan_inputs[s.name].push_back({obj.number, {uint32_t(i), uint32_t(note.data.size())}});
                 note.data.insert(note.data.end(), s.data, s.data + s.size);
             } else if (s.type == SHT_PROGBITS && !strip_debug) {
                 const int k = debugOutput(s.name);
@@ -152,7 +160,12 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     }
     for (const std::string& name : notes) {
         ElfImage::Section& note = note_sections[name];
-        placement.objects[int(image.sections.size())] = std::move(note_objects[name]);
+        const int index = int(image.sections.size());
+        placement.objects[index] = std::move(note_objects[name]);
+        for (const auto& [o, where] : orphan_inputs[name]) {
+            placement.at[{o, where.first}] = {index, where.second};
+            placement.debug_inputs.emplace_back(o, where.first);
+        }
         note.size = uint32_t(note.data.size());
         image.sections.push_back(std::move(note));
     }
@@ -177,7 +190,7 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     }
 }
 
-// The debugging sections' relocations (against their own sections, and addresses in code): a
+// The relocations of the debugging sections and the orphans (against their own sections, and addresses in code): a
 // symbol of a section that is not in the output clears the field, as ld does.
 void relocateNonAllocated(const LinkContext& link, ElfImage& image, const NonAllocatedPlacement& placement) {
     for (const auto& [o, i] : placement.debug_inputs) {
@@ -337,8 +350,12 @@ std::vector<int> symbolOrder(const LinkContext& link, const ElfImage& image, con
     for (size_t k = 0; k < image.sections.size(); ++k) {
         if (image.sections[k].type == SHT_NOBITS) continue;
         if (output_of[k] >= 0) {
-            for (const auto& [object, section] : link.layout.outs[size_t(output_of[k])].inputs)
-                if (section >= 0) meet(object);
+            for (const auto& [object, section] : link.layout.outs[size_t(output_of[k])].inputs) {
+                // ld excludes a section of merged strings left with none of its own.
+                if (section < 0) continue;
+                const InputSection& in = link.inputs.objects[size_t(object)].sections[size_t(section)];
+                if (!(in.merged && in.size == 0)) meet(object);
+            }
         } else if (auto it = placement.objects.find(int(k)); it != placement.objects.end()) {
             for (const int object : it->second) meet(object);
         }
