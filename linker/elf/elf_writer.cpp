@@ -32,14 +32,14 @@ struct Segment {
     uint32_t offset = 0, vaddr = 0, paddr = 0, filesz = 0, memsz = 0, flags = 4, align = 1;
 };
 
-// bfd's segment map: the allocated sections by load address (then address, loaded before
+// bfd's segment map: the allocated sections (but those without inputs) by load address (then address, loaded before
 // not loaded, smaller first, header order), a new segment where the offset between address
 // and load address changes, where a gap opens, where a loaded section follows one that is not,
 // or where a writable one follows read-only ones (no two share a page of one byte).
 std::vector<Segment> mapSegments(const ElfImage& image) {
     std::vector<uint32_t> sorted;
     for (uint32_t i = 0; i < image.sections.size(); ++i)
-        if (image.sections[i].flags & SHF_ALLOC) sorted.push_back(i);
+        if ((image.sections[i].flags & SHF_ALLOC) && image.sections[i].in_segment) sorted.push_back(i);
     auto loaded = [&](uint32_t i) { return image.sections[i].type != SHT_NOBITS; };
     std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
         const ElfImage::Section& A = image.sections[a];

@@ -13,6 +13,7 @@ struct ElfImage {
         std::string name;
         uint32_t type = 1, flags = 2, vma = 0, lma = 0, size = 0, align = 1, entsize = 0;
         std::vector<uint8_t> data;  // empty for NOBITS
+        bool in_segment = true;     // false: placed as a non-allocated one (ld's output section without inputs)
     };
     static constexpr int SECTION_ABS = -1, SECTION_UNDEF = -2;
     struct Symbol {

@@ -88,6 +88,29 @@ int debugOutput(const std::string& name) {
     return -1;
 }
 
+// Under --gc-sections ld keeps an input's non-allocated sections only where it keeps some
+// allocated one of it.
+bool keepsNonAllocated(const InputObject& obj) {
+    if (obj.common_live && !obj.commons.empty()) return true;
+    for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i)
+        if ((obj.elf.sections[i].flags & SHF_ALLOC) && obj.sections[i].live && !obj.sections[i].discarded) return true;
+    return false;
+}
+
+// ld's output section flags: those of every input the script sent there, kept or not.
+uint32_t outputFlags(const LinkContext& link, size_t os) {
+    const OutputSection& out = link.layout.outs[os];
+    uint32_t flags = 0;
+    bool any = false;
+    for (const InputObject& obj : link.inputs.objects)
+        for (size_t i = 1; i < obj.sections.size(); ++i)
+            if (obj.sections[i].out == int(os) && !obj.sections[i].discarded) {
+                flags |= obj.elf.sections[i].flags & (SHF_WRITE | SHF_EXECINSTR);
+                any = true;
+            }
+    return any ? SHF_ALLOC | flags | (out.flags & ~uint32_t(SHF_WRITE | SHF_EXECINSTR)) | (out.flags & flags) : out.flags;
+}
+
 // Where the non-allocated input sections went: (object, section) -> image section and offset.
 struct NonAllocatedPlacement {
     std::map<std::pair<int, uint32_t>, std::pair<int, uint32_t>> at;
@@ -113,10 +136,16 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     std::map<std::string, std::vector<int>> note_objects;
     std::map<std::string, std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>>> orphan_inputs;
     std::vector<std::vector<std::pair<int, uint32_t>>> debug_members(std::size(debug_outputs));
-    for (const InputObject& obj : link.inputs.objects)
+    for (const InputObject& obj : link.inputs.objects) {
+        if (link.options.gc_sections && !keepsNonAllocated(obj)) continue;
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             if ((s.flags & SHF_ALLOC) || obj.sections[i].discarded) continue;
+            // --gc-sections keeps the non-allocated sections that are debugging or without
+            // relocations.
+            if (link.options.gc_sections && debugOutput(s.name) < 0 && i < obj.elf.relocations.size() &&
+                !obj.elf.relocations[i].empty())
+                continue;
             if (s.name == ".comment" && s.type == SHT_PROGBITS) {
                 bool contributes = false;
                 for (size_t at = 0; at < s.size;) {
@@ -153,6 +182,7 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
                 if (k >= 0) debug_members[size_t(k)].emplace_back(obj.number, uint32_t(i));
             }
         }
+    }
     comment.size = uint32_t(comment.data.size());
     if (comment.size) {
         placement.objects[int(image.sections.size())] = std::move(comment_objects);
@@ -393,13 +423,14 @@ void writeElf(const LinkContext& link) {
         ElfImage::Section s;
         s.name = out.name;
         s.type = out.type;
-        s.flags = out.flags;
+        s.flags = link.options.gc_sections ? outputFlags(link, size_t(os)) : out.flags;
         s.vma = out.vma;
         s.lma = out.lma;
         s.size = out.size;
         // ld's stub section (empty where no stubs are needed) aligns .text to 2 on every device.
         s.align = os == OUT_TEXT ? std::max(out.align, 2u) : out.align;
         s.data = contents[size_t(os)];
+        s.in_segment = !out.inputs.empty();
         image_index[size_t(os)] = int(image.sections.size());
         image.sections.push_back(std::move(s));
     }
