@@ -138,6 +138,7 @@ void writeElfImage(FILE* file, const ElfImage& image) {
         for (const uint32_t i : seg.sections) seg.align = std::max(seg.align, image.sections[i].align);
         seg.vaddr = first.vma;
         seg.paddr = first.lma;
+        const uint32_t unpadded = off;
         off += (seg.vaddr - off) % seg.align;
         seg.offset = off;
         for (const uint32_t i : seg.sections) {
@@ -160,6 +161,8 @@ void writeElfImage(FILE* file, const ElfImage& image) {
             if (s.flags & SHF_WRITE) seg.flags |= 2;
             if (s.flags & SHF_EXECINSTR) seg.flags |= 1;
         }
+        // A segment with nothing in the file does not move what follows.
+        if (seg.filesz == 0) off = unpadded;
     }
     for (uint32_t i = 0; i < nsec; ++i) {
         if (placed[i]) continue;

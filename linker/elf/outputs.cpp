@@ -511,6 +511,17 @@ void writeElf(const LinkContext& link) {
         const std::vector<uint8_t> visibility = globalVisibility(link);
         std::vector<bool> live_references;
         if (link.options.gc_sections) live_references = liveReferences(link);
+        // Under --gc-sections ld makes __data_load_start (defined from .data's load address, so
+        // in a section when it sweeps) local where no kept relocation names it: after the inputs'
+        // locals, behind a nameless file symbol.
+        int forced_local = -1;
+        if (link.options.gc_sections) {
+            auto it = link.symbols.index.find("__data_load_start");
+            if (it != link.symbols.index.end() && link.symbols.globals[size_t(it->second)].state == SCRIPT &&
+                !live_references[size_t(it->second)])
+                forced_local = it->second;
+        }
+        const size_t first_global = image.symbols.size();
         for (const int gi : hashTableOrder(link)) {
             const Global& g = link.symbols.globals[size_t(gi)];
             ElfImage::Symbol s;
@@ -542,6 +553,14 @@ void writeElf(const LinkContext& link) {
                             : nearbySection(link, os, g.address, prev_kept[size_t(os)], next_kept[size_t(os)],
                                             image_index, first_nonalloc);
             if (s.section < 0) s.section = ElfImage::SECTION_ABS;
+            if (gi == forced_local) {
+                s.bind = STB_LOCAL;
+                ElfImage::Symbol file;
+                file.type = STT_FILE;
+                file.bind = STB_LOCAL;
+                image.symbols.insert(image.symbols.begin() + std::ptrdiff_t(first_global), {std::move(file), std::move(s)});
+                continue;
+            }
             image.symbols.push_back(std::move(s));
         }
     }
