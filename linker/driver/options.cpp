@@ -47,6 +47,8 @@ const char* const extension_lines[] = {
     "                         and the long options here.",
     "  --gc-sections          drop the sections nothing reaches",
     "  --elf                  also write <file>.elf",
+    "  --strip-all            <file>.elf without symbols nor debugging sections (ld's -s)",
+    "  --strip-debug          <file>.elf without debugging sections (ld's -S)",
     "  --no-startfiles        leave out the start-up object",
     "  --no-default-libs      leave out the default libraries",
     "  --undefined=<symbol>   treat symbol as undefined, pulling it from the archives",
@@ -249,6 +251,8 @@ const OptionRule option_rules[] = {
     // The ELF link: ld's options as long options, and the short ones spelled exactly.
     {"--mcu=", Form::ATTACHED, IN_ELF, [](S s, A, A v) { s.elf_part().mcu = v; }},
     {"--gc-sections", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().gc_sections = true; }},
+    {"--strip-all", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().strip_all = true; }},
+    {"--strip-debug", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().strip_debug = true; }},
     {"--undefined=", Form::ATTACHED, IN_ELF, [](S s, A, A v) { s.elf_part().undefined.push_back(v); }},
     {"--wrap=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().wraps.push_back(v); }},
     {"--Map=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().map_path = v; }},

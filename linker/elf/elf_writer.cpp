@@ -1,9 +1,14 @@
-// ELF32 little-endian executable writer for the ELF link (see elfwrite.h).
+// ELF32 little-endian executable writer for the ELF link (see elf_writer.h).
 #include "linker/elf/elf_writer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+constexpr uint32_t SHF_WRITE = 1, SHF_ALLOC = 2, SHF_EXECINSTR = 4;
+constexpr uint32_t SHT_NOBITS = 8;
 
 void put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v));
@@ -13,129 +18,248 @@ void put32(std::vector<uint8_t>& out, uint32_t v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
+void patch16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
 void patch32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+uint32_t alignTo(uint32_t value, uint32_t align) { return align > 1 ? (value + align - 1) / align * align : value; }
+
+struct Segment {
+    std::vector<uint32_t> sections;  // image indices, in address order
+    uint32_t offset = 0, vaddr = 0, paddr = 0, filesz = 0, memsz = 0, flags = 4, align = 1;
+};
+
+// bfd's segment map: the allocated sections (but those without inputs) by load address (then address, loaded before
+// not loaded, smaller first, header order), a new segment where the offset between address
+// and load address changes, where a gap opens, where a loaded section follows one that is not,
+// or where a writable one follows read-only ones (no two share a page of one byte).
+std::vector<Segment> mapSegments(const ElfImage& image) {
+    std::vector<uint32_t> sorted;
+    for (uint32_t i = 0; i < image.sections.size(); ++i)
+        if ((image.sections[i].flags & SHF_ALLOC) && image.sections[i].in_segment) sorted.push_back(i);
+    auto loaded = [&](uint32_t i) { return image.sections[i].type != SHT_NOBITS; };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+        const ElfImage::Section& A = image.sections[a];
+        const ElfImage::Section& B = image.sections[b];
+        if (A.lma != B.lma) return A.lma < B.lma;
+        if (A.vma != B.vma) return A.vma < B.vma;
+        if (loaded(a) != loaded(b)) return loaded(a);
+        const uint32_t sa = loaded(a) ? A.size : 0, sb = loaded(b) ? B.size : 0;
+        if (sa != sb) return sa < sb;
+        return a < b;
+    });
+    std::vector<Segment> segments;
+    const ElfImage::Section* last = nullptr;
+    bool writable = false;
+    for (const uint32_t i : sorted) {
+        const ElfImage::Section& s = image.sections[i];
+        bool fresh = last == nullptr;
+        if (!fresh) {
+            const uint32_t last_end = last->lma + last->size;
+            fresh = last->lma - last->vma != s.lma - s.vma || last_end < s.lma ||
+                    (last->type == SHT_NOBITS && s.type != SHT_NOBITS) ||
+                    (!writable && (s.flags & SHF_WRITE) && last_end - 1 != s.lma);
+        }
+        if (fresh) {
+            segments.emplace_back();
+            writable = false;
+        }
+        if (s.flags & SHF_WRITE) writable = true;
+        segments.back().sections.push_back(i);
+        last = &s;
+    }
+    return segments;
 }
 
 }  // namespace
 
+uint32_t ElfStringTable::add(const std::string& text) {
+    if (text.empty()) return 0;
+    auto [it, fresh] = numbers_.try_emplace(text, uint32_t(strings_.size()));
+    if (fresh) strings_.push_back(text);
+    return it->second;
+}
+
+// bfd's finalisation: sorted by their reversed bytes, a string that ends the next longer one
+// in that order shares its bytes; the others are laid out in the order they came.
+void ElfStringTable::finish() {
+    const size_t n = strings_.size();
+    std::vector<uint32_t> order;
+    for (uint32_t i = 1; i < n; ++i) order.push_back(i);
+    auto reversedLess = [&](uint32_t a, uint32_t b) {
+        const std::string& A = strings_[a];
+        const std::string& B = strings_[b];
+        size_t ia = A.size(), ib = B.size();
+        while (ia && ib) {
+            const unsigned char ca = static_cast<unsigned char>(A[--ia]), cb = static_cast<unsigned char>(B[--ib]);
+            if (ca != cb) return ca < cb;
+        }
+        return A.size() < B.size();
+    };
+    std::sort(order.begin(), order.end(), reversedLess);
+    std::vector<int> host(n, -1);
+    if (!order.empty()) {
+        uint32_t keeper = order.back();
+        for (size_t k = order.size() - 1; k-- > 0;) {
+            const uint32_t cmp = order[k];
+            const std::string& e = strings_[keeper];
+            const std::string& c = strings_[cmp];
+            if (c.size() < e.size() && e.compare(e.size() - c.size(), c.size(), c) == 0) host[cmp] = int(keeper);
+            else keeper = cmp;
+        }
+    }
+    offsets_.assign(n, 0);
+    bytes_.assign(1, 0);
+    for (uint32_t i = 1; i < n; ++i) {
+        if (host[i] >= 0) continue;
+        offsets_[i] = uint32_t(bytes_.size());
+        bytes_.insert(bytes_.end(), strings_[i].begin(), strings_[i].end());
+        bytes_.push_back(0);
+    }
+    for (uint32_t i = 1; i < n; ++i)
+        if (host[i] >= 0)
+            offsets_[i] = offsets_[size_t(host[i])] + uint32_t(strings_[size_t(host[i])].size() - strings_[i].size());
+}
+
 void writeElfImage(FILE* file, const ElfImage& image) {
     const uint32_t nsec = uint32_t(image.sections.size());
-    // Loaded sections get a program header; empty and non-allocated ones (.comment) none.
-    std::vector<uint32_t> segments;
-    for (uint32_t i = 0; i < nsec; ++i)
-        if ((image.sections[i].flags & 2) && image.sections[i].size) segments.push_back(i);
+    std::vector<Segment> segments = mapSegments(image);
     const uint32_t phnum = uint32_t(segments.size());
-    std::vector<uint8_t> out;
-    // ELF header, filled in at the end.
-    out.assign(52, 0);
-    const size_t phoff = out.size();
-    out.resize(out.size() + size_t(phnum) * 32, 0);
-    std::vector<uint32_t> offsets(nsec);
-    for (uint32_t i = 0; i < nsec; ++i) {
-        const ElfImage::Section& s = image.sections[i];
-        while (s.align > 1 && out.size() % s.align) out.push_back(0);
-        offsets[i] = uint32_t(out.size());
-        if (s.type != 8) out.insert(out.end(), s.data.begin(), s.data.end());
+    std::vector<uint32_t> offsets(nsec, 0);
+    std::vector<bool> placed(nsec, false);
+    // The segments' sections in the file in the segments' order, each segment's offset
+    // congruent to its address modulo its alignment.
+    uint32_t off = 52 + phnum * 32;
+    for (Segment& seg : segments) {
+        const ElfImage::Section& first = image.sections[seg.sections.front()];
+        for (const uint32_t i : seg.sections) seg.align = std::max(seg.align, image.sections[i].align);
+        seg.vaddr = first.vma;
+        seg.paddr = first.lma;
+        const uint32_t unpadded = off;
+        off += (seg.vaddr - off) % seg.align;
+        seg.offset = off;
+        for (const uint32_t i : seg.sections) {
+            const ElfImage::Section& s = image.sections[i];
+            if (s.type != SHT_NOBITS) {
+                const uint32_t gap = s.lma - (seg.paddr + seg.filesz);
+                off += gap;
+                seg.filesz += gap;
+                seg.memsz = seg.filesz;
+                offsets[i] = off;
+                off += s.size;
+                seg.filesz += s.size;
+                seg.memsz += s.size;
+            } else {
+                seg.memsz += s.lma - (seg.paddr + seg.memsz);
+                offsets[i] = off;
+                seg.memsz += s.size;
+            }
+            placed[i] = true;
+            if (s.flags & SHF_WRITE) seg.flags |= 2;
+            if (s.flags & SHF_EXECINSTR) seg.flags |= 1;
+        }
+        // A segment with nothing in the file does not move what follows.
+        if (seg.filesz == 0) off = unpadded;
     }
-    // Symbol and string tables.
-    std::vector<uint8_t> strtab{0};
+    for (uint32_t i = 0; i < nsec; ++i) {
+        if (placed[i]) continue;
+        off = alignTo(off, image.sections[i].align);
+        offsets[i] = off;
+        if (image.sections[i].type != SHT_NOBITS) off += image.sections[i].size;
+    }
+    // The symbol table and its names.
+    ElfStringTable strtab;
+    std::vector<uint32_t> symbol_names;
+    uint32_t first_global = uint32_t(image.symbols.size()) + 1;
+    for (size_t k = 0; k < image.symbols.size(); ++k) {
+        symbol_names.push_back(strtab.add(image.symbols[k].name));
+        if (image.symbols[k].bind != 0 && first_global > k + 1) first_global = uint32_t(k + 1);
+    }
+    strtab.finish();
     std::vector<uint8_t> symtab(16, 0);
-    for (const ElfImage::Symbol& sym : image.symbols) {
-        const uint32_t name = uint32_t(strtab.size());
-        strtab.insert(strtab.end(), sym.name.begin(), sym.name.end());
-        strtab.push_back(0);
-        put32(symtab, name);
+    for (size_t k = 0; k < image.symbols.size(); ++k) {
+        const ElfImage::Symbol& sym = image.symbols[k];
+        put32(symtab, strtab.offset(symbol_names[k]));
         put32(symtab, sym.value);
         put32(symtab, sym.size);
-        symtab.push_back(uint8_t((sym.weak ? 2 : 1) << 4 | (sym.type & 0xF)));
-        symtab.push_back(0);
-        put16(symtab, sym.section < 0 ? 0xFFF1 : uint32_t(sym.section + 1));
+        symtab.push_back(uint8_t(sym.bind << 4 | (sym.type & 0xF)));
+        symtab.push_back(sym.other);
+        put16(symtab, sym.section == ElfImage::SECTION_ABS     ? 0xFFF1
+                      : sym.section == ElfImage::SECTION_UNDEF ? 0
+                                                               : uint32_t(sym.section + 1));
     }
-    std::vector<uint8_t> shstrtab{0};
-    auto addName = [&](const std::string& name) {
-        const uint32_t at = uint32_t(shstrtab.size());
-        shstrtab.insert(shstrtab.end(), name.begin(), name.end());
-        shstrtab.push_back(0);
-        return at;
-    };
+    // Section names: ld names its own tables first (those of the symbols only where it writes them).
+    ElfStringTable shstrtab;
+    const uint32_t symtab_name = image.symbol_table ? shstrtab.add(".symtab") : 0;
+    const uint32_t strtab_name = image.symbol_table ? shstrtab.add(".strtab") : 0;
+    const uint32_t shstrtab_name = shstrtab.add(".shstrtab");
     std::vector<uint32_t> names(nsec);
-    for (uint32_t i = 0; i < nsec; ++i) names[i] = addName(image.sections[i].name);
-    const uint32_t symtab_name = addName(".symtab"), strtab_name = addName(".strtab"),
-                   shstrtab_name = addName(".shstrtab");
-    while (out.size() % 4) out.push_back(0);
-    const uint32_t symtab_off = uint32_t(out.size());
-    out.insert(out.end(), symtab.begin(), symtab.end());
-    const uint32_t strtab_off = uint32_t(out.size());
-    out.insert(out.end(), strtab.begin(), strtab.end());
-    const uint32_t shstrtab_off = uint32_t(out.size());
-    out.insert(out.end(), shstrtab.begin(), shstrtab.end());
-    while (out.size() % 4) out.push_back(0);
-    const uint32_t shoff = uint32_t(out.size());
-    out.resize(out.size() + 40, 0);  // null section
+    for (uint32_t i = 0; i < nsec; ++i) names[i] = shstrtab.add(image.sections[i].name);
+    shstrtab.finish();
+    uint32_t symtab_off = 0, strtab_off = 0;
+    if (image.symbol_table) {
+        symtab_off = off = alignTo(off, 4);
+        off += uint32_t(symtab.size());
+        strtab_off = off;
+        off += uint32_t(strtab.bytes().size());
+    }
+    const uint32_t shstrtab_off = off;
+    off += uint32_t(shstrtab.bytes().size());
+    const uint32_t shoff = alignTo(off, 4);
+
+    std::vector<uint8_t> out(52 + size_t(phnum) * 32, 0);
+    auto fill = [&](uint32_t at, const uint8_t* data, size_t size) {
+        if (out.size() < at + size) out.resize(at + size, 0);
+        if (size) std::memcpy(out.data() + at, data, size);
+    };
+    for (uint32_t i = 0; i < nsec; ++i)
+        if (image.sections[i].type != SHT_NOBITS)
+            fill(offsets[i], image.sections[i].data.data(), image.sections[i].data.size());
+    if (image.symbol_table) {
+        fill(symtab_off, symtab.data(), symtab.size());
+        fill(strtab_off, strtab.bytes().data(), strtab.bytes().size());
+    }
+    fill(shstrtab_off, shstrtab.bytes().data(), shstrtab.bytes().size());
+    out.resize(shoff, 0);
+    auto header = [&](uint32_t name, uint32_t type, uint32_t flags, uint32_t addr, uint32_t offset, uint32_t size,
+                      uint32_t link, uint32_t info, uint32_t align, uint32_t entsize) {
+        for (const uint32_t v : {name, type, flags, addr, offset, size, link, info, align, entsize}) put32(out, v);
+    };
+    header(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (uint32_t i = 0; i < nsec; ++i) {
         const ElfImage::Section& s = image.sections[i];
-        put32(out, names[i]);
-        put32(out, s.type);
-        put32(out, s.flags);
-        put32(out, s.vma);
-        put32(out, offsets[i]);
-        put32(out, s.size);
-        put32(out, 0);
-        put32(out, 0);
-        put32(out, s.align);
-        put32(out, s.entsize);
+        header(shstrtab.offset(names[i]), s.type, s.flags, s.vma, offsets[i], s.size, 0, 0, s.align, s.entsize);
     }
-    const uint32_t symtab_index = nsec + 1, strtab_index = nsec + 2;
-    auto header = [&](uint32_t name, uint32_t type, uint32_t off, uint32_t size, uint32_t link, uint32_t info,
-                      uint32_t align, uint32_t entsize) {
-        put32(out, name);
-        put32(out, type);
-        put32(out, 0);
-        put32(out, 0);
-        put32(out, off);
-        put32(out, size);
-        put32(out, link);
-        put32(out, info);
-        put32(out, align);
-        put32(out, entsize);
-    };
-    header(symtab_name, 2, symtab_off, uint32_t(symtab.size()), strtab_index, 1, 4, 16);
-    header(strtab_name, 3, strtab_off, uint32_t(strtab.size()), 0, 0, 1, 0);
-    header(shstrtab_name, 3, shstrtab_off, uint32_t(shstrtab.size()), 0, 0, 1, 0);
-    (void)symtab_index;
-    // Program headers: one loadable segment per loaded section.
+    header(shstrtab.offset(shstrtab_name), 3, 0, 0, shstrtab_off, uint32_t(shstrtab.bytes().size()), 0, 0, 1, 0);
+    if (image.symbol_table) {
+        header(shstrtab.offset(symtab_name), 2, 0, 0, symtab_off, uint32_t(symtab.size()), nsec + 3, first_global, 4, 16);
+        header(shstrtab.offset(strtab_name), 3, 0, 0, strtab_off, uint32_t(strtab.bytes().size()), 0, 0, 1, 0);
+    }
     for (uint32_t k = 0; k < phnum; ++k) {
-        const uint32_t i = segments[k];
-        const ElfImage::Section& s = image.sections[i];
-        const size_t at = phoff + size_t(k) * 32;
-        patch32(out, at, 1);
-        patch32(out, at + 4, offsets[i]);
-        patch32(out, at + 8, s.vma);
-        patch32(out, at + 12, s.lma);
-        patch32(out, at + 16, s.type == 8 ? 0 : s.size);
-        patch32(out, at + 20, s.size);
-        patch32(out, at + 24, (s.flags & 4 ? 5u : 6u));
-        patch32(out, at + 28, 1);
+        const Segment& seg = segments[k];
+        size_t at = 52 + size_t(k) * 32;
+        for (const uint32_t v : {1u, seg.offset, seg.vaddr, seg.paddr, seg.filesz, seg.memsz, seg.flags, seg.align}) {
+            patch32(out, at, v);
+            at += 4;
+        }
     }
     const uint8_t ident[16] = {0x7F, 'E', 'L', 'F', 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 16; ++i) out[size_t(i)] = ident[i];
-    auto patch16 = [&](size_t at, uint32_t v) {
-        out[at] = uint8_t(v);
-        out[at + 1] = uint8_t(v >> 8);
-    };
-    patch16(16, 2);   // ET_EXEC
-    patch16(18, 83);  // EM_AVR
+    std::memcpy(out.data(), ident, 16);
+    patch16(out, 16, 2);   // ET_EXEC
+    patch16(out, 18, 83);  // EM_AVR
     patch32(out, 20, 1);
     patch32(out, 24, image.entry);
-    patch32(out, 28, uint32_t(phoff));
+    patch32(out, 28, phnum ? 52 : 0);
     patch32(out, 32, shoff);
     patch32(out, 36, image.flags);
-    patch16(40, 52);
-    patch16(42, 32);
-    patch16(44, phnum);
-    patch16(46, 40);
-    patch16(48, nsec + 4);
-    patch16(50, nsec + 3);
+    patch16(out, 40, 52);
+    patch16(out, 42, 32);
+    patch16(out, 44, phnum);
+    patch16(out, 46, 40);
+    patch16(out, 48, nsec + (image.symbol_table ? 4 : 2));
+    patch16(out, 50, nsec + 1);
     std::fwrite(out.data(), 1, out.size(), file);
 }

@@ -10,7 +10,9 @@
 #include "linker/elf/diagnostics.h"
 #include "linker/elf/elf_writer.h"
 #include "linker/elf/layout.h"
+#include "linker/elf/relocate.h"
 #include "linker/elf/resolve.h"
+#include "linker/elf/stubs.h"
 #include "linker/elf/symbols.h"
 #include "linker/elf/target.h"
 
@@ -59,10 +61,72 @@ std::vector<int> sectionList(const LinkContext& link) {
     return list;
 }
 
-// The non-allocated sections ld writes after the others that may take symbols moved off
-// removed sections: .comment (the inputs' strings, each once) and the note orphans (the start-up
-// object's device information), in the order ld has them.
-void addNonAllocated(const LinkContext& link, ElfImage& image) {
+// The output sections of the default script after .comment that take the debugging sections,
+// in its order, with the input names each takes.
+struct DebugOutput {
+    const char* name;
+    const char* also[3];
+};
+const DebugOutput debug_outputs[] = {
+    {".debug", {}}, {".line", {}}, {".debug_srcinfo", {}}, {".debug_sfnames", {}}, {".debug_aranges", {}},
+    {".debug_pubnames", {}}, {".debug_info", {".gnu.linkonce.wi.*"}}, {".debug_abbrev", {}},
+    {".debug_line", {".debug_line.*", ".debug_line_end"}}, {".debug_frame", {}}, {".debug_str", {}},
+    {".debug_loc", {}}, {".debug_macinfo", {}}, {".debug_weaknames", {}}, {".debug_funcnames", {}},
+    {".debug_typenames", {}}, {".debug_varnames", {}}, {".debug_pubtypes", {}}, {".debug_ranges", {}},
+    {".debug_macro", {}},
+};
+
+// The debug output an input section goes to, -1 for none.
+int debugOutput(const std::string& name) {
+    auto matches = [&](const char* pattern) {
+        const size_t n = std::strlen(pattern);
+        return pattern[n - 1] == '*' ? name.compare(0, n - 1, pattern, n - 1) == 0 : name == pattern;
+    };
+    for (size_t k = 0; k < std::size(debug_outputs); ++k) {
+        if (matches(debug_outputs[k].name)) return int(k);
+        for (const char* also : debug_outputs[k].also)
+            if (also && matches(also)) return int(k);
+    }
+    return -1;
+}
+
+// Under --gc-sections ld keeps an input's non-allocated sections only where it keeps some
+// allocated one of it.
+bool keepsNonAllocated(const InputObject& obj) {
+    if (obj.common_live && !obj.commons.empty()) return true;
+    for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i)
+        if ((obj.elf.sections[i].flags & SHF_ALLOC) && obj.sections[i].live && !obj.sections[i].discarded) return true;
+    return false;
+}
+
+// ld's output section flags: those of every input the script sent there, kept or not.
+uint32_t outputFlags(const LinkContext& link, size_t os) {
+    const OutputSection& out = link.layout.outs[os];
+    uint32_t flags = 0;
+    bool any = false;
+    for (const InputObject& obj : link.inputs.objects)
+        for (size_t i = 1; i < obj.sections.size(); ++i)
+            if (obj.sections[i].out == int(os) && !obj.sections[i].discarded) {
+                flags |= obj.elf.sections[i].flags & (SHF_WRITE | SHF_EXECINSTR);
+                any = true;
+            }
+    return any ? SHF_ALLOC | flags | (out.flags & ~uint32_t(SHF_WRITE | SHF_EXECINSTR)) | (out.flags & flags) : out.flags;
+}
+
+// Where the non-allocated input sections went: (object, section) -> image section and offset.
+struct NonAllocatedPlacement {
+    std::map<std::pair<int, uint32_t>, std::pair<int, uint32_t>> at;
+    std::vector<std::pair<int, uint32_t>> debug_inputs;  // to relocate, in placing order
+    std::map<int, std::vector<int>> objects;  // image section -> the objects with an input in it, in order
+};
+
+// The non-allocated sections ld writes after the others: .comment (the inputs' strings, each
+// once), the orphans it places after it (the start-up object's device information note, the
+// assembler's .avr.prop), then
+// the debugging sections in the script's order, each input at its alignment. Stabs are left
+// out (ld rewrites them); -S and -s leave out every debugging section.
+void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
+    const bool strip_debug = link.options.strip_debug || link.options.strip_all;
     ElfImage::Section comment;
     comment.name = ".comment";
     comment.flags = SHF_MERGE | SHF_STRINGS;
@@ -70,41 +134,136 @@ void addNonAllocated(const LinkContext& link, ElfImage& image) {
     std::set<std::string> seen;
     std::vector<std::string> notes;
     std::map<std::string, ElfImage::Section> note_sections;
-    for (const InputObject& obj : link.inputs.objects)
+    std::vector<int> comment_objects;
+    std::map<std::string, std::vector<int>> note_objects;
+    std::map<std::string, std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>>> orphan_inputs;
+    std::vector<std::vector<std::pair<int, uint32_t>>> debug_members(std::size(debug_outputs));
+    for (const InputObject& obj : link.inputs.objects) {
+        if (link.options.gc_sections && !keepsNonAllocated(obj)) continue;
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             if ((s.flags & SHF_ALLOC) || obj.sections[i].discarded) continue;
+            // --gc-sections keeps the non-allocated sections that are debugging or without
+            // relocations.
+            if (link.options.gc_sections && debugOutput(s.name) < 0 && i < obj.elf.relocations.size() &&
+                !obj.elf.relocations[i].empty())
+                continue;
             if (s.name == ".comment" && s.type == SHT_PROGBITS) {
+                bool contributes = false;
                 for (size_t at = 0; at < s.size;) {
                     const void* nul = std::memchr(s.data + at, 0, s.size - at);
                     const size_t end = nul ? size_t(static_cast<const uint8_t*>(nul) - s.data) : s.size;
                     std::string text(reinterpret_cast<const char*>(s.data + at), end - at);
                     if (!text.empty() && seen.insert(text).second) {
+                        contributes = true;
                         comment.data.insert(comment.data.end(), text.begin(), text.end());
                         comment.data.push_back(0);
                     }
                     at = end + 1;
                 }
-            } else if (s.type == SHT_NOTE && s.name != ".note.gnu.build-id") {
+                // Only a .comment with a string of its own stays in ld's link.
+                if (contributes) comment_objects.push_back(obj.number);
+            } else if ((s.type == SHT_NOTE || s.type == SHT_PROGBITS) && s.name != ".note.gnu.build-id" &&
+                       debugOutput(s.name) < 0 && s.name.compare(0, 5, ".stab") != 0) {
                 auto [it, fresh] = note_sections.try_emplace(s.name);
                 ElfImage::Section& note = it->second;
+                note_objects[s.name].push_back(obj.number);
                 if (fresh) {
                     notes.push_back(s.name);
                     note.name = s.name;
-                    note.type = SHT_NOTE;
-                    note.flags = 0;
+                    note.type = s.type;
+                    note.flags = s.flags & (SHF_MERGE | SHF_STRINGS);
+                    note.entsize = s.entsize;
                 }
                 note.align = std::max(note.align, s.addralign ? s.addralign : 1);
                 while (note.data.size() % (s.addralign ? s.addralign : 1)) note.data.push_back(0);
+                orphan_inputs[s.name].push_back({obj.number, {uint32_t(i), uint32_t(note.data.size())}});
                 note.data.insert(note.data.end(), s.data, s.data + s.size);
+            } else if (s.type == SHT_PROGBITS && !strip_debug) {
+                const int k = debugOutput(s.name);
+                if (k >= 0) debug_members[size_t(k)].emplace_back(obj.number, uint32_t(i));
             }
         }
+    }
     comment.size = uint32_t(comment.data.size());
-    if (comment.size) image.sections.push_back(std::move(comment));
+    if (comment.size) {
+        placement.objects[int(image.sections.size())] = std::move(comment_objects);
+        image.sections.push_back(std::move(comment));
+    }
     for (const std::string& name : notes) {
         ElfImage::Section& note = note_sections[name];
+        const int index = int(image.sections.size());
+        placement.objects[index] = std::move(note_objects[name]);
+        for (const auto& [o, where] : orphan_inputs[name]) {
+            placement.at[{o, where.first}] = {index, where.second};
+            placement.debug_inputs.emplace_back(o, where.first);
+        }
         note.size = uint32_t(note.data.size());
         image.sections.push_back(std::move(note));
+    }
+    for (size_t k = 0; k < std::size(debug_outputs); ++k) {
+        if (debug_members[k].empty()) continue;
+        ElfImage::Section out;
+        out.name = debug_outputs[k].name;
+        out.flags = 0;
+        const int index = int(image.sections.size());
+        for (const auto& [o, i] : debug_members[k]) {
+            const elf::Section& s = link.inputs.objects[size_t(o)].elf.sections[i];
+            const uint32_t align = s.addralign ? s.addralign : 1;
+            out.align = std::max(out.align, align);
+            while (out.data.size() % align) out.data.push_back(0);
+            placement.at[{o, i}] = {index, uint32_t(out.data.size())};
+            placement.debug_inputs.emplace_back(o, i);
+            placement.objects[index].push_back(o);
+            out.data.insert(out.data.end(), s.data, s.data + s.size);
+        }
+        out.size = uint32_t(out.data.size());
+        image.sections.push_back(std::move(out));
+    }
+}
+
+// The relocations of the debugging sections and the orphans (against their own sections, and addresses in code): a
+// symbol of a section that is not in the output clears the field, as ld does.
+void relocateNonAllocated(const LinkContext& link, ElfImage& image, const NonAllocatedPlacement& placement) {
+    for (const auto& [o, i] : placement.debug_inputs) {
+        const InputObject& obj = link.inputs.objects[size_t(o)];
+        if (i >= obj.elf.relocations.size()) continue;
+        const auto [index, base] = placement.at.at({o, i});
+        std::vector<uint8_t>& data = image.sections[size_t(index)].data;
+        const uint32_t size = obj.elf.sections[i].size;
+        for (const Rela& rel : obj.elf.relocations[i]) {
+            const uint32_t width = relocWidth(rel.type);
+            if (rel.type == R_AVR_NONE || rel.type >= R_AVR_MAX || rel.offset > size || size - rel.offset < width ||
+                rel.symbol >= obj.elf.symbols.size())
+                continue;
+            if (rel.type == R_AVR_DIFF8 || rel.type == R_AVR_DIFF16 || rel.type == R_AVR_DIFF32) continue;
+            uint8_t* p = data.data() + base + rel.offset;
+            const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
+            uint32_t value = 0;
+            bool known;
+            const bool local = rel.symbol < obj.elf.first_global || obj.globals[rel.symbol] < 0;
+            auto here = placement.at.end();
+            if (local && sym.shndx != SHN_UNDEF && sym.shndx < SHN_LORESERVE) here = placement.at.find({o, sym.shndx});
+            if (here != placement.at.end()) {
+                value = here->second.second + sym.value + uint32_t(rel.addend);
+                known = true;
+            } else {
+                bool undefined_weak = false;
+                known = symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
+                if (known && !local) {
+                    const Global& g = link.symbols.globals[size_t(obj.globals[rel.symbol])];
+                    if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE) {
+                        const InputSection& in = link.inputs.objects[size_t(g.object)].sections[g.shndx];
+                        known = in.live && !in.discarded && in.out >= 0;
+                    }
+                }
+            }
+            if (!known) {
+                std::memset(p, 0, width);
+                continue;
+            }
+            applyRelocation(link, obj, int(i), rel, p, base + rel.offset, value);
+        }
     }
 }
 
@@ -133,6 +292,123 @@ int nearbySection(const LinkContext& link, int removed, uint32_t address, int pr
 
 }  // namespace
 
+namespace {
+
+// bfd's growth of its symbol table: the primes after its 4051 starting buckets.
+constexpr uint32_t hash_primes[] = {32749, 65521, 131071, 262139, 524287, 1048573, 2097143, 4194301, 8388593};
+
+// The global symbols in the order ld's symbol table walks them: 4051 buckets (more once three
+// quarters are used, the chains moved bucket by bucket), each newest first.
+std::vector<int> hashTableOrder(const LinkContext& link) {
+    auto& globals = link.symbols.globals;
+    std::vector<int> by_seq(globals.size());
+    for (size_t g = 0; g < globals.size(); ++g) by_seq[g] = int(g);
+    std::stable_sort(by_seq.begin(), by_seq.end(), [&](int a, int b) { return globals[size_t(a)].seq < globals[size_t(b)].seq; });
+    std::vector<uint64_t> hashes(globals.size());
+    for (size_t g = 0; g < globals.size(); ++g) hashes[g] = bfdHash(globals[g].name);
+    // Each bucket's chain with its head last.
+    uint64_t size = 4051;
+    std::vector<std::vector<int>> buckets(size);
+    size_t count = 0, next_prime = 0;
+    for (const int g : by_seq) {
+        buckets[hashes[size_t(g)] % size].push_back(g);
+        if (++count > size * 3 / 4 && next_prime < std::size(hash_primes)) {
+            const uint64_t grown = hash_primes[next_prime++];
+            std::vector<std::vector<int>> moved(grown);
+            for (std::vector<int>& chain : buckets)
+                while (!chain.empty()) {
+                    // The head and those after it of the same hash move together.
+                    size_t from = chain.size() - 1;
+                    while (from > 0 && hashes[size_t(chain[from - 1])] == hashes[size_t(chain.back())]) --from;
+                    std::vector<int>& to = moved[hashes[size_t(chain.back())] % grown];
+                    to.insert(to.end(), chain.begin() + std::ptrdiff_t(from), chain.end());
+                    chain.resize(from);
+                }
+            buckets = std::move(moved);
+            size = grown;
+        }
+    }
+    std::vector<int> order;
+    order.reserve(globals.size());
+    for (const std::vector<int>& chain : buckets) order.insert(order.end(), chain.rbegin(), chain.rend());
+    return order;
+}
+
+// ld's visibility of each global: the most constraining one any input gives it.
+std::vector<uint8_t> globalVisibility(const LinkContext& link) {
+    std::vector<uint8_t> visibility(link.symbols.globals.size(), 0);
+    for (const InputObject& obj : link.inputs.objects)
+        for (size_t i = obj.elf.first_global; i < obj.elf.symbols.size() && i < obj.globals.size(); ++i) {
+            const int g = obj.globals[i];
+            const uint8_t v = obj.elf.symbols[i].other & 3;
+            if (g >= 0 && v && (visibility[size_t(g)] == 0 || v < visibility[size_t(g)])) visibility[size_t(g)] = v;
+        }
+    return visibility;
+}
+
+// Under --gc-sections the undefined symbols ld keeps: those a relocation of a kept section
+// names, and -u's.
+std::vector<bool> liveReferences(const LinkContext& link) {
+    std::vector<bool> live(link.symbols.globals.size(), false);
+    for (const InputObject& obj : link.inputs.objects)
+        for (size_t i = 1; i < obj.elf.relocations.size() && i < obj.sections.size(); ++i) {
+            const InputSection& in = obj.sections[i];
+            if (!in.live || in.discarded || in.out < 0) continue;
+            for (const Rela& rel : obj.elf.relocations[i])
+                if (rel.symbol < obj.globals.size() && obj.globals[rel.symbol] >= 0) live[size_t(obj.globals[rel.symbol])] = true;
+        }
+    for (const std::string& name : link.options.undefined) {
+        auto it = link.symbols.index.find(name);
+        if (it != link.symbols.index.end()) live[size_t(it->second)] = true;
+    }
+    return live;
+}
+
+// The order in which ld writes the inputs' local symbols: that in which it first meets each
+// input walking the output sections that have contents, in their order, and their inputs.
+std::vector<int> symbolOrder(const LinkContext& link, const ElfImage& image, const std::vector<int>& image_index,
+                             const NonAllocatedPlacement& placement) {
+    std::vector<int> order;
+    std::vector<bool> met(link.inputs.objects.size(), false);
+    auto meet = [&](int object) {
+        if (object >= 0 && size_t(object) < met.size() && !met[size_t(object)]) {
+            met[size_t(object)] = true;
+            order.push_back(object);
+        }
+    };
+    std::vector<int> output_of(image.sections.size(), -1);
+    for (size_t os = 0; os < image_index.size(); ++os)
+        if (image_index[os] >= 0) output_of[size_t(image_index[os])] = int(os);
+    for (size_t k = 0; k < image.sections.size(); ++k) {
+        if (image.sections[k].type == SHT_NOBITS) continue;
+        if (output_of[k] >= 0) {
+            for (const auto& [object, section] : link.layout.outs[size_t(output_of[k])].inputs) {
+                // ld excludes a section of merged strings left with none of its own.
+                if (section < 0) continue;
+                const InputSection& in = link.inputs.objects[size_t(object)].sections[size_t(section)];
+                if (!(in.merged && in.size == 0)) meet(object);
+            }
+        } else if (auto it = placement.objects.find(int(k)); it != placement.objects.end()) {
+            for (const int object : it->second) meet(object);
+        }
+    }
+    return order;
+}
+
+// bfd's name of an input: the member's for an archive member, else the path as given.
+std::string inputFileName(const InputObject& obj) {
+    const std::string& name = obj.elf.name;
+    if (obj.elf.archive.empty() || name.size() < obj.elf.archive.size() + 2) return name;
+    return name.substr(obj.elf.archive.size() + 1, name.size() - obj.elf.archive.size() - 2);
+}
+
+// The local names ld leaves out by default: the assembler's labels in sections of merged strings.
+bool localLabel(const std::string& name) {
+    return (name.size() >= 2 && name[0] == '.' && (name[1] == 'L' || name[1] == '.')) || name.compare(0, 4, "_.L_") == 0;
+}
+
+}  // namespace
+
 void writeElf(const LinkContext& link) {
     auto& objects = link.inputs.objects;
     auto& outs = link.layout.outs;
@@ -140,6 +416,7 @@ void writeElf(const LinkContext& link) {
     ElfImage image;
     image.flags = link.target.device ? archNumber(link.target.arch) : objects.front().elf.flags & 0x7F;
     image.entry = outs[OUT_TEXT].vma;
+    image.symbol_table = !link.options.strip_all;
     const std::vector<int> list = sectionList(link);
     std::vector<int> image_index(outs.size(), -1);
     for (const int os : list) {
@@ -148,17 +425,80 @@ void writeElf(const LinkContext& link) {
         ElfImage::Section s;
         s.name = out.name;
         s.type = out.type;
-        s.flags = out.flags;
+        s.flags = link.options.gc_sections ? outputFlags(link, size_t(os)) : out.flags;
         s.vma = out.vma;
         s.lma = out.lma;
         s.size = out.size;
+        // ld's stub section (empty where no stubs are needed) aligns .text to 2 on every device.
+        s.align = os == OUT_TEXT ? std::max(out.align, 2u) : out.align;
         s.data = contents[size_t(os)];
+        s.in_segment = !out.inputs.empty();
         image_index[size_t(os)] = int(image.sections.size());
         image.sections.push_back(std::move(s));
     }
     const size_t allocated = image.sections.size();
-    addNonAllocated(link, image);
+    NonAllocatedPlacement placement;
+    addNonAllocated(link, image, placement);
+    relocateNonAllocated(link, image, placement);
     const int first_nonalloc = image.sections.size() > allocated ? int(allocated) : -1;
+    if (image.symbol_table) {
+        // A symbol for each section, then each input's own (file, static) symbols, in load order.
+        for (size_t k = 0; k < image.sections.size(); ++k) {
+            ElfImage::Symbol s;
+            s.type = STT_SECTION;
+            s.bind = STB_LOCAL;
+            s.value = image.sections[k].vma;
+            s.section = int(k);
+            image.symbols.push_back(std::move(s));
+        }
+        for (const int object : symbolOrder(link, image, image_index, placement)) {
+            const InputObject& obj = objects[size_t(object)];
+            // An input without a file symbol (assembler output) gets one of its file's name
+            // before its first local symbol, so that its symbols are not taken for another file's.
+            bool have_file = false;
+            for (uint32_t i = 1; i < obj.elf.first_global && i < obj.elf.symbols.size(); ++i) {
+                const elf::Symbol& sym = obj.elf.symbols[i];
+                if (sym.type() == STT_SECTION) continue;
+                ElfImage::Symbol s;
+                s.name = sym.name;
+                s.value = sym.value;
+                s.size = sym.size;
+                s.type = sym.type();
+                s.bind = STB_LOCAL;
+                s.other = sym.other;
+                if (sym.shndx == SHN_ABS) {
+                    s.section = ElfImage::SECTION_ABS;
+                } else if (sym.shndx == SHN_UNDEF) {
+                    s.section = ElfImage::SECTION_UNDEF;
+                } else if (sym.shndx >= SHN_LORESERVE || sym.shndx >= obj.sections.size()) {
+                    continue;
+                } else if (auto at = placement.at.find({obj.number, sym.shndx}); at != placement.at.end()) {
+                    s.section = at->second.first;
+                    s.value += at->second.second;
+                } else {
+                    // Not of a section left out (COMDAT, --gc-sections) or of an output section
+                    // ld removed as empty.
+                    const InputSection& in = obj.sections[sym.shndx];
+                    if (in.discarded || !in.live || in.out < 0 || image_index[size_t(in.out)] < 0) continue;
+                    if ((obj.elf.sections[sym.shndx].flags & SHF_MERGE) && localLabel(sym.name)) continue;
+                    bool undefined_weak = false;
+                    if (!symbolAddress(link, obj, i, 0, s.value, undefined_weak)) continue;
+                    s.section = image_index[size_t(in.out)];
+                }
+                if (s.type == STT_FILE) {
+                    have_file = true;
+                } else if (!have_file) {
+                    ElfImage::Symbol file;
+                    file.name = inputFileName(obj);
+                    file.type = STT_FILE;
+                    file.bind = STB_LOCAL;
+                    image.symbols.push_back(std::move(file));
+                    have_file = true;
+                }
+                image.symbols.push_back(std::move(s));
+            }
+        }
+    }
     // The kept sections before and after each output section of the list.
     std::vector<int> prev_kept(outs.size(), -1), next_kept(outs.size(), -1);
     for (int k = 0, last = -1; k < int(list.size()); ++k) {
@@ -169,26 +509,62 @@ void writeElf(const LinkContext& link) {
         next_kept[size_t(list[size_t(k)])] = last;
         if (image_index[size_t(list[size_t(k)])] >= 0) last = list[size_t(k)];
     }
-    for (const Global& g : link.symbols.globals) {
-        if (g.state != DEFINED && !liveCommon(link, g) && g.state != SCRIPT) continue;
-        // ld leaves out the symbols of sections --gc-sections removed.
-        if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < objects[size_t(g.object)].sections.size()) {
-            const InputSection& in = objects[size_t(g.object)].sections[g.shndx];
-            if (!in.live || in.discarded || in.out < 0) continue;
+    if (image.symbol_table) {
+        const std::vector<uint8_t> visibility = globalVisibility(link);
+        std::vector<bool> live_references;
+        if (link.options.gc_sections) live_references = liveReferences(link);
+        // Under --gc-sections ld makes __data_load_start (defined from .data's load address, so
+        // in a section when it sweeps) local where no kept relocation names it: after the inputs'
+        // locals, behind a nameless file symbol.
+        int forced_local = -1;
+        if (link.options.gc_sections) {
+            auto it = link.symbols.index.find("__data_load_start");
+            if (it != link.symbols.index.end() && link.symbols.globals[size_t(it->second)].state == SCRIPT &&
+                !live_references[size_t(it->second)])
+                forced_local = it->second;
         }
-        ElfImage::Symbol s;
-        s.name = g.name;
-        s.value = g.address;
-        s.size = g.size;
-        s.type = g.state == COMMON ? STT_OBJECT : g.type;
-        s.weak = g.weak;
-        const int os = symbolOutput(link, g);
-        s.section = os < 0 ? -1
-                    : image_index[size_t(os)] >= 0
-                        ? image_index[size_t(os)]
-                        : nearbySection(link, os, g.address, prev_kept[size_t(os)], next_kept[size_t(os)], image_index,
-                                        first_nonalloc);
-        image.symbols.push_back(std::move(s));
+        const size_t first_global = image.symbols.size();
+        for (const int gi : hashTableOrder(link)) {
+            const Global& g = link.symbols.globals[size_t(gi)];
+            ElfImage::Symbol s;
+            s.name = g.name;
+            s.other = visibility[size_t(gi)];
+            if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) {
+                // Only what an input refers to (under --gc-sections: a kept one).
+                if (!g.referenced || (link.options.gc_sections && !live_references[size_t(gi)])) continue;
+                s.type = g.type;
+                s.bind = g.state == UNDEFINED_WEAK ? STB_WEAK : STB_GLOBAL;
+                s.section = ElfImage::SECTION_UNDEF;
+                image.symbols.push_back(std::move(s));
+                continue;
+            }
+            if (g.state != DEFINED && !liveCommon(link, g) && g.state != SCRIPT) continue;
+            // ld leaves out the symbols of sections --gc-sections removed.
+            if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < objects[size_t(g.object)].sections.size()) {
+                const InputSection& in = objects[size_t(g.object)].sections[g.shndx];
+                if (!in.live || in.discarded || in.out < 0) continue;
+            }
+            s.value = g.address;
+            s.size = g.size;
+            s.type = g.state == COMMON ? STT_OBJECT : g.type;
+            s.bind = g.weak ? STB_WEAK : STB_GLOBAL;
+            const int os = symbolOutput(link, g);
+            s.section = os < 0 ? ElfImage::SECTION_ABS
+                        : image_index[size_t(os)] >= 0
+                            ? image_index[size_t(os)]
+                            : nearbySection(link, os, g.address, prev_kept[size_t(os)], next_kept[size_t(os)],
+                                            image_index, first_nonalloc);
+            if (s.section < 0) s.section = ElfImage::SECTION_ABS;
+            if (gi == forced_local) {
+                s.bind = STB_LOCAL;
+                ElfImage::Symbol file;
+                file.type = STT_FILE;
+                file.bind = STB_LOCAL;
+                image.symbols.insert(image.symbols.begin() + std::ptrdiff_t(first_global), {std::move(file), std::move(s)});
+                continue;
+            }
+            image.symbols.push_back(std::move(s));
+        }
     }
     // ld mode: exactly where -o names it.
     const bool exact = link.options.ld_mode;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """ELF peer test: programs compiled with Debian's gcc-avr, linked by bkwlink (--mcu) and by
 avr-gcc (GNU ld with its default script); the flash and EEPROM images and the values of the
-global symbols must be identical, and where the simulator front end is built the images must
-print the same. Exits 77 (skip) without avr-gcc.
+global symbols must be identical, the --elf executable must be ld's byte for byte (with the
+same avr-size and avr-nm output; for the -g program its -s and -S forms), and where the
+simulator front end is built the images must print the same. Exits 77 (skip) without avr-gcc.
 
 Programs: programs/cprog (printf, qsort with function pointers, libm and libgcc floating point,
 EEPROM data, merged strings, common and weak symbols, a jump table), the same linked from a
@@ -65,8 +66,9 @@ def programs(have_csmith, work):
     cfiles = [os.path.join(c, f) for f in ("main.c", "other.c", "uart.c")]
     # avr6 too: ld's linker stubs for every gs() target, in its order.
     progs.append(dict(name="cprog", sources=cfiles, libs=["-lm"], sim=True, mcus=MCUS + ["atmega2560"]))
-    # -g is stabs for avr-gcc: ld's merged .stabstr takes a section id, which moves the stubs.
-    progs.append(dict(name="cprog-debug", sources=cfiles, libs=["-lm"], sim=False, cflags=["-g"],
+    # -g is stabs for avr-gcc: ld's merged .stabstr takes a section id, which moves the stubs;
+    # -s and -S (--strip-all, --strip-debug) must give ld's executable.
+    progs.append(dict(name="cprog-debug", sources=cfiles, libs=["-lm"], sim=False, cflags=["-g"], strip=True,
                       mcus=MCUS + ["atmega2560"]))
     progs.append(dict(name="cprog-archive", sources=cfiles, archive=["other.c", "uart.c"],
                       libs=["-lm"], sim=True))
@@ -262,6 +264,27 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     extra = [s for s in out_syms if s not in ref_names]
     if extra:
         problems.append("symbols ld does not have: " + ", ".join(extra[:8]))
+    # The executable itself must be ld's, byte for byte (debugging sections of -g objects aside),
+    # and so what avr-size and avr-nm say of it.
+    if "-g" not in prog.get("cflags", []):
+        with open(os.path.join(d, "ref.elf"), "rb") as f, open(os.path.join(d, "out.elf"), "rb") as g:
+            ref_bytes, out_bytes = f.read(), g.read()
+        if ref_bytes != out_bytes:
+            at = next((k for k in range(min(len(ref_bytes), len(out_bytes))) if ref_bytes[k] != out_bytes[k]),
+                      min(len(ref_bytes), len(out_bytes)))
+            problems.append("out.elf is not ld's executable (%d vs %d bytes, first difference at %#x)" % (
+                len(ref_bytes), len(out_bytes), at))
+        for tool in (["avr-size", "-A"], ["avr-size"], ["avr-nm"], ["avr-nm", "-a", "-n", "-S"]):
+            ref_text = run(tool + ["ref.elf"], d).stdout.replace("ref.elf", "ELF")
+            out_text = run(tool + ["out.elf"], d).stdout.replace("out.elf", "ELF")
+            if ref_text != out_text:
+                problems.append("%s differs" % " ".join(tool))
+    for ld_flag, our_flag in (("-s", "--strip-all"), ("-S", "--strip-debug")) if prog.get("strip") else ():
+        run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-Wl," + ld_flag, "-o", "ref-strip.elf"] + inputs, d)
+        run(ours[:4] + ["out-strip", our_flag] + ours[5:], d)
+        with open(os.path.join(d, "ref-strip.elf"), "rb") as f, open(os.path.join(d, "out-strip.elf"), "rb") as g:
+            if f.read() != g.read():
+                problems.append("out.elf with %s is not ld's with %s" % (our_flag, ld_flag))
     simnote = ""
     if sim and prog.get("sim"):
         outputs = []
