@@ -510,9 +510,10 @@ struct MapWriter {
 
     void scriptAndMemoryMap() {
         out += "\nLinker script and memory map\n\n";
-        // avr-gcc's -Tdata, for a device whose data does not start where its core's do.
+        // avr-gcc's -Tdata, for a device whose data does not start where its core's do (in
+        // ld mode it is among the command line's section starts).
         const ElfDevice* device = link.target.device;
-        if (device && device->data_start_given) {
+        if (device && device->data_start_given && !link.options.ld_mode) {
             char line[80];
             std::snprintf(line, sizeof line, "Address of section .data set to 0x%x\n", 0x800000 + device->ram_start);
             out += line;

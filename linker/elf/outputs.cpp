@@ -113,6 +113,29 @@ uint32_t outputFlags(const LinkContext& link, size_t os) {
     return any ? SHF_ALLOC | flags | (out.flags & ~uint32_t(SHF_WRITE | SHF_EXECINSTR)) | (out.flags & flags) : out.flags;
 }
 
+// Under --gc-sections ld attaches only the kept inputs, and an output section is mergeable
+// (SHF_MERGE, SHF_STRINGS, their entry size) when all of them are alike: .data of a program
+// whose only initialised data are string literals, say. 0 when they differ or none is.
+uint32_t keptMergeFlags(const LinkContext& link, size_t os, uint32_t& entsize) {
+    uint32_t merge = 0;
+    bool first = true;
+    entsize = 0;
+    for (auto [o, i] : link.layout.outs[os].inputs) {
+        if (i < 0) return entsize = 0;  // COMMON
+        const Section& s = link.inputs.objects[size_t(o)].elf.sections[size_t(i)];
+        const uint32_t flags = s.flags & (SHF_MERGE | SHF_STRINGS);
+        if (first) {
+            merge = flags;
+            entsize = s.entsize;
+            first = false;
+        } else if (flags != merge || ((flags & SHF_MERGE) && s.entsize != entsize)) {
+            return entsize = 0;
+        }
+    }
+    if (!(merge & SHF_MERGE)) entsize = 0;
+    return merge;
+}
+
 // Where the non-allocated input sections went: (object, section) -> image section and offset.
 struct NonAllocatedPlacement {
     std::map<std::pair<int, uint32_t>, std::pair<int, uint32_t>> at;
@@ -426,6 +449,7 @@ void writeElf(const LinkContext& link) {
         s.name = out.name;
         s.type = out.type;
         s.flags = link.options.gc_sections ? outputFlags(link, size_t(os)) : out.flags;
+        if (link.options.gc_sections) s.flags |= keptMergeFlags(link, size_t(os), s.entsize);
         s.vma = out.vma;
         s.lma = out.lma;
         s.size = out.size;
