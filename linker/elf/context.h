@@ -103,6 +103,8 @@ struct Global {
 
 struct Symbols {
     std::vector<Global> globals;
+    // Undefined from the start (-u, and -e's symbol), in that order: roots for --gc-sections.
+    std::vector<std::string> command_line_undefined;
     std::unordered_map<std::string, int> index{4096};
     uint64_t next_seq = 0;
     uint64_t new_undefined = 0;  // count of symbols that became undefined (ld's undefs list)
@@ -129,6 +131,7 @@ struct OutputSection {
 
 struct Layout {
     std::vector<OutputSection> outs;
+    uint32_t entry = 0;  // the executable's entry address (-e, _start, or where .text starts)
     std::vector<ScriptSection> script;  // by output section
     std::vector<int> order;  // the output sections in the script's order, orphans among them
     // Orphan outputs: their names (the script entries point into this) and their indices by name.

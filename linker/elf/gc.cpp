@@ -84,7 +84,7 @@ void collectGarbage(LinkContext& link) {
             if (obj.sections[i].keep || (s.type == SHT_NOTE && !grouped)) mark(int(o), int(i));
         }
     }
-    for (const std::string& name : link.options.undefined) {
+    for (const std::string& name : link.symbols.command_line_undefined) {
         const Global& g = globals[size_t(lookup(link, name, true))];
         if (g.state == DEFINED && g.shndx != SHN_UNDEF && g.shndx < SHN_LORESERVE) mark(g.object, int(g.shndx));
         if (g.state == COMMON) objects[size_t(g.object)].common_live = true;

@@ -79,6 +79,7 @@ bool compress(LinkContext& link) {
 // Nothing is written for a link that does not fit its device.
 // In ld mode the executable alone, as ld writes it.
 bool writeOutputs(LinkContext& link, bool write_elf) {
+    chooseEntry(link);
     reportMemory(link);
     const bool ld_mode = link.options.ld_mode;
     if (ld_mode && link.options.print_memory_usage) printRegionUsage(link, stdout);

@@ -370,8 +370,8 @@ std::vector<uint8_t> globalVisibility(const LinkContext& link) {
 }
 
 // Under --gc-sections the undefined symbols ld keeps: those a relocation of a kept section
-// names, and -u's.
-std::vector<bool> liveReferences(const LinkContext& link) {
+// names, and (command_line) -u's and -e's.
+std::vector<bool> liveReferences(const LinkContext& link, bool command_line = true) {
     std::vector<bool> live(link.symbols.globals.size(), false);
     for (const InputObject& obj : link.inputs.objects)
         for (size_t i = 1; i < obj.elf.relocations.size() && i < obj.sections.size(); ++i) {
@@ -380,10 +380,11 @@ std::vector<bool> liveReferences(const LinkContext& link) {
             for (const Rela& rel : obj.elf.relocations[i])
                 if (rel.symbol < obj.globals.size() && obj.globals[rel.symbol] >= 0) live[size_t(obj.globals[rel.symbol])] = true;
         }
-    for (const std::string& name : link.options.undefined) {
-        auto it = link.symbols.index.find(name);
-        if (it != link.symbols.index.end()) live[size_t(it->second)] = true;
-    }
+    if (command_line)
+        for (const std::string& name : link.symbols.command_line_undefined) {
+            auto it = link.symbols.index.find(name);
+            if (it != link.symbols.index.end()) live[size_t(it->second)] = true;
+        }
     return live;
 }
 
@@ -438,7 +439,7 @@ void writeElf(const LinkContext& link) {
     const std::vector<std::vector<uint8_t>>& contents = link.contents;
     ElfImage image;
     image.flags = link.target.device ? archNumber(link.target.arch) : objects.front().elf.flags & 0x7F;
-    image.entry = outs[OUT_TEXT].vma;
+    image.entry = link.layout.entry;
     image.symbol_table = !link.options.strip_all;
     const std::vector<int> list = sectionList(link);
     std::vector<int> image_index(outs.size(), -1);
@@ -537,16 +538,37 @@ void writeElf(const LinkContext& link) {
         const std::vector<uint8_t> visibility = globalVisibility(link);
         std::vector<bool> live_references;
         if (link.options.gc_sections) live_references = liveReferences(link);
-        // Under --gc-sections ld makes __data_load_start (defined from .data's load address, so
-        // in a section when it sweeps) local where no kept relocation names it: after the inputs'
-        // locals, behind a nameless file symbol.
-        int forced_local = -1;
+        // Under --gc-sections ld makes local what no kept relocation names: __data_load_start
+        // (defined from .data's load address, so in a section when it sweeps), and a symbol
+        // only -u or -e asked for that stayed undefined. They follow the inputs' locals, behind
+        // a nameless file symbol, in the order of the globals.
+        std::vector<bool> forced_local(link.symbols.globals.size(), false);
         if (link.options.gc_sections) {
             auto it = link.symbols.index.find("__data_load_start");
             if (it != link.symbols.index.end() && link.symbols.globals[size_t(it->second)].state == SCRIPT &&
                 !live_references[size_t(it->second)])
-                forced_local = it->second;
+                forced_local[size_t(it->second)] = true;
+            const std::vector<bool> by_relocation = liveReferences(link, false);
+            for (const std::string& name : link.symbols.command_line_undefined) {
+                auto u = link.symbols.index.find(name);
+                if (u == link.symbols.index.end()) continue;
+                const SymState state = link.symbols.globals[size_t(u->second)].state;
+                if ((state == UNDEFINED || state == UNDEFINED_WEAK) && !by_relocation[size_t(u->second)])
+                    forced_local[size_t(u->second)] = true;
+            }
         }
+        size_t next_local = 0;  // where the next forced-local symbol goes; 0: none placed yet
+        const auto add_forced_local = [&](ElfImage::Symbol&& s, size_t first_global) {
+            s.bind = STB_LOCAL;
+            if (next_local == 0) {
+                ElfImage::Symbol file;
+                file.type = STT_FILE;
+                file.bind = STB_LOCAL;
+                image.symbols.insert(image.symbols.begin() + std::ptrdiff_t(first_global), std::move(file));
+                next_local = first_global + 1;
+            }
+            image.symbols.insert(image.symbols.begin() + std::ptrdiff_t(next_local++), std::move(s));
+        };
         const size_t first_global = image.symbols.size();
         for (const int gi : hashTableOrder(link)) {
             const Global& g = link.symbols.globals[size_t(gi)];
@@ -559,7 +581,8 @@ void writeElf(const LinkContext& link) {
                 s.type = g.type;
                 s.bind = g.state == UNDEFINED_WEAK ? STB_WEAK : STB_GLOBAL;
                 s.section = ElfImage::SECTION_UNDEF;
-                image.symbols.push_back(std::move(s));
+                if (forced_local[size_t(gi)]) add_forced_local(std::move(s), first_global);
+                else image.symbols.push_back(std::move(s));
                 continue;
             }
             if (g.state != DEFINED && !liveCommon(link, g) && g.state != SCRIPT) continue;
@@ -579,12 +602,8 @@ void writeElf(const LinkContext& link) {
                             : nearbySection(link, os, g.address, prev_kept[size_t(os)], next_kept[size_t(os)],
                                             image_index, first_nonalloc);
             if (s.section < 0) s.section = ElfImage::SECTION_ABS;
-            if (gi == forced_local) {
-                s.bind = STB_LOCAL;
-                ElfImage::Symbol file;
-                file.type = STT_FILE;
-                file.bind = STB_LOCAL;
-                image.symbols.insert(image.symbols.begin() + std::ptrdiff_t(first_global), {std::move(file), std::move(s)});
+            if (forced_local[size_t(gi)]) {
+                add_forced_local(std::move(s), first_global);
                 continue;
             }
             image.symbols.push_back(std::move(s));
@@ -628,7 +647,7 @@ void writeHexFiles(const LinkContext& link) {
             run.clear();
         }
     }
-    writeStartRecord(hex.get(), outs[OUT_TEXT].vma);
+    writeStartRecord(hex.get(), link.layout.entry);
     writeEndRecord(hex.get());
     closeOutput(hex, link.options.output_base + ".hex");
     if (eeprom >= 0) {

@@ -2,6 +2,7 @@
 #include "linker/elf/symbols.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "linker/elf/merge.h"
 #include "linker/elf/resolve.h"
@@ -76,6 +77,27 @@ void defineRegionSymbol(LinkContext& link, const char* name, uint32_t value) {
 
 }  // namespace
 
+namespace {
+
+// bfd_scan_vma's reading with base 0: hexadecimal after "0x", decimal otherwise; the whole text.
+bool entryNumber(const std::string& text, uint32_t& value) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const size_t start = hex ? 2 : 0;
+    if (start == text.size()) return false;
+    uint64_t v = 0;
+    for (size_t k = start; k < text.size(); ++k) {
+        const char c = text[k];
+        int d = c >= '0' && c <= '9' ? c - '0' : -1;
+        if (hex && d < 0) d = c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return false;
+        v = (v * (hex ? 16 : 10) + uint64_t(d)) & 0xFFFFFFFFu;  // bfd's address width here
+    }
+    value = uint32_t(v);
+    return true;
+}
+
+}  // namespace
+
 void startCommandLineSymbols(LinkContext& link) {
     // A --defsym symbol is defined from the start, so that no archive member is pulled for it
     // and no object's definition replaces it; its value comes after the layout.
@@ -83,8 +105,12 @@ void startCommandLineSymbols(LinkContext& link) {
         defineScriptSymbol(link, name.c_str(), 0, false);
         link.symbols.globals[size_t(lookup(link, name, false))].absolute = true;
     }
-    // ld's -u: undefined before any input is read, and roots for --gc-sections.
-    for (const std::string& name : link.options.undefined) {
+    // ld's -u, and -e's symbol (not an address): undefined before any input is read, and
+    // roots for --gc-sections.
+    link.symbols.command_line_undefined = link.options.undefined;
+    if (uint32_t address = 0; !link.options.entry.empty() && !entryNumber(link.options.entry, address))
+        link.symbols.command_line_undefined.push_back(link.options.entry);
+    for (const std::string& name : link.symbols.command_line_undefined) {
         Global& g = link.symbols.globals[size_t(lookup(link, name, true))];
         g.referenced = true;
         ++link.symbols.new_undefined;
@@ -149,6 +175,28 @@ void setSymbolAddresses(LinkContext& link) {
     }
 }
 
+
+void chooseEntry(LinkContext& link) {
+    const std::string& given = link.options.entry;
+    const std::string name = given.empty() ? "_start" : given;
+    if (const int gi = lookup(link, name, false); gi >= 0) {
+        const Global& g = link.symbols.globals[size_t(gi)];
+        bool placed = g.state == SCRIPT || (g.state == DEFINED && g.shndx == SHN_ABS);
+        if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE) {
+            const InputSection& in = link.inputs.objects[size_t(g.object)].sections[g.shndx];
+            placed = in.out >= 0 && in.live && !in.discarded;
+        }
+        if (placed) {
+            link.layout.entry = scriptValue(link, name.c_str());
+            return;
+        }
+    }
+    if (!given.empty() && entryNumber(given, link.layout.entry)) return;
+    link.layout.entry = link.layout.outs[OUT_TEXT].vma;
+    if (!given.empty())
+        std::fprintf(stderr, "%s: warning: cannot find entry symbol %s; defaulting to %016llx\n",
+                     diag.program_name.c_str(), given.c_str(), static_cast<unsigned long long>(link.layout.entry));
+}
 
 void defineCommandLineSymbols(LinkContext& link) {
     for (const auto& [name, expression] : link.options.defsyms) {

@@ -21,6 +21,9 @@ uint32_t scriptValue(LinkContext& link, const char* name);
 void setSymbolAddresses(LinkContext& link);
 // --defsym's values, after the layout: its expressions may name any defined symbol.
 void defineCommandLineSymbols(LinkContext& link);
+// The entry address as ld chooses it: -e's symbol if it is placed, else -e's text as a number,
+// else _start, else where .text starts (with ld's warning for an -e that names neither).
+void chooseEntry(LinkContext& link);
 
 // The address of an input section (0 when it is not placed).
 uint32_t sectionAddress(const LinkContext& link, int object, int section);
