@@ -193,9 +193,10 @@ void chooseEntry(LinkContext& link) {
     }
     if (!given.empty() && entryNumber(given, link.layout.entry)) return;
     link.layout.entry = link.layout.outs[OUT_TEXT].vma;
-    if (!given.empty())
-        std::fprintf(stderr, "%s: warning: cannot find entry symbol %s; defaulting to %016llx\n",
-                     diag.program_name.c_str(), given.c_str(), static_cast<unsigned long long>(link.layout.entry));
+    if (given.empty()) return;
+    std::fprintf(stderr, "%s: warning: cannot find entry symbol %s; defaulting to %016llx\n",
+                 diag.program_name.c_str(), given.c_str(), static_cast<unsigned long long>(link.layout.entry));
+    if (link.options.fatal_warnings) ++diag.error_count;  // --fatal-warnings: the link fails
 }
 
 void defineCommandLineSymbols(LinkContext& link) {
