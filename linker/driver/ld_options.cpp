@@ -290,7 +290,7 @@ const LdOptionRule ld_rules[] = {
          }
          if (--s.group_depth == 0) s.elf.inputs.push_back({ElfLinkInput::GROUP_END, {}});
      }},
-    {"plugin", 0, Takes::VALUE, "-plugin", ignore},
+    {"plugin", 0, Takes::VALUE, "-plugin", [](S s, A, A) { s.elf.lto_plugin = true; }},
     {"plugin-opt", 0, Takes::VALUE, "-plugin-opt", ignore},
     {"Map", 0, Takes::VALUE, "-Map", [](S s, A, A v) { s.elf.map_path = v; }},
     {nullptr, 'M', Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.map_path = "-"; }},

@@ -27,10 +27,14 @@ std::string hex(uint32_t value) {
     return text;
 }
 
+// ld names a section of a group with the group's signature after it: ".text._Z1fv[_Z1fv]"
+// (which collect2 then demangles).
 std::string sectionName(const InputObject& obj, uint32_t section) {
     if (section == SHN_ABS) return "*ABS*";
     if (section == SHN_COMMON) return "COMMON";
-    return section < obj.elf.sections.size() ? obj.elf.sections[section].name : "*UND*";
+    if (section >= obj.elf.sections.size()) return "*UND*";
+    const Section& s = obj.elf.sections[section];
+    return s.group < 0 ? s.name : s.name + "[" + obj.elf.groups[size_t(s.group)].signature + "]";
 }
 
 // bfd's guess at the function an offset lies in: the symbol of the section (not an object, a

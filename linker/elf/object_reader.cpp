@@ -327,6 +327,7 @@ bool readObject(std::shared_ptr<const Bytes> buffer, size_t offset, size_t size,
                     return false;
                 }
                 g.members.push_back(member);
+                object.sections[member].group = int32_t(object.groups.size());
             }
             object.groups.push_back(std::move(g));
         }

@@ -50,6 +50,7 @@ struct Section {
     uint32_t type = 0, flags = 0, addr = 0, offset = 0, size = 0, link = 0, info = 0;
     uint32_t addralign = 0, entsize = 0;
     const uint8_t* data = nullptr;  // size bytes inside the object's buffer; null for NOBITS
+    int32_t group = -1;             // index into the object's groups of the one it belongs to
 };
 
 struct Symbol {

@@ -47,6 +47,7 @@ struct ElfLinkOptions {
     bool fatal_warnings = false;    // --fatal-warnings
     bool warn_common = false;       // --warn-common
     bool emit_relocs = false;       // -q/--emit-relocs
+    bool lto_plugin = false;        // -plugin: ld ran with the LTO plugin (avr-gcc without -fno-lto)
 };
 
 // The record the ELF link reads: the common part (the output base <base>.hex, <base>.eep,

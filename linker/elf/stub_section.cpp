@@ -46,9 +46,11 @@ bool stubKey(LinkContext& link, const InputObject& obj, uint32_t index, uint32_t
 }
 
 // bfd's id of a section numbered `id` without the LTO plugin's ids: every plugin id taken
-// before it comes in between, unless ld ran without the plugin.
-uint32_t bfdSectionId(const LinkerStubs& stubs, uint32_t id) {
-    if (stubs.fat_lto) return id;
+// before it comes in between, unless ld ran without the plugin (the ld mode without -plugin,
+// as avr-gcc -fno-lto runs it).
+uint32_t bfdSectionId(const LinkContext& link, uint32_t id) {
+    const LinkerStubs& stubs = link.stubs;
+    if (stubs.fat_lto || (link.options.ld_mode && !link.options.lto_plugin)) return id;
     const auto& taken = stubs.plugin_ids;
     return id + uint32_t(std::upper_bound(taken.begin(), taken.end(), id) - taken.begin());
 }
@@ -91,7 +93,7 @@ void collectStubs(LinkContext& link) {
                 if (rel.type != R_AVR_16_PM && rel.type != R_AVR_LO8_LDI_GS && rel.type != R_AVR_HI8_LDI_GS) continue;
                 uint32_t id, value;
                 if (rel.symbol >= obj.elf.symbols.size() || !stubKey(link, obj, rel.symbol, id, value)) continue;
-                id = bfdSectionId(link.stubs, id);
+                id = bfdSectionId(link, id);
                 if (link.stubs.table.add(id, value + uint32_t(rel.addend)).second)
                     link.stubs.targets.push_back({int(o), &rel});
             }

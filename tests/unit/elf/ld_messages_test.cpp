@@ -147,6 +147,12 @@ const Case cases[] = {
      "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: cannot find nofile.o: No such file or directory\n"
      "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: cannot find -lfoo\n"
      "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld: cannot find -lbar\n"},
+    // A section of a COMDAT group is named with the group's signature.
+    {"group_sections", {"group.o"}, "", false, {},
+     "group.o: In function `_Z1gv':\n"
+     "group.cc:(.text._Z1gv[_Z1gv]+0x4): undefined reference to `_Z7missingi'\n"
+     "group.o: In function `_ZN1SILi3EE1fEv':\n"
+     "group.cc:(.text._ZN1SILi3EE1fEv[_ZN1SILi3EE1fEv]+0x4): undefined reference to `_Z7missingi'\n"},
 };
 
 TEST(ElfLdMessagesTest, TextsAreAvrLds) {

@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Real builds linked through avr-gcc -B<dir>/ (<dir>/ld a link to bkwlink) and by avr-gcc's own
+GNU ld, each project built unchanged but for that flag: the executables byte for byte, the maps
+line for line (but the OUTPUT line and the compiler's temporary object names), avr-size plain and
+-A, and for failing links the same messages and status with no executable left.
+Prints one line per comparison; exits 77 without avr-gcc, 1 on any difference."""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "peer_elf"))
+import arduino  # noqa: E402  (its core recipes and build steps)
+
+TOOLS = ("avr-gcc", "avr-g++", "avr-size", "avr-objcopy", "avr-objdump", "make")
+TEMP_OBJECT = re.compile(r"/tmp/cc[A-Za-z0-9]{6}\.o")
+# What the stabs difference covers (see report_stabs): ld merges the .stab sections.
+STAB_SECTIONS = (".stab", ".stabstr")
+
+
+class Results:
+    def __init__(self):
+        self.lines, self.failed = [], False
+
+    def ok(self, project, what):
+        self.lines.append("ok    %s: %s" % (project, what))
+
+    def differ(self, project, what, detail):
+        self.lines.append("DIFF  %s: %s (%s)" % (project, what, detail))
+        self.failed = True
+
+    def known(self, project, what, reason):
+        self.lines.append("known %s: %s: %s" % (project, what, reason))
+
+
+def run(cmd, cwd, env=None, check=True):
+    p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+    if check and p.returncode != 0:
+        raise RuntimeError("%s failed (%d) in %s:\n%s%s" % (" ".join(cmd), p.returncode, cwd, p.stdout, p.stderr))
+    return p
+
+
+def temp_names(text):
+    # The compiler's temporary objects by their order of appearance, as both builds make them.
+    names = {}
+    return TEMP_OBJECT.sub(lambda m: names.setdefault(m.group(0), "<temp%d.o>" % len(names)), text)
+
+
+def map_lines(path, drop_stabs=False):
+    with open(path) as f:
+        lines = [line for line in temp_names(f.read()).splitlines() if not line.startswith("OUTPUT(")]
+    if not drop_stabs:
+        return lines
+    kept, after_stab = [], False
+    for line in lines:
+        if ".stab" in line or (after_stab and line.strip().endswith("(size before relaxing)")):
+            after_stab = ".stab" in line
+            continue
+        after_stab = False
+        kept.append(line)
+    return kept
+
+
+def size_output(elf, cwd, flags, drop_stabs=False):
+    lines = run(["avr-size"] + flags + [elf], cwd).stdout.replace(elf, "ELF").splitlines()
+    if drop_stabs:
+        lines = [line for line in lines if line.split()[:1] not in ([s] for s in STAB_SECTIONS)
+                 and not line.startswith("Total")]
+    return lines
+
+
+def first_difference(a, b):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return "line %d: %r / %r" % (i + 1, x, y)
+    return "%d lines / %d lines" % (len(a), len(b))
+
+
+def compare_link(res, project, ours, theirs, map_ours=None, map_theirs=None):
+    """ours, theirs: (directory, executable) of the -B build and of ld's."""
+    with open(os.path.join(*ours), "rb") as f, open(os.path.join(*theirs), "rb") as g:
+        a, b = f.read(), g.read()
+    if a == b:
+        res.ok(project, "executable identical (%d bytes)" % len(a))
+    else:
+        at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+        res.differ(project, "executable", "first differing byte at %d, sizes %d / %d" % (at, len(a), len(b)))
+    if map_ours:
+        x, y = map_lines(os.path.join(ours[0], map_ours)), map_lines(os.path.join(theirs[0], map_theirs))
+        if x == y:
+            res.ok(project, "map identical (%d lines)" % len(x))
+        else:
+            res.differ(project, "map", first_difference(x, y))
+    for flags in ([], ["-A"]):
+        x, y = size_output(ours[1], ours[0], flags), size_output(theirs[1], theirs[0], flags)
+        what = "avr-size" + (" -A" if flags else "")
+        if x == y:
+            res.ok(project, what + " identical")
+        else:
+            res.differ(project, what, first_difference(x, y))
+
+
+def build_both(root, project, command, bindir, extra_ldflags=""):
+    """The project's tree copied twice and built by its own command: with -B, then plain."""
+    dirs = []
+    for side, flag in (("bkwlink", "-B%s/ " % bindir), ("ld", "")):
+        work = os.path.join(root, project + extra_ldflags.replace(",", "_").replace("-", "") + "." + side)
+        shutil.copytree(os.path.join(HERE, project), work)
+        env = dict(os.environ, LDFLAGS=(flag + extra_ldflags).strip())
+        env.pop("MAKEFLAGS", None)
+        dirs.append((work, run(command, work, env)))
+    return dirs
+
+
+def makefile_project(res, root, bindir):
+    (ours, _), (theirs, _) = build_both(root, "makefile", ["make", "-s"], bindir)
+    compare_link(res, "makefile", (ours, "thermo.elf"), (theirs, "thermo.elf"), "thermo.map", "thermo.map")
+
+
+def bootloader_project(res, root, bindir):
+    (ours, _), (theirs, _) = build_both(root, "bootloader", ["sh", "build.sh"], bindir)
+    compare_link(res, "bootloader", (ours, "boot.elf"), (theirs, "boot.elf"), "boot.map", "boot.map")
+
+
+def cxx_project(res, root, bindir, gc):
+    name = "cxx_comdat" + (" --gc-sections" if gc else "")
+    (ours, _), (theirs, _) = build_both(root, "cxx_comdat", ["make", "-s"], bindir, "-Wl,--gc-sections" if gc else "")
+    compare_link(res, name, (ours, "pipeline.elf"), (theirs, "pipeline.elf"), "pipeline.map", "pipeline.map")
+
+
+def errors_project(res, root, bindir):
+    (ours, a), (theirs, b) = build_both(root, "errors", ["sh", "build.sh"], bindir)
+
+    def messages(p, prefix):
+        return temp_names(p.stderr.replace(prefix, "LD")).splitlines(), p.stdout.split()
+
+    x, status_x = messages(a, bindir + "/ld")
+    y, status_y = messages(b, "/usr/lib/gcc/avr/5.4.0/../../../avr/bin/ld")
+    if x == y:
+        res.ok("errors", "messages identical (%d lines, the linker's path as LD)" % len(x))
+    else:
+        res.differ("errors", "messages", first_difference(x, y))
+    if status_x == status_y == ["status", "1", "status", "1"]:
+        res.ok("errors", "status 1 for the undefined function and the flash overflow")
+    else:
+        res.differ("errors", "status", "%s / %s" % (" ".join(status_x), " ".join(status_y)))
+    for elf in ("undefined.elf", "toobig.elf"):
+        left = [os.path.exists(os.path.join(d, elf)) for d in (ours, theirs)]
+        if left == [False, False]:
+            res.ok("errors", "no %s left (ld removes its output too)" % elf)
+        else:
+            res.differ("errors", elf + " left", "bkwlink %s, ld %s" % tuple("yes" if e else "no" for e in left))
+
+
+def section_dumps(elf, cwd):
+    # Every section's contents but the stabs', by name.
+    names = [line.split()[1] for line in run(["avr-objdump", "-h", elf], cwd).stdout.splitlines()
+             if re.match(r"\s+\d+ ", line)]
+    flags = [f for n in names if n not in STAB_SECTIONS for f in ("-j", n)]
+    return run(["avr-objdump", "-s"] + flags + [elf], cwd).stdout.replace(elf, "ELF")
+
+
+def arduino_project(res, root, bindir, jobs):
+    if not os.path.isfile(os.path.join(arduino.ARDUINO, "platform.txt")):
+        res.known("arduino", "skipped", "no arduino-core-avr (" + arduino.ARDUINO + ")")
+        return
+    rec = arduino.recipes()
+    work = os.path.join(root, "arduino")
+    arduino.build(rec, work, "-fno-lto", jobs)
+    # arduino-builder's link (its objects, then core.a), with -fno-lto for objects without LTO code.
+    link = [a for a in rec["elf"] if a not in ("-flto", "-fuse-linker-plugin")] + ["-fno-lto"]
+    inputs = ["sketch.cpp.o", "core.a", "-L.", "-lm"]
+    for side, flag in (("bkwlink", ["-B%s/" % bindir]), ("ld", [])):
+        run(link + flag + inputs + ["-o", side + ".elf", "-Wl,-Map=%s.map,--cref" % side], work)
+    ours, theirs = (work, "bkwlink.elf"), (work, "ld.elf")
+    has_stabs = ".stab " in run(["avr-objdump", "-h", "ld.elf"], work).stdout
+    if not has_stabs:
+        compare_link(res, "arduino", ours, theirs, "bkwlink.map", "ld.map")
+        return
+    # platform.txt's -g makes stabs, which ld merges and bkwlink does not: the rest must agree.
+    why = "stabs: ld merges the .stab sections (repeated include files as N_EXCL, one .stabstr); " \
+          "bkwlink's executable has no .stab or .stabstr"
+    same = section_dumps("bkwlink.elf", work) == section_dumps("ld.elf", work)
+    (res.known if same else res.differ)("arduino", "executable", why + (", all other sections identical" if same
+                                                                           else "; other sections differ too"))
+    x, y = map_lines(os.path.join(work, "bkwlink.map"), True), map_lines(os.path.join(work, "ld.map"), True)
+    if x == y:
+        res.known("arduino", "map", "the stab lines; the other %d lines identical" % len(x))
+    else:
+        res.differ("arduino", "map without its stab lines", first_difference(x, y))
+    x, y = size_output("bkwlink.elf", work, []), size_output("ld.elf", work, [])
+    if x == y:
+        res.ok("arduino", "avr-size identical")
+    else:
+        res.differ("arduino", "avr-size", first_difference(x, y))
+    x, y = size_output("bkwlink.elf", work, ["-A"], True), size_output("ld.elf", work, ["-A"], True)
+    if x == y:
+        res.known("arduino", "avr-size -A", "the .stab, .stabstr and Total rows; the other rows identical")
+    else:
+        res.differ("arduino", "avr-size -A without the stabs", first_difference(x, y))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--linker", required=True)
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--keep", action="store_true", help="keep the build directories")
+    args = ap.parse_args()
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        print("SKIP: needs " + ", ".join(missing))
+        return 77
+    root = tempfile.mkdtemp(prefix="bkw-realbuild-")
+    bindir = os.path.join(root, "bin")
+    os.mkdir(bindir)
+    os.symlink(os.path.abspath(args.linker), os.path.join(bindir, "ld"))
+    res = Results()
+    try:
+        probe = run(["avr-gcc", "-B%s/" % bindir, "-Wl,-v", "-mmcu=atmega328p", "-x", "c", "-", "-o",
+                     os.path.join(root, "probe.elf")], root, check=False)
+        if not re.search(r"^bkwlink .*ld mode", probe.stdout, re.M):
+            print("FAIL: avr-gcc -B%s/ does not link with bkwlink:\n%s%s" % (bindir, probe.stdout, probe.stderr))
+            return 1
+        projects = [lambda r: makefile_project(r, root, bindir), lambda r: bootloader_project(r, root, bindir),
+                    lambda r: cxx_project(r, root, bindir, False), lambda r: cxx_project(r, root, bindir, True),
+                    lambda r: errors_project(r, root, bindir), lambda r: arduino_project(r, root, bindir, args.jobs)]
+        # Each project reports into its own record, printed in this order.
+        records = [Results() for _ in projects]
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            for f in [pool.submit(p, r) for p, r in zip(projects, records)]:
+                f.result()
+        for r in records:
+            res.lines += r.lines
+            res.failed |= r.failed
+    finally:
+        for line in res.lines:
+            print(line)
+        if not res.failed and not args.keep:
+            shutil.rmtree(root, ignore_errors=True)
+        elif res.failed:
+            print("builds kept in " + root)
+    print("all identical" + (" (but the known differences)" if any(l.startswith("known") for l in res.lines) else "")
+          if not res.failed else "differences found")
+    return 1 if res.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
