@@ -437,8 +437,9 @@ bool localLabel(const std::string& name) {
 namespace {
 
 // Where -q cannot keep a relocation as ld does, the link is refused rather than written otherwise.
-void refuseEmitRelocs(const InputObject& obj, const std::string& section, const std::string& why) {
-    error("--emit-relocs: " + obj.elf.name + ": section " + section + ": " + why + "; not supported with -q");
+void refuseEmitRelocs(const LinkContext& link, const InputObject& obj, const std::string& section,
+                      const std::string& why) {
+    emitRelocsUnsupported(link, obj.elf.name + ": section " + section + ": " + why + " (not supported)");
 }
 
 // ld's final order of an output section's relocations: its insertion sort by address, which
@@ -503,7 +504,7 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
             uint32_t base = 0;
             if (!placed(obj, i, target, base) || target < 0) continue;
             if (obj.sections[i].merged) {
-                refuseEmitRelocs(obj, s.name, "relocations in merged strings or constants");
+                refuseEmitRelocs(link, obj, s.name, "relocations in merged strings or constants");
                 continue;
             }
             ElfImage::Section& out = image.sections[size_t(target)];
@@ -511,8 +512,8 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
             for (const Rela& rel : relocations) {
                 ElfImage::Section::Relocation entry{out.vma + base + rel.offset, 0, rel.type, uint32_t(rel.addend)};
                 if (rel.symbol >= obj.elf.symbols.size()) {
-                    refuseEmitRelocs(obj, s.name, "a relocation names no symbol of its file");
-                    continue;
+                    refuseEmitRelocs(link, obj, s.name, "a relocation names no symbol of its file");
+                    break;  // once per section
                 }
                 const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
                 const bool global = rel.symbol >= obj.elf.first_global && obj.globals[rel.symbol] >= 0;
@@ -531,29 +532,29 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
                     } else if (auto it = global_index.find(g.name); it != global_index.end()) {
                         entry.symbol = it->second;
                     } else {
-                        refuseEmitRelocs(obj, s.name, "a relocation against `" + g.name + "', which the symbol table leaves out");
-                        continue;
+                        refuseEmitRelocs(link, obj, s.name, "a relocation against `" + g.name + "', which the symbol table leaves out");
+                        break;  // once per section
                     }
                 } else if (sym.shndx == SHN_ABS) {
                     if (sym.type() != STT_SECTION) {
                         const int k = rel.symbol < local_index[size_t(object)].size() ? local_index[size_t(object)][rel.symbol] : -1;
                         if (k < 0) {
-                            refuseEmitRelocs(obj, s.name, "a relocation against a local symbol the symbol table leaves out");
-                            continue;
+                            refuseEmitRelocs(link, obj, s.name, "a relocation against a local symbol the symbol table leaves out");
+                            break;  // once per section
                         }
                         entry.symbol = uint32_t(k + 1);
                     }
                 } else if (sym.shndx == SHN_UNDEF || sym.shndx >= SHN_LORESERVE || sym.shndx >= obj.sections.size()) {
-                    refuseEmitRelocs(obj, s.name, "a relocation against a local symbol of no section");
-                    continue;
+                    refuseEmitRelocs(link, obj, s.name, "a relocation against a local symbol of no section");
+                    break;  // once per section
                 } else {
                     int index = -1;
                     uint32_t at = 0;
                     if (!placed(obj, sym.shndx, index, at)) {
                         entry = {entry.offset, 0, 0, 0};  // against a section left out: ld empties it
                     } else if (index < 0) {
-                        refuseEmitRelocs(obj, s.name, "a relocation against a section of an output section ld removes");
-                        continue;
+                        refuseEmitRelocs(link, obj, s.name, "a relocation against a section of an output section ld removes");
+                        break;  // once per section
                     } else if (sym.type() == STT_SECTION) {
                         uint32_t value = 0;
                         bool undefined_weak = false;
@@ -564,8 +565,8 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
                     } else {
                         const int k = rel.symbol < local_index[size_t(object)].size() ? local_index[size_t(object)][rel.symbol] : -1;
                         if (k < 0) {
-                            refuseEmitRelocs(obj, s.name, "a relocation against a local symbol the symbol table leaves out");
-                            continue;
+                            refuseEmitRelocs(link, obj, s.name, "a relocation against a local symbol the symbol table leaves out");
+                            break;  // once per section
                         }
                         entry.symbol = uint32_t(k + 1);
                     }
@@ -578,22 +579,29 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
 }
 
 // -q as ld does it only where the rules above are ld's: not without a symbol table (ld's -s
-// keeps relocations naming symbols it does not write), not with stabs (which ld rewrites).
+// keeps relocations naming symbols it does not write), not with stabs (which ld rewrites)
+// nor with DWARF's mergeable strings (which ld merges and this link does not).
 bool emitRelocsRefused(const LinkContext& link) {
     if (link.options.strip_all) {
-        error("--emit-relocs: not supported together with -s (--strip-all)");
+        emitRelocsUnsupported(link, "not supported together with -s (--strip-all)");
         return true;
     }
     bool refused = false;
     if (!link.options.strip_debug)
         for (const InputObject& obj : link.inputs.objects)
-            for (size_t i = 1; i < obj.elf.relocations.size() && i < obj.sections.size(); ++i)
-                if (!obj.elf.relocations[i].empty() && obj.elf.sections[i].name.compare(0, 5, ".stab") == 0 &&
-                    !obj.sections[i].discarded) {
-                    refuseEmitRelocs(obj, obj.elf.sections[i].name, "relocations in stabs debugging sections");
-                    refused = true;
-                    break;
-                }
+            for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i) {
+                const elf::Section& s = obj.elf.sections[i];
+                if (obj.sections[i].discarded || (s.flags & SHF_ALLOC)) continue;
+                const char* why = nullptr;
+                if (s.name.compare(0, 5, ".stab") == 0 && i < obj.elf.relocations.size() && !obj.elf.relocations[i].empty())
+                    why = "relocations in stabs debugging sections";
+                else if ((s.flags & SHF_MERGE) && debugOutput(s.name) >= 0)
+                    why = "merged debugging strings (DWARF's .debug_str)";
+                if (!why) continue;
+                refuseEmitRelocs(link, obj, s.name, why);
+                refused = true;
+                break;
+            }
     return refused;
 }
 
