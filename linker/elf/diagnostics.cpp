@@ -210,6 +210,11 @@ void libraryNotFound(const LinkContext& link, const std::string& name) {
     else ldError(diag.program_name + ": cannot find -l" + name + "\n");
 }
 
+void emitRelocsUnsupported(const LinkContext& link, const std::string& text) {
+    if (!link.options.ld_mode) error("--emit-relocs: " + text);
+    else ldError(diag.program_name + ": -q (--emit-relocs): " + text + "\n");
+}
+
 void inputNotOpened(const LinkContext& link, const std::string& path, const std::string& own_reason, int os_error) {
     if (!link.options.ld_mode) error(own_reason + " '" + path + "'");
     else if (struct stat info{}; stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))

@@ -28,5 +28,7 @@ void inputNotOpened(const LinkContext& link, const std::string& path, const std:
 void sectionNotInRegion(const LinkContext& link, const std::string& section, const char* region, uint32_t address);
 void sectionWillNotFit(const LinkContext& link, const std::string& section, const char* region);
 void regionOverflowed(const char* region, long bytes);
+// An input -q (--emit-relocs) cannot keep the relocations of as ld keeps them: the link fails.
+void emitRelocsUnsupported(const LinkContext& link, const std::string& text);
 
 }  // namespace elf

@@ -125,11 +125,18 @@ void ElfStringTable::finish() {
 }
 
 void writeElfImage(FILE* file, const ElfImage& image) {
-    const uint32_t nsec = uint32_t(image.sections.size());
+    // Header numbers: each section's, a relocation section's right after its own.
+    std::vector<uint32_t> header_of(image.sections.size());
+    uint32_t nsec = 0;
+    for (size_t i = 0; i < image.sections.size(); ++i) {
+        header_of[i] = ++nsec;
+        if (!image.sections[i].relocations.empty()) ++nsec;
+    }
     std::vector<Segment> segments = mapSegments(image);
     const uint32_t phnum = uint32_t(segments.size());
-    std::vector<uint32_t> offsets(nsec, 0);
-    std::vector<bool> placed(nsec, false);
+    const uint32_t count = uint32_t(image.sections.size());
+    std::vector<uint32_t> offsets(count, 0);
+    std::vector<bool> placed(count, false);
     // The segments' sections in the file in the segments' order, each segment's offset
     // congruent to its address modulo its alignment.
     uint32_t off = 52 + phnum * 32;
@@ -164,7 +171,7 @@ void writeElfImage(FILE* file, const ElfImage& image) {
         // A segment with nothing in the file does not move what follows.
         if (seg.filesz == 0) off = unpadded;
     }
-    for (uint32_t i = 0; i < nsec; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         if (placed[i]) continue;
         off = alignTo(off, image.sections[i].align);
         offsets[i] = off;
@@ -189,22 +196,39 @@ void writeElfImage(FILE* file, const ElfImage& image) {
         symtab.push_back(sym.other);
         put16(symtab, sym.section == ElfImage::SECTION_ABS     ? 0xFFF1
                       : sym.section == ElfImage::SECTION_UNDEF ? 0
-                                                               : uint32_t(sym.section + 1));
+                                                               : header_of[size_t(sym.section)]);
     }
     // Section names: ld names its own tables first (those of the symbols only where it writes them).
     ElfStringTable shstrtab;
     const uint32_t symtab_name = image.symbol_table ? shstrtab.add(".symtab") : 0;
     const uint32_t strtab_name = image.symbol_table ? shstrtab.add(".strtab") : 0;
     const uint32_t shstrtab_name = shstrtab.add(".shstrtab");
-    std::vector<uint32_t> names(nsec);
-    for (uint32_t i = 0; i < nsec; ++i) names[i] = shstrtab.add(image.sections[i].name);
+    std::vector<uint32_t> names(count), rela_names(count, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        names[i] = shstrtab.add(image.sections[i].name);
+        if (!image.sections[i].relocations.empty()) rela_names[i] = shstrtab.add(".rela" + image.sections[i].name);
+    }
     shstrtab.finish();
+    std::vector<uint8_t> relas;
+    std::vector<uint32_t> rela_offsets(count, 0);
     uint32_t symtab_off = 0, strtab_off = 0;
     if (image.symbol_table) {
         symtab_off = off = alignTo(off, 4);
         off += uint32_t(symtab.size());
         strtab_off = off;
         off += uint32_t(strtab.bytes().size());
+    }
+    // ld writes the relocations after the symbols, each table at a multiple of four.
+    for (uint32_t i = 0; i < count; ++i) {
+        if (image.sections[i].relocations.empty()) continue;
+        off = alignTo(off, 4);
+        rela_offsets[i] = off;
+        for (const ElfImage::Section::Relocation& r : image.sections[i].relocations) {
+            put32(relas, r.offset);
+            put32(relas, r.symbol << 8 | (r.type & 0xFF));
+            put32(relas, r.addend);
+        }
+        off += uint32_t(image.sections[i].relocations.size()) * 12;
     }
     const uint32_t shstrtab_off = off;
     off += uint32_t(shstrtab.bytes().size());
@@ -215,9 +239,14 @@ void writeElfImage(FILE* file, const ElfImage& image) {
         if (out.size() < at + size) out.resize(at + size, 0);
         if (size) std::memcpy(out.data() + at, data, size);
     };
-    for (uint32_t i = 0; i < nsec; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         if (image.sections[i].type != SHT_NOBITS)
             fill(offsets[i], image.sections[i].data.data(), image.sections[i].data.size());
+    for (uint32_t i = 0, at = 0; i < count; ++i) {
+        const size_t size = image.sections[i].relocations.size() * 12;
+        if (size) fill(rela_offsets[i], relas.data() + at, size);
+        at += uint32_t(size);
+    }
     if (image.symbol_table) {
         fill(symtab_off, symtab.data(), symtab.size());
         fill(strtab_off, strtab.bytes().data(), strtab.bytes().size());
@@ -229,9 +258,12 @@ void writeElfImage(FILE* file, const ElfImage& image) {
         for (const uint32_t v : {name, type, flags, addr, offset, size, link, info, align, entsize}) put32(out, v);
     };
     header(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    for (uint32_t i = 0; i < nsec; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         const ElfImage::Section& s = image.sections[i];
         header(shstrtab.offset(names[i]), s.type, s.flags, s.vma, offsets[i], s.size, 0, 0, s.align, s.entsize);
+        if (!s.relocations.empty())
+            header(shstrtab.offset(rela_names[i]), 4, 0x40 /* SHF_INFO_LINK */, 0, rela_offsets[i],
+                   uint32_t(s.relocations.size()) * 12, nsec + 2, header_of[i], 4, 12);
     }
     header(shstrtab.offset(shstrtab_name), 3, 0, 0, shstrtab_off, uint32_t(shstrtab.bytes().size()), 0, 0, 1, 0);
     if (image.symbol_table) {

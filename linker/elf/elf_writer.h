@@ -1,6 +1,7 @@
 // The ELF executable of an ELF link, laid out as GNU ld lays out its own: the sections in the
 // order given, one loadable segment per run of sections that meet in memory (bfd's rules with
-// a page size of one), the symbol table, and the string tables with their suffixes shared.
+// a page size of one), the symbol table, the kept relocations (--emit-relocs), and the string
+// tables with their suffixes shared.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,11 @@ struct ElfImage {
         uint32_t type = 1, flags = 2, vma = 0, lma = 0, size = 0, align = 1, entsize = 0;
         std::vector<uint8_t> data;  // empty for NOBITS
         bool in_segment = true;     // false: placed as a non-allocated one (ld's output section without inputs)
+        // --emit-relocs: written as .rela.<name>, its header right after this section's.
+        struct Relocation {
+            uint32_t offset, symbol, type, addend;  // symbol: index in .symtab (0: none)
+        };
+        std::vector<Relocation> relocations;
     };
     static constexpr int SECTION_ABS = -1, SECTION_UNDEF = -2;
     struct Symbol {

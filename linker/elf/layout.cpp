@@ -154,6 +154,14 @@ void advanceRegions(const LinkContext& link, size_t os, uint32_t current[]) {
 }  // namespace
 
 bool keptEmpty(const LinkContext& link, size_t os) {
+    // With -q ld keeps an empty output section that any input went to (but merged strings
+    // left with none of their own).
+    if (link.options.emit_relocs)
+        for (const auto& [o, i] : link.layout.outs[os].inputs) {
+            if (i < 0) return true;
+            const InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
+            if (!(in.merged && in.size == 0)) return true;
+        }
     if (link.layout.outs[os].orphan) return false;
     for (const Statement& st : link.layout.script[os].statements)
         if (st.kind == Statement::ALIGN2) return true;

@@ -21,7 +21,7 @@ void allotCommons(LinkContext& link);
 // The addresses of the output sections and their inputs, and the script's symbols in them.
 void assignAddresses(LinkContext& link);
 // ld keeps an empty output section only where the script assigns to "." in it (ALIGN): .text
-// and .data; it removes the others before it sizes any.
+// and .data; it removes the others before it sizes any (with -q: not those any input went to).
 bool keptEmpty(const LinkContext& link, size_t os);
 
 }  // namespace elf

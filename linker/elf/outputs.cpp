@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 #include "linker/common/intel_hex.h"
 #include "linker/common/memory_usage.h"
@@ -433,6 +434,179 @@ bool localLabel(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// Where -q cannot keep a relocation as ld does, the link is refused rather than written otherwise.
+void refuseEmitRelocs(const LinkContext& link, const InputObject& obj, const std::string& section,
+                      const std::string& why) {
+    emitRelocsUnsupported(link, obj.elf.name + ": section " + section + ": " + why + " (not supported)");
+}
+
+// ld's final order of an output section's relocations: its insertion sort by address, which
+// moves a run of entries below the place found as one block without sorting the run itself
+// (so the result is not always sorted), on entries that come mostly sorted.
+void ldRelocationOrder(std::vector<ElfImage::Section::Relocation>& relocations) {
+    const size_t n = relocations.size();
+    if (n == 0) return;
+    auto lowest = std::min_element(relocations.begin(), relocations.end(),
+                                   [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    std::rotate(relocations.begin(), lowest, lowest + 1);  // a sentinel first, the others in order
+    constexpr size_t buffer_entries = 96 * 1024 / 12;
+    for (size_t p = 2; p < n; ++p) {
+        const uint32_t offset = relocations[p].offset;
+        size_t at = p - 1;
+        while (offset < relocations[at].offset) --at;
+        ++at;
+        if (at == p) continue;
+        const size_t sorted = p - at;
+        const uint32_t bound = relocations[at].offset;
+        size_t run = 1;
+        while (p + run < n && (sorted * 12 <= 96 * 1024 || run + 1 <= buffer_entries) &&
+               bound > relocations[p + run].offset)
+            ++run;
+        std::rotate(relocations.begin() + std::ptrdiff_t(at), relocations.begin() + std::ptrdiff_t(p),
+                    relocations.begin() + std::ptrdiff_t(p + run));
+        p += run - 1;
+    }
+}
+
+// --emit-relocs: each kept input section's relocations in its image section, as ld rewrites
+// them: at their final address, against the output section's symbol (the addend now from it)
+// for a local section symbol, the output symbol otherwise; one against a section not in the
+// output becomes an empty entry. ld appends them input by input, in the order it meets the
+// inputs (that of their local symbols), each input's sections in their order.
+void collectRelocations(const LinkContext& link, ElfImage& image, const std::vector<int>& image_index,
+                        const NonAllocatedPlacement& placement, const std::vector<std::vector<int>>& local_index,
+                        size_t first_global) {
+    std::unordered_map<std::string, uint32_t> global_index;
+    for (size_t k = first_global; k < image.symbols.size(); ++k)
+        if (!image.symbols[k].name.empty()) global_index.emplace(image.symbols[k].name, uint32_t(k + 1));
+    // The image section an input section went to and its offset there; false: not in the output.
+    auto placed = [&](const InputObject& obj, uint32_t i, int& index, uint32_t& base) {
+        if (auto at = placement.at.find({obj.number, i}); at != placement.at.end()) {
+            index = at->second.first;
+            base = at->second.second;
+            return true;
+        }
+        const InputSection& in = obj.sections[i];
+        if (!(obj.elf.sections[i].flags & SHF_ALLOC) || in.discarded || !in.live || in.out < 0) return false;
+        index = image_index[size_t(in.out)];
+        base = in.offset;
+        return true;
+    };
+    for (const int object : symbolOrder(link, image, image_index, placement)) {
+        const InputObject& obj = link.inputs.objects[size_t(object)];
+        for (uint32_t i = 1; i < obj.elf.relocations.size() && i < obj.sections.size(); ++i) {
+            const std::vector<Rela>& relocations = obj.elf.relocations[i];
+            const elf::Section& s = obj.elf.sections[i];
+            if (relocations.empty()) continue;
+            int target = -1;
+            uint32_t base = 0;
+            if (!placed(obj, i, target, base) || target < 0) continue;
+            if (obj.sections[i].merged) {
+                refuseEmitRelocs(link, obj, s.name, "relocations in merged strings or constants");
+                continue;
+            }
+            ElfImage::Section& out = image.sections[size_t(target)];
+            if (out.type == SHT_NOBITS) continue;  // ld has no contents to relocate there
+            for (const Rela& rel : relocations) {
+                ElfImage::Section::Relocation entry{out.vma + base + rel.offset, 0, rel.type, uint32_t(rel.addend)};
+                if (rel.symbol >= obj.elf.symbols.size()) {
+                    refuseEmitRelocs(link, obj, s.name, "a relocation names no symbol of its file");
+                    break;  // once per section
+                }
+                const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
+                const bool global = rel.symbol >= obj.elf.first_global && obj.globals[rel.symbol] >= 0;
+                if (rel.symbol == 0) {
+                    // No symbol: left as it is.
+                } else if (global) {
+                    const Global& g = link.symbols.globals[size_t(obj.globals[rel.symbol])];
+                    bool kept = true;
+                    if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE) {
+                        int index;
+                        uint32_t at;
+                        kept = placed(link.inputs.objects[size_t(g.object)], g.shndx, index, at);
+                    }
+                    if (!kept) {
+                        entry = {entry.offset, 0, 0, 0};
+                    } else if (auto it = global_index.find(g.name); it != global_index.end()) {
+                        entry.symbol = it->second;
+                    } else {
+                        refuseEmitRelocs(link, obj, s.name, "a relocation against `" + g.name + "', which the symbol table leaves out");
+                        break;  // once per section
+                    }
+                } else if (sym.shndx == SHN_ABS) {
+                    if (sym.type() != STT_SECTION) {
+                        const int k = rel.symbol < local_index[size_t(object)].size() ? local_index[size_t(object)][rel.symbol] : -1;
+                        if (k < 0) {
+                            refuseEmitRelocs(link, obj, s.name, "a relocation against a local symbol the symbol table leaves out");
+                            break;  // once per section
+                        }
+                        entry.symbol = uint32_t(k + 1);
+                    }
+                } else if (sym.shndx == SHN_UNDEF || sym.shndx >= SHN_LORESERVE || sym.shndx >= obj.sections.size()) {
+                    refuseEmitRelocs(link, obj, s.name, "a relocation against a local symbol of no section");
+                    break;  // once per section
+                } else {
+                    int index = -1;
+                    uint32_t at = 0;
+                    if (!placed(obj, sym.shndx, index, at)) {
+                        entry = {entry.offset, 0, 0, 0};  // against a section left out: ld empties it
+                    } else if (index < 0) {
+                        refuseEmitRelocs(link, obj, s.name, "a relocation against a section of an output section ld removes");
+                        break;  // once per section
+                    } else if (sym.type() == STT_SECTION) {
+                        uint32_t value = 0;
+                        bool undefined_weak = false;
+                        if (placement.at.count({obj.number, sym.shndx})) value = at + sym.value + uint32_t(rel.addend);
+                        else symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
+                        entry.symbol = uint32_t(index + 1);
+                        entry.addend = value - image.sections[size_t(index)].vma;
+                    } else {
+                        const int k = rel.symbol < local_index[size_t(object)].size() ? local_index[size_t(object)][rel.symbol] : -1;
+                        if (k < 0) {
+                            refuseEmitRelocs(link, obj, s.name, "a relocation against a local symbol the symbol table leaves out");
+                            break;  // once per section
+                        }
+                        entry.symbol = uint32_t(k + 1);
+                    }
+                }
+                image.sections[size_t(target)].relocations.push_back(entry);
+            }
+        }
+    }
+    for (ElfImage::Section& section : image.sections) ldRelocationOrder(section.relocations);
+}
+
+// -q as ld does it only where the rules above are ld's: not without a symbol table (ld's -s
+// keeps relocations naming symbols it does not write), not with stabs (which ld rewrites)
+// nor with DWARF's mergeable strings (which ld merges and this link does not).
+bool emitRelocsRefused(const LinkContext& link) {
+    if (link.options.strip_all) {
+        emitRelocsUnsupported(link, "not supported together with -s (--strip-all)");
+        return true;
+    }
+    bool refused = false;
+    if (!link.options.strip_debug)
+        for (const InputObject& obj : link.inputs.objects)
+            for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i) {
+                const elf::Section& s = obj.elf.sections[i];
+                if (obj.sections[i].discarded || (s.flags & SHF_ALLOC)) continue;
+                const char* why = nullptr;
+                if (s.name.compare(0, 5, ".stab") == 0 && i < obj.elf.relocations.size() && !obj.elf.relocations[i].empty())
+                    why = "relocations in stabs debugging sections";
+                else if ((s.flags & SHF_MERGE) && debugOutput(s.name) >= 0)
+                    why = "merged debugging strings (DWARF's .debug_str)";
+                if (!why) continue;
+                refuseEmitRelocs(link, obj, s.name, why);
+                refused = true;
+                break;
+            }
+    return refused;
+}
+
+}  // namespace
+
 void writeElf(const LinkContext& link) {
     auto& objects = link.inputs.objects;
     auto& outs = link.layout.outs;
@@ -441,6 +615,7 @@ void writeElf(const LinkContext& link) {
     image.flags = link.target.device ? archNumber(link.target.arch) : objects.front().elf.flags & 0x7F;
     image.entry = link.layout.entry;
     image.symbol_table = !link.options.strip_all;
+    if (link.options.emit_relocs && emitRelocsRefused(link)) return;
     const std::vector<int> list = sectionList(link);
     std::vector<int> image_index(outs.size(), -1);
     for (const int os : list) {
@@ -466,6 +641,8 @@ void writeElf(const LinkContext& link) {
     addNonAllocated(link, image, placement);
     relocateNonAllocated(link, image, placement);
     const int first_nonalloc = image.sections.size() > allocated ? int(allocated) : -1;
+    // Each input's local symbols' places in the symbol table, -1 for those left out.
+    std::vector<std::vector<int>> local_index(objects.size());
     if (image.symbol_table) {
         // A symbol for each section, then each input's own (file, static) symbols, in load order.
         for (size_t k = 0; k < image.sections.size(); ++k) {
@@ -478,6 +655,7 @@ void writeElf(const LinkContext& link) {
         }
         for (const int object : symbolOrder(link, image, image_index, placement)) {
             const InputObject& obj = objects[size_t(object)];
+            local_index[size_t(object)].assign(obj.elf.first_global, -1);
             // An input without a file symbol (assembler output) gets one of its file's name
             // before its first local symbol, so that its symbols are not taken for another file's.
             bool have_file = false;
@@ -520,6 +698,7 @@ void writeElf(const LinkContext& link) {
                     image.symbols.push_back(std::move(file));
                     have_file = true;
                 }
+                local_index[size_t(object)][i] = int(image.symbols.size());
                 image.symbols.push_back(std::move(s));
             }
         }
@@ -534,6 +713,7 @@ void writeElf(const LinkContext& link) {
         next_kept[size_t(list[size_t(k)])] = last;
         if (image_index[size_t(list[size_t(k)])] >= 0) last = list[size_t(k)];
     }
+    size_t first_global_symbol = image.symbols.size();
     if (image.symbol_table) {
         const std::vector<uint8_t> visibility = globalVisibility(link);
         std::vector<bool> live_references;
@@ -608,6 +788,10 @@ void writeElf(const LinkContext& link) {
             }
             image.symbols.push_back(std::move(s));
         }
+    }
+    if (link.options.emit_relocs) {
+        collectRelocations(link, image, image_index, placement, local_index, first_global_symbol);
+        if (anyErrors()) return;
     }
     // ld mode: exactly where -o names it.
     const bool exact = link.options.ld_mode;

@@ -2,7 +2,8 @@
 """ELF peer test: programs compiled with Debian's gcc-avr, linked by bkwlink (--mcu) and by
 avr-gcc (GNU ld with its default script); the flash and EEPROM images and the values of the
 global symbols must be identical, the --elf executable must be ld's byte for byte (with the
-same avr-size and avr-nm output; for the -g program its -s and -S forms), and where the
+same avr-size and avr-nm output; for the -g program its -s and -S forms; with -q, ld's .rela
+sections too, which bkwlink refuses for the -g program's stabs), and where the
 simulator front end is built the images must print the same. Exits 77 (skip) without avr-gcc.
 
 Programs: programs/cprog (printf, qsort with function pointers, libm and libgcc floating point,
@@ -285,6 +286,20 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
         with open(os.path.join(d, "ref-strip.elf"), "rb") as f, open(os.path.join(d, "out-strip.elf"), "rb") as g:
             if f.read() != g.read():
                 problems.append("out.elf with %s is not ld's with %s" % (our_flag, ld_flag))
+    if prog.get("relocs", True) and not sweep:
+        # -q (--emit-relocs): ld's executable with its .rela sections, byte for byte; refused
+        # for debugging information this link does not write as ld does.
+        run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-Wl,-q", "-o", "ref-q.elf"] + inputs, d)
+        p = run(ours[:4] + ["out-q", "--emit-relocs"] + ours[5:], d, check=False, timeout=60)
+        if "-g" in prog.get("cflags", []):
+            if p.returncode == 0 or "--emit-relocs" not in p.stderr:
+                problems.append("--emit-relocs with stabs is not refused")
+        elif p.returncode != 0:
+            problems.append("--emit-relocs failed: " + p.stderr.strip())
+        else:
+            with open(os.path.join(d, "ref-q.elf"), "rb") as f, open(os.path.join(d, "out-q.elf"), "rb") as g:
+                if f.read() != g.read():
+                    problems.append("out.elf with --emit-relocs is not ld's with -q")
     simnote = ""
     if sim and prog.get("sim"):
         outputs = []
