@@ -114,8 +114,8 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
             g.referenced = true;
             continue;
         }
-        // A definition.
-        if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK || g.state == COMMON ||
+        // A definition; a weak one leaves a common as it is, as ld does.
+        if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK || (g.state == COMMON && !weak) ||
             (g.state == DEFINED && g.weak && !weak)) {
             if (g.state == COMMON) commonWarning(link, obj, g, CommonMeeting::DEFINITION_OVER_COMMON, s.size);
             g.state = DEFINED;
