@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include "linker/common/diagnostics.h"
 #include "linker/driver/version.h"
@@ -249,6 +251,88 @@ const char* const help_lines[] = {
     exitLink(0);
 }
 
+// ---- long names and their abbreviations ----
+
+// GNU ld 2.26's long option names, from `avr-ld --help` (Debian's binutils-avr 2.26, the avr
+// emulation's own included) and the one hidden synonym its abbreviations show (noinhibit_exec);
+// sorted as strcmp sorts. Abbreviations are judged against all of them.
+constexpr const char* ld_long_names[] = {
+    "Bdynamic", "Bshareable", "Bstatic", "Bsymbolic", "Bsymbolic-functions", "EB", "EL", "Map", "Qy", "Tbss",
+    "Tdata", "Tldata-segment", "Trodata-segment", "Ttext", "Ttext-segment", "Ur", "accept-unknown-input-arch",
+    "allow-multiple-definition", "allow-shlib-undefined", "architecture", "as-needed", "assert", "auxiliary",
+    "build-id", "call_shared", "check-sections", "compress-debug-sections", "copy-dt-needed-entries", "cref", "dT",
+    "dc", "debug-relax", "debug-stubs", "default-imported-symver", "default-script", "default-symver", "defsym",
+    "demangle", "detailed-mem-usage", "discard-all", "discard-locals", "discard-none", "dn", "dp", "dy",
+    "dynamic-linker", "dynamic-list", "dynamic-list-cpp-new", "dynamic-list-cpp-typeinfo", "dynamic-list-data",
+    "embedded-relocs", "emit-relocs", "end-group", "entry", "error-unresolved-symbols", "export-dynamic",
+    "fatal-warnings", "filter", "fini", "flto", "flto-partition", "force-exe-suffix", "format", "fuse-ld",
+    "gc-sections", "gpsize", "hash-size", "help", "ignore-unresolved-symbol", "init", "just-symbols", "library",
+    "library-path", "map-whole-files", "mri-script", "nmagic", "no-accept-unknown-input-arch",
+    "no-allow-shlib-undefined", "no-as-needed", "no-call-ret-replacement", "no-check-sections",
+    "no-copy-dt-needed-entries", "no-define-common", "no-demangle", "no-dynamic-linker", "no-export-dynamic",
+    "no-fatal-warnings", "no-gc-sections", "no-keep-memory", "no-map-whole-files", "no-omagic",
+    "no-print-gc-sections", "no-relax", "no-strip-discarded", "no-stubs", "no-undefined", "no-undefined-version",
+    "no-warn-mismatch", "no-warn-search-mismatch", "no-whole-archive", "noinhibit-exec", "noinhibit_exec",
+    "non-bit-addressable-registers-mask", "non_shared", "nostdlib", "oformat", "omagic", "orphan-handling",
+    "output", "pic-executable", "pie", "plugin", "plugin-opt", "pmem-wrap-around", "pop-state", "print-gc-sections",
+    "print-map", "print-memory-usage", "print-output-format", "print-sysroot", "push-state", "qmagic",
+    "reduce-memory-overheads", "relax", "relocatable", "require-defined", "retain-symbols-file", "rpath",
+    "rpath-link", "script", "section-start", "shared", "soname", "sort-common", "sort-section",
+    "spare-dynamic-tags", "split-by-file", "split-by-reloc", "start-group", "static", "stats", "strip-all",
+    "strip-debug", "strip-discarded", "sysroot", "target-help", "task-link", "trace", "trace-symbol",
+    "traditional-format", "undefined", "unique", "unresolved-symbols", "verbose", "version",
+    "version-exports-section", "version-script", "warn-alternate-em", "warn-common", "warn-constructors",
+    "warn-multiple-gp", "warn-once", "warn-section-align", "warn-shared-textrel", "warn-unresolved-symbols",
+    "whole-archive", "wrap",
+};
+
+static_assert(std::is_sorted(std::begin(ld_long_names), std::end(ld_long_names),
+                             [](std::string_view a, std::string_view b) { return a < b; }));
+
+// ld takes these only after two dashes, and only when no other name fits ("-omagic" is -o).
+const char* const ld_two_dashes_only[] = {"no-omagic", "oformat", "omagic", "output"};
+
+// bkwlink's own long options in ld mode, abbreviated as ld's are.
+const char* const own_long_names[] = {"compress", "time-phases"};
+
+enum class NameMatch { FOUND, NONE, AMBIGUOUS };
+
+bool twoDashesOnly(const char* name) {
+    for (const char* only : ld_two_dashes_only)
+        if (std::strcmp(only, name) == 0) return true;
+    return false;
+}
+
+bool startsWith(const char* text, const std::string& prefix) { return std::strncmp(text, prefix.c_str(), prefix.size()) == 0; }
+
+// One pass of ld's getopt over a set of names: an exact name, else the one name the text
+// abbreviates; two or more are ambiguous.
+struct NamePass {
+    const char* found = nullptr;
+    int matches = 0;
+    bool exact = false;
+    void offer(const char* name, const std::string& text) {
+        if (exact || !startsWith(name, text)) return;
+        exact = text.size() == std::strlen(name);
+        if (exact || matches++ == 0) found = name;
+    }
+    NameMatch result() const { return exact || matches == 1 ? NameMatch::FOUND : matches ? NameMatch::AMBIGUOUS : NameMatch::NONE; }
+};
+
+// The long name `text` stands for, as ld finds it: first among the names one or two dashes
+// may start, then (after two dashes) among the two-dash-only ones.
+NameMatch matchLongName(const std::string& text, bool two_dashes, std::string& full) {
+    NamePass first, second;
+    const char* const* from = std::lower_bound(std::begin(ld_long_names), std::end(ld_long_names), text,
+                                               [](const char* name, const std::string& t) { return std::strcmp(name, t.c_str()) < 0; });
+    for (const char* const* at = from; at != std::end(ld_long_names) && startsWith(*at, text); ++at)
+        (twoDashesOnly(*at) ? second : first).offer(*at, text);
+    for (const char* name : own_long_names) first.offer(name, text);
+    const NamePass& taken = first.result() == NameMatch::FOUND || !two_dashes || second.result() != NameMatch::FOUND ? first : second;
+    if (taken.result() == NameMatch::FOUND) full = taken.found;
+    return taken.result();
+}
+
 // ---- the table ----
 
 enum class Takes { NOTHING, VALUE, OPTIONAL };  // OPTIONAL: only after '='
@@ -370,10 +454,16 @@ void applyOption(LdScan& scan, const std::vector<std::string>& args, size_t& i) 
     const size_t eq = body.find('=');
     const std::string name = body.substr(0, eq);
     const std::string spelling = arg.substr(0, arg.size() - body.size() + name.size());  // without "=value"
-    // A long name after one or two dashes; a single letter after one dash is the letter.
-    if (two_dashes || body.size() > 1) {
+    // A long name after one or two dashes, or its abbreviation; a single letter after one dash
+    // is the letter, and so is -l<name> always (ld reads it as --library=<name>).
+    const bool library_letter = !two_dashes && body.size() > 1 && body[0] == 'l';
+    if ((two_dashes || body.size() > 1) && !library_letter) {
+        std::string full;
+        const NameMatch match = matchLongName(name, two_dashes, full);
+        if (match == NameMatch::AMBIGUOUS || (two_dashes && match == NameMatch::NONE)) unrecognized(arg);
         for (const LdOptionRule& rule : ld_rules) {
-            if (!rule.long_name || name != rule.long_name) continue;
+            if (match != NameMatch::FOUND) break;
+            if (!rule.long_name || full != rule.long_name) continue;
             if (rule.takes == Takes::NOTHING) {
                 if (eq != std::string::npos) unrecognized(arg);
                 rule.apply(scan, spelling, {});
@@ -396,7 +486,7 @@ void applyOption(LdScan& scan, const std::vector<std::string>& args, size_t& i) 
             rule.apply(scan, spelling, args[++i]);
             return;
         }
-        if (two_dashes) unrecognized(arg);
+        if (match == NameMatch::FOUND) unrecognized(arg);  // one of ld's that bkwlink does not take
     }
     for (const LdOptionRule& rule : ld_rules) {
         if (!rule.letter || body.empty() || body[0] != rule.letter) continue;

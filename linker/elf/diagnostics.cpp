@@ -157,6 +157,36 @@ void multipleDefinition(const LinkContext& link, const InputObject& obj, uint32_
     ldError(text);
 }
 
+void commonWarning(const LinkContext& link, const InputObject& obj, const Global& global, CommonMeeting meeting,
+                   uint32_t new_size) {
+    if (!link.options.ld_mode || !link.options.warn_common) return;
+    const std::string& here = obj.elf.name;
+    const std::string& there = link.inputs.objects[size_t(global.object)].elf.name;
+    const std::string name = "`" + global.name + "'";
+    std::string first, second;
+    if (meeting == CommonMeeting::DEFINITION_OVER_COMMON) {
+        first = "definition of " + name + " overriding common";
+        second = "common is here";
+    } else if (meeting == CommonMeeting::COMMON_UNDER_DEFINITION) {
+        first = "common of " + name + " overridden by definition";
+        // An absolute symbol's section belongs to no input: ld names no place.
+        if (global.shndx != SHN_ABS) second = "defined here";
+    } else if (global.size > new_size) {
+        first = "common of " + name + " overridden by larger common";
+        second = "larger common is here";
+    } else if (global.size < new_size) {
+        first = "common of " + name + " overriding smaller common";
+        second = "smaller common is here";
+    } else {
+        first = "multiple common of " + name;
+        second = "previous common is here";
+    }
+    std::string text = here + ": warning: " + first + "\n";
+    if (!second.empty()) text += there + ": warning: " + second + "\n";
+    std::fputs(text.c_str(), stderr);
+    if (link.options.fatal_warnings) ++diag.error_count;  // --fatal-warnings: the link fails
+}
+
 void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t section, const Rela& rel,
                        const char* reloc_name, RelocProblem problem, const std::string& own_text) {
     if (!link.options.ld_mode) {

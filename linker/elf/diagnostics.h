@@ -17,6 +17,12 @@ void undefinedReference(const LinkContext& link, const InputObject& obj, uint32_
                         const std::string& name);
 // A second strong definition of a global: obj's symbol `index` against the one already defined.
 void multipleDefinition(const LinkContext& link, const InputObject& obj, uint32_t index, const Global& first);
+// --warn-common (ld mode): a common symbol of obj's meets what the global already is (a common,
+// or a strong definition), or obj's definition meets the global's common; the sizes decide
+// among the commons. Worded as ld words it, two lines: the new one's, then where the other is.
+enum class CommonMeeting { DEFINITION_OVER_COMMON, COMMON_UNDER_DEFINITION, COMMON_OVER_COMMON };
+void commonWarning(const LinkContext& link, const InputObject& obj, const Global& global, CommonMeeting meeting,
+                   uint32_t new_size);
 // own_text: bkwlink's whole message; the ld form is made from the relocation.
 void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t section, const Rela& rel,
                        const char* reloc_name, RelocProblem problem, const std::string& own_text);

@@ -101,19 +101,23 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
                 g.type = s.type();
                 g.weak = false;
             } else if (g.state == COMMON) {
+                commonWarning(link, obj, g, CommonMeeting::COMMON_OVER_COMMON, s.size);
                 if (s.size > g.size) {
                     g.size = s.size;
                     g.object = number;
                     makes_common = true;
                 }
                 if (s.value > g.common_align) g.common_align = s.value;
+            } else if (g.state == DEFINED && !g.weak) {
+                commonWarning(link, obj, g, CommonMeeting::COMMON_UNDER_DEFINITION, s.size);
             }
             g.referenced = true;
             continue;
         }
-        // A definition.
-        if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK || g.state == COMMON ||
+        // A definition; a weak one leaves a common as it is, as ld does.
+        if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK || (g.state == COMMON && !weak) ||
             (g.state == DEFINED && g.weak && !weak)) {
+            if (g.state == COMMON) commonWarning(link, obj, g, CommonMeeting::DEFINITION_OVER_COMMON, s.size);
             g.state = DEFINED;
             g.weak = weak;
             g.object = number;

@@ -200,6 +200,58 @@ TEST_F(LdOptionScan, BadCommandLinesGetLdsMessages) {
     }
 }
 
+// Abbreviations as ld's getopt takes them, judged against all of GNU ld's long names (each
+// checked with avr-ld 2.26): the option taken, or ld's error for the spelling as given.
+TEST_F(LdOptionScan, AbbreviationsAsLdTakesThem) {
+    struct Taken {
+        Args args;
+        bool (*holds)(const LinkRequest&);
+    };
+    const Taken taken[] = {
+        {{"--gc-sec", "x.o"}, [](const LinkRequest& r) { return r.elf.gc_sections; }},
+        {{"-print-memory", "x.o"}, [](const LinkRequest& r) { return r.common.print_memory_usage; }},
+        {{"--warn-comm", "--fatal", "x.o"}, [](const LinkRequest& r) { return r.elf.warn_common && r.elf.fatal_warnings; }},
+        {{"--start-g", "x.o", "--end"}, [](const LinkRequest& r) { return r.elf.inputs.size() == 3; }},
+        {{"-Ma", "m.map", "--cr", "x.o"}, [](const LinkRequest& r) { return r.elf.map_path == "m.map" && r.elf.cref; }},
+        {{"-Tda", "0x800200", "x.o"},
+         [](const LinkRequest& r) { return r.elf.section_starts == std::vector<std::pair<std::string, uint32_t>>{{".data", 0x800200}}; }},
+        {{"--defs=a=1", "-und", "b", "x.o"}, [](const LinkRequest& r) { return r.elf.defsyms.size() == 1 && r.elf.undefined == Args{"b"}; }},
+        // --output is matched only after two dashes and when nothing else fits: -ou.elf is -o.
+        {{"--out=y.elf", "x.o"}, [](const LinkRequest& r) { return r.elf.elf_path == "y.elf"; }},
+        {{"-output", "x.o"}, [](const LinkRequest& r) { return r.elf.elf_path == "utput"; }},
+        // -l<name> is always the library, even where it spells a long name.
+        {{"-library", "x.o"},
+         [](const LinkRequest& r) { return r.elf.inputs[0].kind == ElfLinkInput::LIBRARY && r.elf.inputs[0].name == "ibrary"; }},
+        {{"--time", "x.o"}, [](const LinkRequest& r) { return r.common.time_phases; }},
+        {{"-nostd", "--no-gc", "x.o"}, [](const LinkRequest& r) { return r.elf.inputs.size() == 1 && !r.elf.gc_sections; }},
+    };
+    for (const Taken& c : taken) {
+        const LinkRequest request = scanLd(c.args);
+        EXPECT_TRUE(c.holds(request)) << c.args[0];
+        resetLinkState();
+    }
+    const char* const refused[] = {
+        "--ver",         // verbose, version, version-script, version-exports-section
+        "--st", "-sta",  // start-group, static, stats, strip-*
+        "--no-w",        // no-warn-mismatch, no-warn-search-mismatch, no-whole-archive
+        "--en",          // entry, end-group
+        "--li",          // library, library-path
+        "--comp",        // bkwlink's compress, ld's compress-debug-sections
+        "--noinhibit",   // noinhibit-exec and its hidden synonym noinhibit_exec
+        "--nm",          // ld's nmagic, which bkwlink does not take
+        "--n",           // ld's no-omagic, the one two-dash-only name left
+        "--gc-sec=1",    // gc-sections takes no value
+    };
+    for (const char* arg : refused) {
+        const Outcome outcome = scanOutcome({arg, "x.o"});
+        EXPECT_EQ(outcome.status, 1) << arg;
+        EXPECT_EQ(outcome.err, std::string("ld: unrecognized option '") + arg + "'\nld: use the --help option for usage information\n");
+        resetLinkState();
+    }
+    // Without its value an abbreviation is unrecognized, not "missing argument".
+    EXPECT_EQ(scanOutcome({"x.o", "-Tda"}).err, "ld: unrecognized option '-Tda'\nld: use the --help option for usage information\n");
+}
+
 TEST_F(LdOptionScan, VersionAndHelpEndWell) {
     const Outcome version = scanOutcome({"--version", "x.o"});
     EXPECT_EQ(version.status, 0);

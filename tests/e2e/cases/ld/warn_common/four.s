@@ -1,0 +1,5 @@
+.globl pulled
+.data
+.type pulled,@object
+.size pulled,2
+pulled: .word 4
