@@ -97,6 +97,9 @@ bool writeOutputs(LinkContext& link, bool write_elf) {
 
 int runElfLink(const ElfLinkRequest& request) {
     elf::LinkContext link(request);
+    // ld opens its output before it reads the inputs, so a failed link leaves none there, not
+    // even an older file of that name.
+    if (request.ld_mode) diag.image_outputs.push_back(request.elf_path);
     beginPhase("load inputs");  // the driver's "read inputs" has read the files to know the link's kind
     if (!elf::readInputs(link)) return 1;
     beginPhase("sections");
