@@ -326,6 +326,19 @@ bool readObject(std::shared_ptr<const Bytes> buffer, size_t offset, size_t size,
                     error = format("group section %lu: member section %lu out of range", i, member);
                     return false;
                 }
+                if (member == i) {
+                    error = format("group section %lu: lists itself as a member", i);
+                    return false;
+                }
+                // A member's group is set as it is met: a second claim is a repeat or another group's.
+                if (const int32_t owner = object.sections[member].group; owner >= 0) {
+                    if (size_t(owner) == object.groups.size())
+                        error = format("group section %lu: member section %lu listed twice", i, member);
+                    else
+                        error = format("group section %lu: member section %lu is already in group section %lu", i,
+                                       member, object.groups[size_t(owner)].section);
+                    return false;
+                }
                 g.members.push_back(member);
                 object.sections[member].group = int32_t(object.groups.size());
             }
