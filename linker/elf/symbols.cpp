@@ -1,8 +1,11 @@
 // The symbols the ELF link defines itself (see symbols.h).
 #include "linker/elf/symbols.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "linker/elf/merge.h"
 #include "linker/elf/resolve.h"
@@ -13,13 +16,15 @@ namespace elf {
 namespace {
 
 // numbers (decimal, 0x hex, a K or M suffix) and symbols joined by + and -, as ld reads the
-// usual --defsym values.
-bool evaluate(LinkContext& link, const std::string& expression, uint32_t& value) {
+// usual --defsym values. symbolTerm(name, term, why) gives a symbol's value, or false with the
+// reason (empty: already reported). False with `why` set when the expression has no value.
+template <class SymbolTerm>
+bool readExpression(const std::string& expression, SymbolTerm&& symbolTerm, uint32_t& value, std::string& why) {
     uint32_t total = 0;
     size_t pos = 0;
     bool negate = false;
-    auto fail = [&](const std::string& why) {
-        error("--defsym expression '" + expression + "': " + why);
+    auto fail = [&](const std::string& reason) {
+        why = reason;
         return false;
     };
     for (;;) {
@@ -45,12 +50,7 @@ bool evaluate(LinkContext& link, const std::string& expression, uint32_t& value)
         } else {
             while (pos < expression.size() && expression[pos] != '+' && expression[pos] != '-' && expression[pos] != ' ') ++pos;
             if (pos == start) return fail("a term is missing");
-            const std::string name = expression.substr(start, pos - start);
-            const int gi = lookup(link, name, false);
-            const Global* g = gi >= 0 ? &link.symbols.globals[size_t(gi)] : nullptr;
-            if (!g || (g->state != DEFINED && g->state != SCRIPT && !liveCommon(link, *g)))
-                return fail("undefined symbol `" + name + "' referenced in expression");
-            term = g->address;
+            if (!symbolTerm(expression.substr(start, pos - start), term, why)) return false;
         }
         total = negate ? total - term : total + term;
         while (pos < expression.size() && expression[pos] == ' ') ++pos;
@@ -200,11 +200,115 @@ void chooseEntry(LinkContext& link) {
 }
 
 void defineCommandLineSymbols(LinkContext& link) {
-    for (const auto& [name, expression] : link.options.defsyms) {
-        uint32_t value = 0;
-        if (!evaluate(link, expression, value)) continue;
-        defineScriptSymbol(link, name.c_str(), value, false);
+    const auto& defsyms = link.options.defsyms;
+    const size_t count = defsyms.size();
+    // A symbol term reads the latest earlier assignment to it, or else its last one: so
+    // "a=1 a=a+1" counts up while "a=b b=5" reads ahead and "a=a+2" reads itself.
+    std::unordered_map<std::string, std::vector<size_t>> assignments;
+    for (size_t i = 0; i < count; ++i) assignments[defsyms[i].first].push_back(i);
+    auto assignmentRead = [&](size_t at, const std::string& name) -> long {
+        const auto found = assignments.find(name);
+        if (found == assignments.end()) return -1;
+        const std::vector<size_t>& list = found->second;
+        const auto later = std::lower_bound(list.begin(), list.end(), at);
+        return long(later == list.begin() ? list.back() : *(later - 1));
+    };
+    std::vector<std::vector<size_t>> reads(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<size_t> found;
+        auto note = [&](const std::string& name, uint32_t& term, std::string&) {
+            if (const long j = assignmentRead(i, name); j >= 0) found.push_back(size_t(j));
+            term = 0;
+            return true;
+        };
+        uint32_t ignored = 0;
+        std::string why;
+        // A malformed expression is reported when it is evaluated; it reads nothing here.
+        if (readExpression(defsyms[i].second, note, ignored, why)) reads[i] = std::move(found);
     }
+
+    enum State : uint8_t { PENDING, EVALUATED, FAILED };
+    std::vector<State> state(count, PENDING);
+    std::vector<uint32_t> values(count, 0);
+    auto evaluate = [&](size_t i) {
+        auto symbolTerm = [&](const std::string& name, uint32_t& term, std::string& why) {
+            if (const long j = assignmentRead(i, name); j >= 0 && state[size_t(j)] != PENDING) {
+                term = values[size_t(j)];
+                if (state[size_t(j)] == EVALUATED) return true;
+                why.clear();  // its own error is already out
+                return false;
+            }
+            const int gi = lookup(link, name, false);
+            const Global* g = gi >= 0 ? &link.symbols.globals[size_t(gi)] : nullptr;
+            if (!g || (g->state != DEFINED && g->state != SCRIPT && !liveCommon(link, *g))) {
+                why = "undefined symbol `" + name + "' referenced in expression";
+                return false;
+            }
+            term = g->address;
+            return true;
+        };
+        std::string why;
+        if (readExpression(defsyms[i].second, symbolTerm, values[i], why)) {
+            state[i] = EVALUATED;
+            return;
+        }
+        state[i] = FAILED;
+        if (!why.empty()) error("--defsym expression '" + defsyms[i].second + "': " + why);
+    };
+    auto refuseCycle = [&](std::vector<size_t>& members) {
+        std::sort(members.begin(), members.end());
+        std::unordered_set<std::string> named;
+        std::string names;
+        for (size_t m : members) {
+            state[m] = FAILED;
+            if (!named.insert(defsyms[m].first).second) continue;
+            names += (names.empty() ? "" : ", ") + defsyms[m].first;
+        }
+        error("--defsym: " + names + (named.size() == 1 ? " refers to itself" : " refer to each other"));
+    };
+
+    // Tarjan's strongly connected components: each comes out after all it reads, so they are
+    // evaluated in that order; one with a cycle in it is refused.
+    std::vector<long> order(count, -1), low(count, 0);
+    std::vector<bool> on_stack(count, false);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> calls;  // node, next of its reads to follow
+    long counter = 0;
+    auto enter = [&](size_t v) {
+        order[v] = low[v] = counter++;
+        stack.push_back(v);
+        on_stack[v] = true;
+        calls.emplace_back(v, 0);
+    };
+    for (size_t root = 0; root < count; ++root) {
+        if (order[root] >= 0) continue;
+        enter(root);
+        while (!calls.empty()) {
+            const size_t v = calls.back().first;
+            if (size_t& next = calls.back().second; next < reads[v].size()) {
+                const size_t w = reads[v][next++];
+                if (order[w] < 0) enter(w);
+                else if (on_stack[w]) low[v] = std::min(low[v], order[w]);
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+            if (low[v] != order[v]) continue;
+            std::vector<size_t> members;
+            size_t w;
+            do {
+                w = stack.back();
+                stack.pop_back();
+                on_stack[w] = false;
+                members.push_back(w);
+            } while (w != v);
+            const bool cycle = members.size() > 1 || std::find(reads[v].begin(), reads[v].end(), v) != reads[v].end();
+            if (cycle) refuseCycle(members);
+            else evaluate(v);
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (state[i] == EVALUATED) defineScriptSymbol(link, defsyms[i].first.c_str(), values[i], false);
 }
 
 uint32_t sectionAddress(const LinkContext& link, int object, int section) {
