@@ -294,14 +294,15 @@ bool matches(const OptionRule& rule, const std::string& arg) {
     return rule.form != Form::ATTACHED_SOME || arg.size() > length;
 }
 
-// Input kinds by their first bytes: ELF ("\x7fELF") or GNU ar ("!<arch>\n").
+// Input kinds by their first bytes: ELF ("\x7fELF") or GNU ar ("!<arch>\n"); a thin archive
+// ("!<thin>\n") too, so that the ELF link's reader says what it is.
 bool looksLikeElfInput(const std::string& path) {
     const std::string* bytes = prereadFile(path);
     if (!bytes) return false;
     const size_t got = std::min<size_t>(bytes->size(), 8);
     const char* head = bytes->data();
     if (got >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) return true;
-    return got == 8 && std::memcmp(head, "!<arch>\n", 8) == 0;
+    return got == 8 && (std::memcmp(head, "!<arch>\n", 8) == 0 || std::memcmp(head, "!<thin>\n", 8) == 0);
 }
 
 }  // namespace

@@ -141,6 +141,10 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
         if (link.stubs.enabled) numberArchiveOpening(link, state, searched);
         return true;
     }
+    if (isThinArchive(*buffer)) {
+        error(path + ": a thin archive (not supported: make it with `ar rc` without T)");
+        return false;
+    }
     if (!isElf(*buffer)) {
         error(path + ": not an ELF object or archive (text object modules cannot be linked with ELF objects)");
         return false;

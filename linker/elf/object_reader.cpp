@@ -99,6 +99,10 @@ bool isArchive(const Bytes& data) {
     return data.size() >= 8 && std::memcmp(data.data(), "!<arch>\n", 8) == 0;
 }
 
+bool isThinArchive(const Bytes& data) {
+    return data.size() >= 8 && std::memcmp(data.data(), "!<thin>\n", 8) == 0;
+}
+
 bool readObject(std::shared_ptr<const Bytes> buffer, size_t offset, size_t size,
                 Object& object, std::string& error) {
     object.buffer = buffer;

@@ -126,5 +126,7 @@ bool archiveMember(const Archive& archive, size_t header_offset, ArchiveMember& 
 
 bool isElf(const Bytes& data);
 bool isArchive(const Bytes& data);
+// ar rcT's archive: it names its members' files instead of holding them.
+bool isThinArchive(const Bytes& data);
 
 }  // namespace elf
