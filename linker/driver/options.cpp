@@ -250,7 +250,14 @@ const OptionRule option_rules[] = {
     {"-u", Form::VALUE, IN_TEXT, [](S s, A, A v) { s.text().startup_name = v; }},
     {"-W", Form::ATTACHED, IN_TEXT, [](S s, A, A) { s.text().wrap_size = 8192; }},
     // The ELF link: ld's options as long options, and the short ones spelled exactly.
-    {"--mcu=", Form::ATTACHED, IN_ELF, [](S s, A, A v) { s.elf_part().mcu = v; }},
+    {"--mcu=", Form::ATTACHED, IN_ELF, [](S s, A, A v) {
+         if (v.empty()) {
+             reportError("--mcu needs a device name");
+             s.refused = true;
+         } else {
+             s.elf_part().mcu = v;
+         }
+     }},
     {"--gc-sections", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().gc_sections = true; }},
     {"--strip-all", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().strip_all = true; }},
     {"--strip-debug", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().strip_debug = true; }},
