@@ -211,9 +211,19 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
         break;
     }
     case R_AVR_8: {
-        // complain_overflow_bitfield on 8 bits: the value or its negation fits.
+        // complain_overflow_bitfield on 8 bits: the value or its negation fits. ld first masks
+        // the value to the object's address width (16 bits, 22 on the cores above 64 KB), which
+        // drops the memory-space offset of a RAM (or, at 16 bits, EEPROM) address: `.byte var`
+        // of a variable below 0x100 links. A masked rest that wraps (0xff80) would be a cut
+        // address, so it stays refused although ld takes it.
         const int64_t x = srel;
-        if (x > 0xff || x < -0x100) { overflow("relocation truncated to fit (8 bits)"); break; }
+        const bool wide = mach == 3 || mach == 31 || mach == 5 || mach == 51 || mach == 6;
+        const bool narrow = mach == 1 || mach == 2 || mach == 25 || mach == 35 || mach == 4 || mach == 100;
+        const uint32_t addr_mask = wide ? 0x3fffff : 0xffff;
+        const uint32_t space = uint32_t(x) & ~addr_mask;
+        const bool space_offset = (wide || narrow) && (space == 0x800000 || space == 0x810000) &&
+                                  (uint32_t(x) & addr_mask) <= 0xff;
+        if (!space_offset && (x > 0xff || x < -0x100)) { overflow("relocation truncated to fit (8 bits)"); break; }
         p[0] = uint8_t(x);
         break;
     }
