@@ -120,6 +120,9 @@ enum SectionKind : uint32_t { KIND_ALLOC = 1, KIND_LOAD = 2, KIND_READONLY = 4, 
 struct OutputSection {
     std::string name;
     uint32_t vma = 0, lma = 0, size = 0, align = 1;
+    // The addresses as the layout reached them, past 4 GB too: the region checks refuse what
+    // vma and lma would only hold wrapped.
+    uint64_t full_vma = 0, full_lma = 0;
     uint32_t type = SHT_PROGBITS, flags = SHF_ALLOC;
     std::vector<std::pair<int, int>> inputs;  // (object, section); section -1 = COMMON
     int region = REGION_DEFAULT, lma_region = REGION_DEFAULT;  // "> region AT> lma_region"
@@ -246,6 +249,11 @@ inline bool anyErrors() { return diag.error_count != 0; }
 inline uint32_t alignUp(uint32_t value, uint32_t align) {
     if (align <= 1) return value;
     return (value + align - 1) & ~(align - 1);
+}
+// For the layout's addresses, which may pass 4 GB before the region checks refuse them.
+inline uint64_t alignUp64(uint64_t value, uint32_t align) {
+    if (align <= 1) return value;
+    return (value + align - 1) & ~uint64_t(align - 1);
 }
 
 }  // namespace elf

@@ -253,19 +253,48 @@ void inputNotOpened(const LinkContext& link, const std::string& path, const std:
         ldError(diag.program_name + ": cannot find " + path + ": " + std::strerror(os_error) + "\n");
 }
 
-// ld's region messages, with the program's name as their prefix.
-void sectionNotInRegion(const LinkContext& link, const std::string& section, const char* region, uint32_t address) {
-    ldError(diag.program_name + ": address " + hex(address) + " of " + link.options.elf_path + " section `" + section +
-            "' is not within region `" + region + "'\n");
+// ld's region messages, with the program's name as their prefix; bkwlink's own command line
+// counts them as its errors, without the output file ld names (none may be written).
+namespace {
+
+void regionError(const LinkContext& link, const std::string& ld_text, const std::string& own_text) {
+    if (link.options.ld_mode) ldError(diag.program_name + ": " + ld_text + "\n");
+    else error(own_text);
+}
+
+// ld's %V: a 64-bit address in sixteen digits.
+std::string fullHex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+void sectionNotInRegion(const LinkContext& link, const std::string& section, const char* region, uint64_t address) {
+    const std::string where = "section `" + section + "' is not within region `" + region + "'";
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(address));
+    regionError(link, "address " + std::string(text) + " of " + link.options.elf_path + " " + where,
+                "address " + std::string(text) + " of " + where);
 }
 
 void sectionWillNotFit(const LinkContext& link, const std::string& section, const char* region) {
-    ldError(diag.program_name + ": " + link.options.elf_path + " section `" + section + "' will not fit in region `" +
-            region + "'\n");
+    const std::string what = "section `" + section + "' will not fit in region `" + region + "'";
+    regionError(link, link.options.elf_path + " " + what, what);
 }
 
-void regionOverflowed(const char* region, long bytes) {
-    ldError(diag.program_name + ": region `" + region + "' overflowed by " + std::to_string(bytes) + " bytes\n");
+void regionOverflowed(const LinkContext& link, const char* region, long bytes) {
+    const std::string text = std::string("region `") + region + "' overflowed by " + std::to_string(bytes) + " bytes";
+    regionError(link, text, text);
+}
+
+void loadAddressesOverlap(const LinkContext& link, const std::string& section, uint64_t start, uint64_t end,
+                          const std::string& previous, uint64_t previous_start, uint64_t previous_end) {
+    const std::string text = "section " + section + " loaded at [" + fullHex(start) + "," + fullHex(end) +
+                             "] overlaps section " + previous + " loaded at [" + fullHex(previous_start) + "," +
+                             fullHex(previous_end) + "]";
+    regionError(link, text, text);
 }
 
 }  // namespace elf

@@ -29,11 +29,14 @@ void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t
 // A library (-l<name>) or an input file that cannot be found or opened; os_error: errno.
 void libraryNotFound(const LinkContext& link, const std::string& name);
 void inputNotOpened(const LinkContext& link, const std::string& path, const std::string& own_reason, int os_error);
-// ld mode: a section outside its memory region, by the address it reached (a section with an
-// address of its own) or once per region; then by how much the region overflowed.
-void sectionNotInRegion(const LinkContext& link, const std::string& section, const char* region, uint32_t address);
+// A section outside its memory region, by the address it reached (a section with an address
+// of its own) or once per region; then by how much the region overflowed. Two loaded sections
+// whose load addresses overlap (the later by load address first), each by its first and last byte.
+void sectionNotInRegion(const LinkContext& link, const std::string& section, const char* region, uint64_t address);
 void sectionWillNotFit(const LinkContext& link, const std::string& section, const char* region);
-void regionOverflowed(const char* region, long bytes);
+void regionOverflowed(const LinkContext& link, const char* region, long bytes);
+void loadAddressesOverlap(const LinkContext& link, const std::string& section, uint64_t start, uint64_t end,
+                          const std::string& previous, uint64_t previous_start, uint64_t previous_end);
 // An input -q (--emit-relocs) cannot keep the relocations of as ld keeps them: the link fails.
 void emitRelocsUnsupported(const LinkContext& link, const std::string& text);
 

@@ -143,12 +143,12 @@ bool sectionStart(const LinkContext& link, const std::string& name, uint32_t& ad
 
 // After a section is placed: the next addresses of its regions. An empty section ld removes
 // moves nothing (its alignment neither).
-void advanceRegions(const LinkContext& link, size_t os, uint32_t current[]) {
+void advanceRegions(const LinkContext& link, size_t os, uint64_t current[]) {
     const OutputSection& out = link.layout.outs[os];
     if (out.size == 0 && !keptEmpty(link, os)) return;
-    if (out.region != REGION_DEFAULT) current[out.region] = out.vma + out.size;
+    if (out.region != REGION_DEFAULT) current[out.region] = out.full_vma + out.size;
     if (out.lma_region != REGION_DEFAULT && out.lma_region != out.region && out.type == SHT_PROGBITS)
-        current[out.lma_region] = out.lma + out.size;
+        current[out.lma_region] = out.full_lma + out.size;
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ void assignAddresses(LinkContext& link) {
         target.data_origin = origin.state == DEFINED && origin.shndx == SHN_ABS ? origin.value : origin.address;
     }
     // Where the next section of each memory region goes (ld's region->current).
-    uint32_t current[REGION_COUNT] = {0, target.data_origin, 0x810000, 0x820000, 0x830000, 0x840000, 0x850000};
+    uint64_t current[REGION_COUNT] = {0, target.data_origin, 0x810000, 0x820000, 0x830000, 0x840000, 0x850000};
     // The placed inputs of each output section, in file order, then section order.
     std::vector<std::vector<std::pair<int, int>>> members(outs.size());
     for (size_t o = 0; o < objects.size(); ++o) {
@@ -194,17 +194,17 @@ void assignAddresses(LinkContext& link) {
     for (const int placed_out : link.layout.order) {
         const size_t os = size_t(placed_out);
         OutputSection& out = outs[os];
-        uint32_t start;
+        uint64_t start;
         if (out.orphan) start = current[out.region];
         else if (os == OUT_TEXT) start = 0;
         else if (os == OUT_DATA) start = target.data_origin;
-        else if (os == OUT_BSS) start = outs[OUT_DATA].vma + outs[OUT_DATA].size;
-        else if (os == OUT_NOINIT) start = outs[OUT_BSS].vma + outs[OUT_BSS].size;
+        else if (os == OUT_BSS) start = outs[OUT_DATA].full_vma + outs[OUT_DATA].size;
+        else if (os == OUT_NOINIT) start = outs[OUT_BSS].full_vma + outs[OUT_BSS].size;
         else if (os == OUT_EEPROM) start = 0x810000;
         else if (os == OUT_FUSE) start = 0x820000;
         else if (os == OUT_LOCK) start = 0x830000;
         else if (os == OUT_SIGNATURE) start = 0x840000;
-        else if (os == OUT_RODATA) start = outs[OUT_TEXT].vma + outs[OUT_TEXT].size + scriptValue(link, "__RODATA_PM_OFFSET__");
+        else if (os == OUT_RODATA) start = outs[OUT_TEXT].full_vma + outs[OUT_TEXT].size + scriptValue(link, "__RODATA_PM_OFFSET__");
         else if (os == OUT_CONFIG) start = 0x820000;
         else start = 0x850000;
         uint32_t given = 0;
@@ -239,11 +239,12 @@ void assignAddresses(LinkContext& link) {
             for (const auto& member : by_statement[k]) placed.push_back({k, member});
         }
         // A start given on the command line (-Tdata from the device-specs file too) stays as given.
-        if (!explicit_start && (os == OUT_TEXT || os == OUT_EEPROM || out.orphan)) start = alignUp(start, align);
-        if (!explicit_start && os == OUT_DATA && !(target.device && target.device->data_start_given)) start = alignUp(start, align);
-        out.vma = start;
+        if (!explicit_start && (os == OUT_TEXT || os == OUT_EEPROM || out.orphan)) start = alignUp64(start, align);
+        if (!explicit_start && os == OUT_DATA && !(target.device && target.device->data_start_given)) start = alignUp64(start, align);
+        out.vma = uint32_t(start);
+        out.full_vma = start;
         out.align = align;
-        uint32_t dot = start;
+        uint64_t dot = start;
         size_t next = 0;
         bool progbits = false, nobits = false;
         uint32_t input_flags = 0;  // writable and executable, as the inputs have them
@@ -264,16 +265,16 @@ void assignAddresses(LinkContext& link) {
                     dot += size;
                 };
                 if (i < 0) {
-                    dot = alignUp(dot, obj.common_align);
-                    obj.common_offset = dot - start;
+                    dot = alignUp64(dot, obj.common_align);
+                    obj.common_offset = uint32_t(dot - start);
                     grow(obj.common_size, obj.elf.name + ": common symbols");
                     nobits = true;
                     input_flags |= SHF_WRITE;
                 } else {
                     InputSection& in = obj.sections[size_t(i)];
                     const elf::Section& s = obj.elf.sections[size_t(i)];
-                    dot = alignUp(dot, s.addralign ? s.addralign : 1);
-                    in.offset = dot - start;
+                    dot = alignUp64(dot, s.addralign ? s.addralign : 1);
+                    in.offset = uint32_t(dot - start);
                     grow(in.size, obj.elf.name + ": section " + s.name);
                     if (s.type == SHT_NOBITS) nobits = true;
                     else progbits = true;
@@ -284,17 +285,18 @@ void assignAddresses(LinkContext& link) {
             }
             if (k == statements.size()) break;
             const Statement& st = statements[k];
-            if (st.kind == Statement::ALIGN2) dot = alignUp(dot, 2);
-            else if (st.kind == Statement::SYMBOL) defineScriptSymbol(link, st.symbol, dot, false, int(os));
-            else if (st.kind == Statement::PROVIDE) defineScriptSymbol(link, st.symbol, dot, true, int(os));
+            if (st.kind == Statement::ALIGN2) dot = alignUp64(dot, 2);
+            else if (st.kind == Statement::SYMBOL) defineScriptSymbol(link, st.symbol, uint32_t(dot), false, int(os));
+            else if (st.kind == Statement::PROVIDE) defineScriptSymbol(link, st.symbol, uint32_t(dot), true, int(os));
         }
-        out.size = dot - start;
+        out.size = uint32_t(dot - start);
         out.type = progbits || !nobits ? SHT_PROGBITS : SHT_NOBITS;
         if (os == OUT_BSS || os == OUT_NOINIT) out.type = SHT_NOBITS;
         // ld's output flags are the union of the inputs' (a read-only .signature stays so).
         out.flags = SHF_ALLOC | (out.inputs.empty() ? (os == OUT_TEXT ? SHF_EXECINSTR : SHF_WRITE) : input_flags);
-        out.lma = out.vma;
-        if (out.lma_region != REGION_DEFAULT && out.lma_region != out.region) out.lma = current[out.lma_region];
+        out.full_lma = out.full_vma;
+        if (out.lma_region != REGION_DEFAULT && out.lma_region != out.region) out.full_lma = current[out.lma_region];
+        out.lma = uint32_t(out.full_lma);
         // An orphan put at a given address lies in no region of the script (ld's .data still
         // loads right after .text when a version byte is put at the top of a boot section).
         if (!(explicit_start && out.orphan)) advanceRegions(link, os, current);

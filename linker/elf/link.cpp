@@ -115,7 +115,9 @@ int runElfLink(const ElfLinkRequest& request) {
     elf::mergeSections(link);
     beginPhase("layout");
     if (!elf::layOut(link)) return 1;
-    if (request.ld_mode) elf::checkRegions(link);  // ld goes on to relocate a link that does not fit
+    elf::checkRegions(link);
+    // ld goes on to relocate a link that does not fit; bkwlink's own line stops at its layout.
+    if (!request.ld_mode && elf::anyErrors()) return 1;
     beginPhase("relocate");
     if (!elf::relocate(link)) return 1;
     beginPhase("compressor");

@@ -842,16 +842,30 @@ void writeHexFiles(const LinkContext& link) {
     }
 }
 
-void reportMemory(const LinkContext& link) {
-    // Flash up to the last byte loaded there; RAM and EEPROM what their sections hold.
-    uint32_t flash_used = 0, ram_used = 0;
+namespace {
+
+// Flash up to the last byte loaded there; RAM and EEPROM what their sections hold.
+struct MemoryNeeds {
+    uint32_t flash = 0, ram = 0, eeprom = 0;
+};
+
+MemoryNeeds memoryNeeds(const LinkContext& link) {
+    MemoryNeeds needs;
     for (const int os : link.layout.order) {
         const OutputSection& out = link.layout.outs[size_t(os)];
         const int load = out.lma_region != REGION_DEFAULT ? out.lma_region : out.region;
-        if (load == REGION_TEXT && out.type == SHT_PROGBITS) flash_used = std::max(flash_used, out.lma + out.size);
-        if (out.region == REGION_DATA) ram_used += out.size;
+        if (load == REGION_TEXT && out.type == SHT_PROGBITS) needs.flash = std::max(needs.flash, out.lma + out.size);
+        if (out.region == REGION_DATA) needs.ram += out.size;
     }
-    const uint32_t eeprom_used = link.layout.outs[OUT_EEPROM].size;
+    needs.eeprom = link.layout.outs[OUT_EEPROM].size;
+    return needs;
+}
+
+}  // namespace
+
+void reportMemory(const LinkContext& link) {
+    const MemoryNeeds needs = memoryNeeds(link);
+    const uint32_t flash_used = needs.flash, ram_used = needs.ram, eeprom_used = needs.eeprom;
     // ld checks its regions after the layout (diagnostics.h) and reports no usage.
     if (!link.target.device || link.options.ld_mode) return;
     const ElfDevice& d = *link.target.device;
@@ -887,7 +901,7 @@ namespace {
 
 struct RegionState {
     const char* name;
-    uint32_t origin, length, current = 0;
+    uint64_t origin, length, current = 0;
     bool had_full_message = false;
 };
 
@@ -899,6 +913,29 @@ bool hasAddressExpression(const LinkContext& link, size_t os) {
         if (name == out.name) return true;
     if (os == OUT_DATA) return link.target.device && link.target.device->data_start_given;
     return !out.orphan && (os == OUT_BSS || os == OUT_NOINIT || os == OUT_RODATA);
+}
+
+// ld's check of the loaded sections' addresses: sorted by load address (ties in its section
+// list's order), each must start past the end of the one before. Returns how many it compared.
+size_t checkLoadAddresses(const LinkContext& link) {
+    std::vector<int> loaded;
+    for (const int os : sectionList(link)) {
+        const OutputSection& out = link.layout.outs[size_t(os)];
+        if (out.type == SHT_PROGBITS && (out.flags & SHF_ALLOC) && out.size) loaded.push_back(os);
+    }
+    if (loaded.size() < 2) return loaded.size();
+    auto& outs = link.layout.outs;
+    std::stable_sort(loaded.begin(), loaded.end(),
+                     [&](int a, int b) { return outs[size_t(a)].full_lma < outs[size_t(b)].full_lma; });
+    for (size_t k = 1; k < loaded.size(); ++k) {
+        const OutputSection& previous = outs[size_t(loaded[k - 1])];
+        const OutputSection& out = outs[size_t(loaded[k])];
+        const uint64_t previous_end = previous.full_lma + previous.size - 1;
+        if (out.full_lma <= previous_end)
+            loadAddressesOverlap(link, out.name, out.full_lma, out.full_lma + out.size - 1, previous.name,
+                                 previous.full_lma, previous_end);
+    }
+    return loaded.size();
 }
 
 }  // namespace
@@ -916,42 +953,57 @@ void checkRegions(LinkContext& link) {
         {"signature", 0x840000, scriptValue(link, "__SIGNATURE_REGION_LENGTH__")},
         {"user_signatures", 0x850000, tiny ? 0 : scriptValue(link, "__USER_SIGNATURE_REGION_LENGTH__")},
     };
-    auto check = [&](const OutputSection& out, RegionState& region, bool address_expression, uint32_t base) {
+    // bkwlink's own command line reports a flash, RAM or EEPROM that is too small as it always
+    // has (reportMemory): here only what that misses, a section with an address of its own
+    // outside its region and an address past 4 GB.
+    const bool ld_mode = link.options.ld_mode;
+    bool too_full[REGION_COUNT] = {};  // what reportMemory refuses in its own words
+    if (!ld_mode && link.target.device) {
+        const ElfDevice& d = *link.target.device;
+        const MemoryNeeds needs = memoryNeeds(link);
+        too_full[REGION_TEXT] = d.flash_size && needs.flash > d.flash_size;
+        too_full[REGION_DATA] = d.ram_size && needs.ram > d.ram_size;
+        too_full[REGION_EEPROM] = d.eeprom_size && needs.eeprom > d.eeprom_size;
+    }
+    auto reportedByUsage = [&](const RegionState& region) {
+        return !ld_mode && (&region == &regions[REGION_TEXT] || &region == &regions[REGION_DATA] ||
+                            &region == &regions[REGION_EEPROM]) && region.current <= UINT32_MAX;
+    };
+    auto check = [&](const OutputSection& out, RegionState& region, bool address_expression, uint64_t base) {
         const bool outside = region.current < region.origin || region.current - region.origin > region.length;
         if (!outside || (region.current == region.origin + region.length && base != 0)) return;
+        if (too_full[&region - regions]) return;
         if (address_expression) {
             sectionNotInRegion(link, out.name, region.name, region.current);
-        } else if (!region.had_full_message) {
+        } else if (!region.had_full_message && !reportedByUsage(region)) {
             region.had_full_message = true;
             sectionWillNotFit(link, out.name, region.name);
         }
     };
-    // ld sizes the sections twice, checking the regions each time.
-    int loaded = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    // ld sizes the sections twice, checking the regions each time (bkwlink's own line says it once).
+    for (int pass = 0; pass < (ld_mode ? 2 : 1); ++pass) {
         for (RegionState& region : regions) region.current = region.origin;
         for (const int placed : link.layout.order) {
             const size_t os = size_t(placed);
             const OutputSection& out = link.layout.outs[os];
             if (out.size == 0 && !keptEmpty(link, os)) continue;
-            if (pass == 0 && out.type == SHT_PROGBITS && out.size) ++loaded;
             if (out.region == REGION_DEFAULT) continue;
             if (out.orphan && hasAddressExpression(link, os)) continue;  // in no region (layout.cpp)
             RegionState& region = regions[out.region];
-            region.current = out.vma + out.size;
-            check(out, region, hasAddressExpression(link, os), out.vma);
+            region.current = out.full_vma + out.size;
+            check(out, region, hasAddressExpression(link, os), out.full_vma);
             if (out.lma_region != REGION_DEFAULT && out.lma_region != out.region && out.type == SHT_PROGBITS) {
                 RegionState& load = regions[out.lma_region];
-                load.current = out.lma + out.size;
-                check(out, load, false, out.lma);
+                load.current = out.full_lma + out.size;
+                check(out, load, false, out.full_lma);
             }
         }
     }
     // ld says by how much only where it compares two or more loaded sections for overlaps.
-    if (loaded < 2) return;
+    if (checkLoadAddresses(link) < 2) return;
     for (const RegionState& region : regions)
         if (region.had_full_message)
-            regionOverflowed(region.name, long(region.current) - long(region.origin + region.length));
+            regionOverflowed(link, region.name, long(region.current) - long(region.origin + region.length));
 }
 
 }  // namespace elf

@@ -9,8 +9,9 @@ namespace elf {
 // "Device N% full." and --print-memory-usage's lines; a memory the device does not have room
 // for is an error.
 void reportMemory(const LinkContext& link);
-// ld mode: ld's region checks over the laid-out sections instead (its messages, its two sizing
-// passes); the link goes on to relocate.
+// ld's region checks over the laid-out sections (its messages, its two sizing passes) and its
+// check of overlapping load addresses. bkwlink's own command line leaves to reportMemory what
+// it reports of a full flash, RAM or EEPROM.
 void checkRegions(LinkContext& link);
 // Flash: every loaded section but EEPROM, fuse, lock, signature and config bytes at its load
 // address (.text, the .data initialisers and orphans; what avr-objcopy -O ihex -R .eeprom
