@@ -821,7 +821,7 @@ void writeHexFiles(const LinkContext& link) {
     for (size_t k = 0; k < loaded.size(); ++k) {
         const OutputSection& out = outs[size_t(loaded[k])];
         if (run.empty()) run_start = out.lma;
-        // A section overlapping the run (ld refuses overlapping load addresses) is laid over it.
+        // Load addresses never overlap here (the region checks refuse that); a section joins the run it touches.
         const uint32_t at = out.lma - run_start;
         if (run.size() < size_t(at) + out.size) run.resize(size_t(at) + out.size, 0);
         std::memcpy(run.data() + at, contents[size_t(loaded[k])].data(), out.size);
