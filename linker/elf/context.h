@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -62,6 +63,13 @@ struct ArchiveState {
     std::set<uint32_t> loaded;    // header offsets of the members already loaded
     std::vector<bool> defined;    // by index entry
     std::vector<bool> included;   // by index entry
+    // The index by name: the first entry of each name, and each entry's next one of its name.
+    std::unordered_map<std::string_view, uint32_t> first_entry;
+    std::vector<uint32_t> next_entry;
+    // The entries whose outcome may differ from when the walk last looked at them: their
+    // symbol was made or changed state since (Symbols::changed from `changes_seen` on).
+    std::set<uint32_t> pending;
+    size_t changes_seen = 0;
     // Members ld opened to look at a common symbol without loading them: their section ids.
     std::unordered_map<uint32_t, std::vector<uint32_t>> opened_ids;
 };
@@ -108,6 +116,9 @@ struct Symbols {
     std::unordered_map<std::string, int> index{4096};
     uint64_t next_seq = 0;
     uint64_t new_undefined = 0;  // count of symbols that became undefined (ld's undefs list)
+    // Every global made or given a new state, in that order (noteChange): the archive search
+    // looks again only at the index entries these name.
+    std::vector<int> changed;
     std::set<std::string> comdat_kept;
     std::map<std::string, uint32_t> script_symbols;  // defined by the script: name -> value
 };

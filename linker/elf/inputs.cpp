@@ -56,17 +56,36 @@ bool memberDefines(LinkContext& link, ArchiveState& state, uint32_t member, cons
     return false;
 }
 
+// Queues again the index entries of the symbols made or changed since the archive last looked.
+void takeChanges(LinkContext& link, ArchiveState& state) {
+    const std::vector<int>& changed = link.symbols.changed;
+    for (; state.changes_seen < changed.size(); ++state.changes_seen) {
+        auto first = state.first_entry.find(link.symbols.globals[size_t(changed[state.changes_seen])].name);
+        if (first == state.first_entry.end()) continue;
+        for (uint32_t i = first->second; i != UINT32_MAX; i = state.next_entry[i])
+            if (!state.defined[i] && !state.included[i]) state.pending.insert(i);
+    }
+}
+
+// ld's walk: the index in its order, again and again until a walk pulls nothing. An entry
+// whose symbol has not changed since the walk last looked at it would come out the same (a
+// common one's member was opened then), so each walk visits only the pending entries, in
+// index order; a pull's new symbols join it, ahead of the walk or for the next one.
 void searchArchive(LinkContext& link, ArchiveState& state) {
     Archive& archive = state.archive;
     if (archive.index.empty()) return;
+    takeChanges(link, state);
     bool loop;
     do {
         loop = false;
-        uint32_t last = UINT32_MAX;
-        for (size_t i = 0; i < archive.index.size(); ++i) {
+        uint32_t walk = 0;  // the walk's position: the entries before it wait for the next walk
+        for (auto next = state.pending.begin(); next != state.pending.end(); next = state.pending.lower_bound(walk)) {
+            const uint32_t i = *next;
+            state.pending.erase(next);
+            walk = i + 1;
             if (state.defined[i] || state.included[i]) continue;
             const uint32_t member = archive.index[i].second;
-            if (member == last || state.loaded.count(member)) {
+            if (state.loaded.count(member)) {
                 state.included[i] = true;
                 continue;
             }
@@ -97,10 +116,10 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
             state.loaded.insert(member);
             link.inputs.pulls.push_back({int(link.inputs.objects.size()), g.state == COMMON ? g.object : g.referrer, g.name});
             auto opened = state.opened_ids.find(member);
-            loadObject(link, std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
-            loop = true;
-            last = member;
             state.included[i] = true;
+            loadObject(link, std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
+            takeChanges(link, state);
+            loop = true;
         }
     } while (loop);
 }
@@ -136,8 +155,20 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
                 }
             }
         }
-        state.defined.assign(state.archive.index.size(), false);
-        state.included.assign(state.archive.index.size(), false);
+        const auto& index = state.archive.index;
+        state.defined.assign(index.size(), false);
+        state.included.assign(index.size(), false);
+        // The first walk looks at every entry; later ones at what changed (searchArchive).
+        state.next_entry.assign(index.size(), UINT32_MAX);
+        for (uint32_t i = uint32_t(index.size()); i-- > 0;) {
+            auto [first, fresh] = state.first_entry.try_emplace(index[i].first, i);
+            if (!fresh) {
+                state.next_entry[i] = first->second;
+                first->second = i;
+            }
+        }
+        for (uint32_t i = 0; i < index.size(); ++i) state.pending.insert(state.pending.end(), i);
+        state.changes_seen = link.symbols.changed.size();
         if (link.stubs.enabled) numberArchiveOpening(link, state, searched);
         return true;
     }

@@ -35,6 +35,7 @@ int lookup(LinkContext& link, const std::string& name, bool create) {
     g.seq = link.symbols.next_seq++;
     globals.push_back(std::move(g));
     link.symbols.index.emplace(name, int(globals.size() - 1));
+    link.symbols.changed.push_back(int(globals.size() - 1));
     return int(globals.size() - 1);
 }
 
@@ -82,10 +83,12 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
             if (created) {
                 g.referrer = number;
                 g.state = weak ? UNDEFINED_WEAK : UNDEFINED;
+                link.symbols.changed.push_back(gi);
                 g.referenced = true;
                 ++link.symbols.new_undefined;
             } else if (g.state == UNDEFINED_WEAK && !weak) {
                 g.state = UNDEFINED;
+                link.symbols.changed.push_back(gi);
             }
             g.referenced = true;
             continue;
@@ -94,6 +97,7 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
             if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK ||
                 (g.state == DEFINED && g.weak)) {
                 g.state = COMMON;
+                link.symbols.changed.push_back(gi);
                 g.object = number;
                 makes_common = true;
                 g.size = s.size;
@@ -119,6 +123,7 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
             (g.state == DEFINED && g.weak && !weak)) {
             if (g.state == COMMON) commonWarning(link, obj, g, CommonMeeting::DEFINITION_OVER_COMMON, s.size);
             g.state = DEFINED;
+            link.symbols.changed.push_back(gi);
             g.weak = weak;
             g.object = number;
             g.shndx = s.shndx;

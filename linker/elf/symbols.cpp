@@ -143,6 +143,7 @@ void defineScriptSymbol(LinkContext& link, const char* name, uint32_t value, boo
     const int index = gi >= 0 ? gi : lookup(link, name, true);
     Global& g = link.symbols.globals[size_t(index)];
     g.state = SCRIPT;
+    link.symbols.changed.push_back(index);
     g.value = value;
     g.address = value;
     g.object = -1;
