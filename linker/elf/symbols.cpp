@@ -29,6 +29,12 @@ bool readExpression(const std::string& expression, SymbolTerm&& symbolTerm, uint
     };
     for (;;) {
         while (pos < expression.size() && expression[pos] == ' ') ++pos;
+        // Unary signs, as ld takes them: --defsym=x=-128, a+-2.
+        bool negative = false;
+        while (pos < expression.size() && (expression[pos] == '-' || expression[pos] == '+')) {
+            negative ^= expression[pos++] == '-';
+            while (pos < expression.size() && expression[pos] == ' ') ++pos;
+        }
         const size_t start = pos;
         uint32_t term = 0;
         if (pos < expression.size() && std::isdigit(static_cast<unsigned char>(expression[pos]))) {
@@ -52,6 +58,7 @@ bool readExpression(const std::string& expression, SymbolTerm&& symbolTerm, uint
             if (pos == start) return fail("a term is missing");
             if (!symbolTerm(expression.substr(start, pos - start), term, why)) return false;
         }
+        if (negative) term = 0u - term;
         total = negate ? total - term : total + term;
         while (pos < expression.size() && expression[pos] == ' ') ++pos;
         if (pos == expression.size()) break;
