@@ -17,13 +17,14 @@ change behaviour. The ELF part is skipped, with a note, without avr-gcc.
 """
 import argparse
 import concurrent.futures
-import importlib.util
 import os
+import runpy
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(REPO, "tests", "e2e"))
@@ -135,10 +136,8 @@ def text_programs(gen, words_list, patterns):
 
 
 def load(name, path):
-    spec = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """A test script's functions and tables, without running its main."""
+    return types.SimpleNamespace(**runpy.run_path(path, run_name=name))
 
 
 def elf_programs(work):
