@@ -187,6 +187,15 @@ void commonWarning(const LinkContext& link, const InputObject& obj, const Global
     if (link.options.fatal_warnings) ++diag.error_count;  // --fatal-warnings: the link fails
 }
 
+void symbolSizeChanged(const LinkContext& link, const InputObject& obj, const Global& common, uint32_t new_size) {
+    if (!link.options.ld_mode || new_size == 0 || common.size == 0 || new_size == common.size) return;
+    // bfd's own warning, outside ld's: --fatal-warnings leaves it a warning.
+    std::fprintf(stderr, "%s: Warning: size of symbol `%s' changed from %lu in %s to %lu in %s\n",
+                 diag.program_name.c_str(), common.name.c_str(), static_cast<unsigned long>(common.size),
+                 link.inputs.objects[size_t(common.object)].elf.name.c_str(), static_cast<unsigned long>(new_size),
+                 obj.elf.name.c_str());
+}
+
 void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t section, const Rela& rel,
                        const char* reloc_name, RelocProblem problem, const std::string& own_text) {
     if (!link.options.ld_mode) {

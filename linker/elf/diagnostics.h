@@ -23,6 +23,8 @@ void multipleDefinition(const LinkContext& link, const InputObject& obj, uint32_
 enum class CommonMeeting { DEFINITION_OVER_COMMON, COMMON_UNDER_DEFINITION, COMMON_OVER_COMMON };
 void commonWarning(const LinkContext& link, const InputObject& obj, const Global& global, CommonMeeting meeting,
                    uint32_t new_size);
+// ld mode: a strong definition of another size replaces the global's common (sizes both known).
+void symbolSizeChanged(const LinkContext& link, const InputObject& obj, const Global& common, uint32_t new_size);
 // own_text: bkwlink's whole message; the ld form is made from the relocation.
 void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t section, const Rela& rel,
                        const char* reloc_name, RelocProblem problem, const std::string& own_text);

@@ -121,7 +121,10 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
         // A definition; a weak one leaves a common as it is, as ld does.
         if (created || g.state == UNDEFINED || g.state == UNDEFINED_WEAK || (g.state == COMMON && !weak) ||
             (g.state == DEFINED && g.weak && !weak)) {
-            if (g.state == COMMON) commonWarning(link, obj, g, CommonMeeting::DEFINITION_OVER_COMMON, s.size);
+            if (g.state == COMMON) {
+                commonWarning(link, obj, g, CommonMeeting::DEFINITION_OVER_COMMON, s.size);
+                symbolSizeChanged(link, obj, g, s.size);
+            }
             g.state = DEFINED;
             link.symbols.changed.push_back(gi);
             g.weak = weak;
