@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "linker/elf/object_reader.h"
 #include "linker/elf/request.h"
 #include "linker/elf/script.h"
+#include "linker/elf/source_lines.h"
 #include "linker/elf/stubs.h"
 
 namespace elf {
@@ -229,6 +231,7 @@ struct Messages {
     // Per object, per section: its function candidates by value, larger size first; built on
     // the first message that needs them.
     std::unordered_map<const InputObject*, std::unordered_map<uint32_t, std::vector<FunctionCandidate>>> functions;
+    std::unordered_map<const InputObject*, std::unique_ptr<StabsLines>> lines;  // the same, for source lines
     const InputObject* last_object = nullptr;  // the last "In function" line's, null: none
     std::string last_file, last_function;
     bool last_has_file = false;

@@ -85,32 +85,61 @@ bool functionAt(Messages& m, const InputObject& obj, uint32_t section, uint32_t 
     return true;
 }
 
-// ld's location of an offset in an input section. In a function: "obj: In function `f':" on a
-// line of its own unless the last location named the same object, file and function, then
-// "file:(section+0x..)"; elsewhere "obj:(section+0x..)". first_defined: the form of a second
-// location ("obj:file:(section+0x..)"), which prints no function and starts the run anew.
+// bfd's nearest line: the object's stabs, built on the first message that needs them.
+LineSearch lineAt(Messages& m, const InputObject& obj, uint32_t section, uint32_t offset, SourceLine& where) {
+    std::unique_ptr<StabsLines>& lines = m.lines[&obj];
+    if (!lines) lines = std::make_unique<StabsLines>(obj.elf);
+    return lines->find(obj.elf, section, offset, where);
+}
+
+// How ld prints a location: %C (with "In function" lines), %D (a second location, no function
+// line, starting the run anew) and %H (as %C, the section and offset after the line too).
+enum class LocationForm { C, D, H };
+
+// ld's location of an offset in an input section, from the source line where the object's
+// debugging information gives one, else from its symbols. In a function: "obj: In function
+// `f':" on a line of its own unless the last location named the same object, file and function,
+// then "file:line" or "file:(section+0x..)"; elsewhere "obj:" and the same.
 std::string ldLocation(const LinkContext& link, const InputObject& obj, uint32_t section, uint32_t offset,
-                       bool first_defined = false) {
+                       LocationForm form = LocationForm::C) {
     Messages& m = link.messages;
-    std::string file, function, text;
-    const bool in_function =
-        section < obj.elf.sections.size() && functionAt(m, obj, section, offset, file, function);
+    SourceLine where;
+    bool known = false;
+    if (section < obj.elf.sections.size()) {
+        const LineSearch search = lineAt(m, obj, section, offset, where);
+        known = search == LineSearch::FOUND && (where.has_function || where.line);
+        if (!known && search != LineSearch::FAILED) {
+            where = SourceLine();
+            known = functionAt(m, obj, section, offset, where.file, where.function);
+            where.has_function = known;
+            where.has_file = !where.file.empty();
+        }
+    }
+    std::string text;
     bool keep_run = false;
-    if (in_function && !first_defined) {
-        if (m.last_object != &obj || !m.last_has_file || (!file.empty() && file != m.last_file) ||
-            function != m.last_function) {
-            text = obj.elf.name + ": In function `" + function + "':\n";
+    if (known && where.has_function && form != LocationForm::D) {
+        if (m.last_object != &obj || !m.last_has_file || (where.has_file && where.file != m.last_file) ||
+            where.function != m.last_function) {
+            text = obj.elf.name + ": In function `" + where.function + "':\n";
             m.last_object = &obj;
-            m.last_file = file;
-            m.last_has_file = !file.empty();
-            m.last_function = function;
+            m.last_file = where.file;
+            m.last_has_file = where.has_file;
+            m.last_function = where.function;
         }
         keep_run = true;
     } else {
         text = obj.elf.name + ":";
     }
-    if (in_function && !file.empty()) text += file + ":";
-    text += "(" + sectionName(obj, section) + "+" + hex(offset) + ")";
+    bool done = false;
+    if (known && where.has_file) {
+        text += where.file + ":";
+        if (where.line) {
+            text += std::to_string(where.line);
+            done = form != LocationForm::H;
+            if (!done) text += ":";
+        }
+    }
+    if (!done) text += "(" + sectionName(obj, section) + "+" + hex(offset) + ")";
     if (!keep_run) m.last_object = nullptr;
     return text;
 }
@@ -138,7 +167,7 @@ void undefinedReference(const LinkContext& link, const InputObject& obj, uint32_
     if (m.undefined_in_row < 5) {
         ldError(ldLocation(link, obj, section, offset) + ": undefined reference to `" + ldSymbol(name) + "'\n");
     } else if (m.undefined_in_row == 5) {
-        ldError(ldLocation(link, obj, section, offset, true) + ": more undefined references to `" + ldSymbol(name) +
+        ldError(ldLocation(link, obj, section, offset, LocationForm::D) + ": more undefined references to `" + ldSymbol(name) +
                 "' follow\n");
     } else {
         ++diag.error_count;
@@ -153,7 +182,7 @@ void multipleDefinition(const LinkContext& link, const InputObject& obj, uint32_
         return;
     }
     std::string text = ldLocation(link, obj, s.shndx, s.value) + ": multiple definition of `" + s.name + "'\n";
-    text += ldLocation(link, owner, first.shndx, first.value, true) + ": first defined here\n";
+    text += ldLocation(link, owner, first.shndx, first.value, LocationForm::D) + ": first defined here\n";
     ldError(text);
 }
 
@@ -211,7 +240,7 @@ void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t
         ++diag.error_count;
         return;
     }
-    std::string text = ldLocation(link, obj, section, rel.offset) + ":";
+    std::string text = ldLocation(link, obj, section, rel.offset, LocationForm::H) + ":";
     if (m.overflows_left-- == 0) {
         ldError(text + " additional relocation overflows omitted from the output\n");
         return;
