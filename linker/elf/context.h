@@ -18,6 +18,7 @@
 #include "linker/elf/object_reader.h"
 #include "linker/elf/request.h"
 #include "linker/elf/script.h"
+#include "linker/elf/dwarf_lines.h"
 #include "linker/elf/source_lines.h"
 #include "linker/elf/stubs.h"
 
@@ -232,6 +233,7 @@ struct Messages {
     // the first message that needs them.
     std::unordered_map<const InputObject*, std::unordered_map<uint32_t, std::vector<FunctionCandidate>>> functions;
     std::unordered_map<const InputObject*, std::unique_ptr<StabsLines>> lines;  // the same, for source lines
+    std::unordered_map<const InputObject*, std::unique_ptr<DwarfLines>> dwarf;   // rebuilt when addresses change
     const InputObject* last_object = nullptr;  // the last "In function" line's, null: none
     std::string last_file, last_function;
     bool last_has_file = false;

@@ -69,7 +69,7 @@ const std::unordered_map<uint32_t, std::vector<FunctionCandidate>>& functionCand
 }
 
 bool functionAt(Messages& m, const InputObject& obj, uint32_t section, uint32_t offset, std::string& file,
-                std::string& function) {
+                std::string& function, uint32_t* symbol_value = nullptr) {
     const auto& by_section = functionCandidates(m, obj);
     const auto found = by_section.find(section);
     if (found == by_section.end()) return false;
@@ -81,15 +81,82 @@ bool functionAt(Messages& m, const InputObject& obj, uint32_t section, uint32_t 
     const FunctionCandidate& best = *std::lower_bound(
         list.begin(), end, value, [](const FunctionCandidate& c, uint32_t v) { return c.value < v; });
     function = obj.elf.symbols[best.symbol].name;
+    if (symbol_value) *symbol_value = best.value;
     file = best.file >= 0 ? obj.elf.symbols[size_t(best.file)].name : std::string();
     return true;
 }
 
-// bfd's nearest line: the object's stabs, built on the first message that needs them.
-LineSearch lineAt(Messages& m, const InputObject& obj, uint32_t section, uint32_t offset, SourceLine& where) {
+// bfd's nearest line from the object's stabs, built on the first message that needs them.
+LineSearch stabsLineAt(Messages& m, const InputObject& obj, uint32_t section, uint32_t offset, SourceLine& where) {
     std::unique_ptr<StabsLines>& lines = m.lines[&obj];
     if (!lines) lines = std::make_unique<StabsLines>(obj.elf);
     return lines->find(obj.elf, section, offset, where);
+}
+
+// The addresses bfd sees the object's sections at now: in the output once the layout placed
+// them, laid out in the object itself before.
+std::vector<int64_t> outputAddresses(const LinkContext& link, const InputObject& obj) {
+    std::vector<int64_t> at(obj.elf.sections.size(), -1);
+    for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i) {
+        const InputSection& in = obj.sections[i];
+        if (in.discarded) at[i] = -2;
+        else if (in.out >= 0 && in.live && size_t(in.out) < link.layout.outs.size())
+            at[i] = int64_t(link.layout.outs[size_t(in.out)].vma) + in.offset;
+    }
+    return at;
+}
+
+// bfd's search of the object's DWARF, then of its stabs, then of its symbols. found_line:
+// where a line was found with a function or a line; false with FAILED: bfd gives up.
+bool nearestLine(const LinkContext& link, const InputObject& obj, uint32_t section, uint32_t offset,
+                 SourceLine& where) {
+    Messages& m = link.messages;
+    std::unique_ptr<DwarfLines>& dwarf = m.dwarf[&obj];
+    // bfd builds its stash again only when a section's own address changed (the layout).
+    const std::vector<int64_t> output = outputAddresses(link, obj);
+    std::vector<uint64_t> own = ownAddresses(obj.elf, output);
+    if (!dwarf || dwarf->ownAddresses() != own)
+        dwarf = std::make_unique<DwarfLines>(obj.elf, searchAddresses(obj.elf, output), std::move(own));
+    DwarfLine line;
+    if (dwarf->find(section, offset, line)) {
+        where = SourceLine();
+        where.has_file = line.has_file;
+        where.file = line.file;
+        where.line = line.line;
+        // A name a mangling language gave is the symbol's where the symbol starts the function,
+        // and stays what it became; no function DIE or no name: the symbol's.
+        std::string file, function;
+        uint32_t value = 0;
+        if (line.has_function && !line.function_is_linkage) {
+            const bool symbol = functionAt(m, obj, section, offset, file, function, &value);
+            if (!where.has_file && symbol && !file.empty()) {
+                where.has_file = true;
+                where.file = file;
+            }
+            const bool starts = symbol && value + line.section_base == line.function_low;
+            dwarf->settleFunctionName(line, starts ? &function : nullptr);
+        }
+        if (line.has_function) {
+            where.has_function = true;
+            where.function = line.function;
+        } else if (functionAt(m, obj, section, offset, file, function)) {
+            where.has_function = true;
+            where.function = function;
+            if (!where.has_file && !file.empty()) {
+                where.has_file = true;
+                where.file = file;
+            }
+        }
+        return true;
+    }
+    const LineSearch search = stabsLineAt(m, obj, section, offset, where);
+    if (search == LineSearch::FOUND && (where.has_function || where.line)) return true;
+    if (search == LineSearch::FAILED) return false;
+    where = SourceLine();
+    if (!functionAt(m, obj, section, offset, where.file, where.function)) return false;
+    where.has_function = true;
+    where.has_file = !where.file.empty();
+    return true;
 }
 
 // How ld prints a location: %C (with "In function" lines), %D (a second location, no function
@@ -104,17 +171,7 @@ std::string ldLocation(const LinkContext& link, const InputObject& obj, uint32_t
                        LocationForm form = LocationForm::C) {
     Messages& m = link.messages;
     SourceLine where;
-    bool known = false;
-    if (section < obj.elf.sections.size()) {
-        const LineSearch search = lineAt(m, obj, section, offset, where);
-        known = search == LineSearch::FOUND && (where.has_function || where.line);
-        if (!known && search != LineSearch::FAILED) {
-            where = SourceLine();
-            known = functionAt(m, obj, section, offset, where.file, where.function);
-            where.has_function = known;
-            where.has_file = !where.file.empty();
-        }
-    }
+    const bool known = section < obj.elf.sections.size() && nearestLine(link, obj, section, offset, where);
     std::string text;
     bool keep_run = false;
     if (known && where.has_function && form != LocationForm::D) {

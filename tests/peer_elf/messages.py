@@ -2,8 +2,10 @@
 """ld-mode messages against GNU ld's on generated C programs compiled with debugging information:
 functions in one .text and in sections of their own, static and inline ones, inline functions
 from a header (N_SOL), statements on several lines, each calling undefined functions, so that
-every reference is reported with its source line as ld finds it. Each program is linked by
-avr-gcc -nostdlib with GNU ld and with bkwlink (-B<dir>/); the messages must be the same.
+every reference is reported with its source line as ld finds it; stabs (-g) and DWARF 2 and 4,
+C and C++. Each program is linked by avr-gcc -nostdlib with GNU ld and with bkwlink (-B<dir>/),
+alone (undefined references) and with a second copy compiled otherwise (multiple definitions);
+the messages must be the same.
 Exits 77 without avr-gcc; 1 on any difference."""
 import argparse
 import concurrent.futures
@@ -15,7 +17,9 @@ import sys
 import tempfile
 
 FLAGS = [["-g", "-Os"], ["-g", "-O2", "-ffunction-sections"], ["-g", "-O1", "-fno-inline"],
-         ["-g", "-Os", "-ffunction-sections", "-fno-inline"]]
+         ["-g", "-Os", "-ffunction-sections", "-fno-inline"], ["-gdwarf-2", "-Os"],
+         ["-gdwarf-2", "-O2", "-ffunction-sections"], ["-gdwarf-4", "-O1", "-fno-inline"],
+         ["-gdwarf-4", "-Os", "-ffunction-sections"], ["-gdwarf-4", "-Os", "-x", "c++"]]
 
 
 def program(seed):
@@ -47,6 +51,18 @@ def program(seed):
     return "\n".join(header) + "\n", "\n".join(source) + "\n"
 
 
+DEFINITIONS = "".join("\t.global ext%d\next%d:\n" % (k, k) for k in range(6)) + "\tret\n"
+
+
+def link_both(work, bindir, inputs):
+    out = {}
+    for side, extra in (("ld", []), ("bkwlink", ["-B%s/" % bindir])):
+        p = subprocess.run(["avr-gcc", "-mmcu=atmega328p", "-nostdlib"] + extra + inputs + ["-o", side + ".elf"],
+                           cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        out[side] = (p.returncode, p.stderr)
+    return out
+
+
 def check(seed, root, bindir):
     work = os.path.join(root, "p%d" % seed)
     os.makedirs(work)
@@ -55,17 +71,25 @@ def check(seed, root, bindir):
         f.write(header)
     with open(os.path.join(work, "gen.c"), "w") as f:
         f.write(source)
+    with open(os.path.join(work, "defs.s"), "w") as f:
+        f.write(DEFINITIONS)
+    subprocess.run(["avr-gcc", "-mmcu=atmega328p", "-c", "defs.s", "-o", "defs.o"], cwd=work, check=True)
     failures = []
-    for flags in FLAGS:
+    c_flags = [f for f in FLAGS if "c++" not in f]
+    for k, flags in enumerate(FLAGS):
         subprocess.run(["avr-gcc", "-mmcu=atmega328p"] + flags + ["-c", "gen.c", "-o", "gen.o"], cwd=work, check=True)
-        out = {}
-        for side, extra in (("ld", []), ("bkwlink", ["-B%s/" % bindir])):
-            p = subprocess.run(["avr-gcc", "-mmcu=atmega328p", "-nostdlib"] + extra + ["gen.o", "-o", side + ".elf"],
-                               cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-            out[side] = (p.returncode, p.stderr)
-        if out["ld"] != out["bkwlink"]:
-            failures.append("seed %d %s:\n--- ld\n%s--- bkwlink\n%s" % (seed, " ".join(flags), out["ld"][1],
-                                                                       out["bkwlink"][1]))
+        links = [("undefined", ["gen.o"])]
+        if "c++" not in flags:
+            # The same functions again, compiled otherwise: multiple definitions, found before the layout.
+            other = c_flags[(k + 1 + seed) % len(c_flags)]
+            subprocess.run(["avr-gcc", "-mmcu=atmega328p"] + other + ["-c", "gen.c", "-o", "again.o"], cwd=work,
+                           check=True)
+            links.append(("duplicates with " + " ".join(other), ["gen.o", "again.o", "defs.o"]))
+        for what, inputs in links:
+            out = link_both(work, bindir, inputs)
+            if out["ld"] != out["bkwlink"]:
+                failures.append("seed %d %s, %s:\n--- ld\n%s--- bkwlink\n%s" % (
+                    seed, " ".join(flags), what, out["ld"][1], out["bkwlink"][1]))
     if not failures:
         shutil.rmtree(work)
     return failures
@@ -88,7 +112,7 @@ def main():
         failures = [f for result in pool.map(lambda s: check(s, root, bindir), range(args.programs)) for f in result]
     for f in failures[:5]:
         print(f)
-    print("%d links, %d with other messages" % (args.programs * len(FLAGS), len(failures)))
+    print("%d programs, %d links with other messages" % (args.programs, len(failures)))
     if failures:
         print("kept in " + root)
         return 1
