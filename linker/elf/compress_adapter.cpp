@@ -11,6 +11,7 @@
 
 #include "linker/common/avr_transfer.h"
 #include "linker/compress/compressor.h"
+#include "linker/elf/kept_whole.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/symbols.h"
 
@@ -74,10 +75,17 @@ void compressCode(LinkContext& link) {
     };
     // Sections placed after the code by its size would all have to move with it.
     if (link.target.arch == "avrtiny") return refuse("the reduced tiny core's .rodata follows the code");
-    for (const int os : link.layout.order)
-        if (link.layout.outs[size_t(os)].orphan && link.layout.outs[size_t(os)].size &&
-            (link.layout.outs[size_t(os)].region == REGION_TEXT || link.layout.outs[size_t(os)].lma_region == REGION_TEXT))
-            return refuse("section " + link.layout.outs[size_t(os)].name + " follows the code in flash (an orphan section)");
+    // One that --section-start places stays where it is, out of the way of code that shrinks.
+    const auto placed = [&](const std::string& name) {
+        for (const auto& [section, address] : link.options.section_starts)
+            if (section == name) return true;
+        return false;
+    };
+    for (const int os : link.layout.order) {
+        const OutputSection& out = link.layout.outs[size_t(os)];
+        if (out.orphan && out.size && (out.region == REGION_TEXT || out.lma_region == REGION_TEXT) && !placed(out.name))
+            return refuse("section " + out.name + " follows the code in flash (an orphan section)");
+    }
     OutputSection& text_out = link.layout.outs[OUT_TEXT];
     const auto& statements = link.layout.script[OUT_TEXT].statements;
     size_t first_code = statements.size();
@@ -187,6 +195,13 @@ void compressCode(LinkContext& link) {
     for (const std::vector<uint32_t>* words : {&facts.entries, &facts.relocated})
         for (uint32_t w : *words)
             if (second[w - rs / 2]) return refuse("a code address inside an instruction");
+
+    // Code whose cycles may be counted stays as linked, byte for byte and cycle for cycle.
+    for (const KeptRange& kept : keptWholeRanges(link, rs, re)) {
+        facts.kept_whole.emplace_back(kept.start / 2, (kept.end + 1) / 2);
+        if (link.options.diag_level >= 1)
+            std::fprintf(stderr, "Kept as linked: 0x%x-0x%x %s\n", kept.start, kept.end, kept.why.c_str());
+    }
 
     // The pass works on a copy: the code stays as linked unless it succeeds.
     std::vector<uint8_t> words(old_text.begin() + rs, old_text.begin() + re);
