@@ -139,15 +139,7 @@ std::vector<KeptRange> keptWholeRanges(const LinkContext& link, uint32_t code_st
         }
     }
     std::sort(kept.begin(), kept.end(), [](const KeptRange& a, const KeptRange& b) { return a.start < b.start; });
-    std::vector<KeptRange> merged;
-    for (KeptRange& r : kept) {
-        if (!merged.empty() && r.start <= merged.back().end) {
-            merged.back().end = std::max(merged.back().end, r.end);
-            continue;
-        }
-        merged.push_back(std::move(r));
-    }
-    return merged;
+    return kept;
 }
 
 }  // namespace elf
