@@ -12,7 +12,7 @@
 namespace elf {
 
 struct KeptRange {
-    uint32_t start = 0, end = 0;  // flash byte addresses, [start, end)
+    uint32_t start = 0, end = 0;  // byte offsets in .text, [start, end)
     std::string why;              // for the -D listing: the object, section and reason
 };
 
@@ -25,7 +25,7 @@ bool compiledObject(const Object& obj);
 // back over nothing but its counter's decrement (DEC; SBIW 1; SUBI 1 then SBCI 0s).
 bool delayIdiomAt(const uint16_t* words, size_t count, size_t k);
 
-// The ranges of flash within [code_start, code_end) the compressor must leave as linked, by
+// The ranges of .text within [code_start, code_end) the compressor must leave as linked, by
 // their start; they may overlap (a named function with a delay in it).
 std::vector<KeptRange> keptWholeRanges(const LinkContext& link, uint32_t code_start, uint32_t code_end);
 

@@ -111,8 +111,8 @@ static int hex_digit(int c)
 	return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-/* Strict Intel HEX reader: record types 00, 01, 02, 04; checksums verified; an end
- * record is required and nothing but blank lines may follow it. Returns 0 on success. */
+/* Strict Intel HEX reader: record types 00, 01, 02, 04 (03 and 05, start addresses, are
+ * checked and passed over); checksums verified; an end record is required and nothing but blank lines may follow it. Returns 0 on success. */
 static int read_hex(const char *path, uint8_t *mem, uint32_t size, uint32_t *top)
 {
 	FILE *f = fopen(path, "r");
@@ -198,6 +198,15 @@ static int read_hex(const char *path, uint8_t *mem, uint32_t size, uint32_t *top
 			}
 			base = ((uint32_t)rec[4] << 8 | rec[5]) << (type == 2 ? 4 : 16);
 			segmented = type == 2;
+			break;
+		case 3:
+		case 5:
+			/* A start address (as avr-objcopy writes for code at a given address): the
+			 * core starts at 0 as the chip does, where the image must jump from. */
+			if (count != 4) {
+				fprintf(stderr, "avrsim: %s:%u: start address record needs 4 bytes\n", path, lineno);
+				goto out;
+			}
 			break;
 		default:
 			fprintf(stderr, "avrsim: %s:%u: unsupported record type %02X\n", path, lineno, type);
