@@ -112,7 +112,8 @@ static int hex_digit(int c)
 }
 
 /* Strict Intel HEX reader: record types 00, 01, 02, 04 (03 and 05, start addresses, are
- * checked and passed over); checksums verified; an end record is required and nothing but blank lines may follow it. Returns 0 on success. */
+ * checked and passed over); checksums verified; an end record is required and nothing but
+ * blank lines may follow it. Returns 0 on success. */
 static int read_hex(const char *path, uint8_t *mem, uint32_t size, uint32_t *top)
 {
 	FILE *f = fopen(path, "r");
