@@ -88,6 +88,8 @@ std::vector<KeptRange> keptWholeRanges(const LinkContext& link, uint32_t code_st
     };
     std::vector<uint16_t> words;
     std::vector<FunctionSpan> functions;
+    // Each object's symbols by section, made when one of its sections is first looked at.
+    std::vector<std::vector<std::vector<uint32_t>>> symbols_of(link.inputs.objects.size());
     for (auto [o, i] : link.layout.outs[OUT_TEXT].inputs) {
         if (i < 0) continue;
         const InputObject& obj = link.inputs.objects[size_t(o)];
@@ -106,9 +108,17 @@ std::vector<KeptRange> keptWholeRanges(const LinkContext& link, uint32_t code_st
         }
         // The functions of this section; a named one is kept, and so is one with a delay.
         functions.clear();
-        for (uint32_t s = 1; s < obj.elf.symbols.size(); ++s) {
+        std::vector<std::vector<uint32_t>>& by_section = symbols_of[size_t(o)];
+        if (by_section.empty()) {
+            by_section.resize(obj.elf.sections.size());
+            for (uint32_t s = 1; s < obj.elf.symbols.size(); ++s) {
+                const Symbol& sym = obj.elf.symbols[s];
+                if (sym.shndx < by_section.size() && (sym.type() == STT_FUNC || sym.type() == STT_NOTYPE))
+                    by_section[sym.shndx].push_back(s);
+            }
+        }
+        for (const uint32_t s : by_section[size_t(i)]) {
             const Symbol& sym = obj.elf.symbols[s];
-            if (sym.shndx != uint32_t(i) || (sym.type() != STT_FUNC && sym.type() != STT_NOTYPE)) continue;
             const bool named = anyMatches(options.no_compress, sym.name);
             if (sym.type() == STT_FUNC && sym.size) {
                 functions.push_back({sym.value, sym.value + sym.size, s});
