@@ -126,6 +126,18 @@ void mark_marker_regions(CodeRegion& text, const std::vector<uint32_t>& starts,
     }
 }
 
+// The marks of the markers' regions, for ranges given as such (a linked text's transfers are
+// re-encoded, so none keeps its absolute target here).
+void mark_kept_whole(CodeRegion& text, const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+    for (auto [first, end] : ranges)
+        for (int64_t w = first; w < int64_t(end); ++w) {
+            const int64_t o = text.offset_of(w);
+            if (o < 0) continue;
+            text.records[size_t(o)].flags2 |= WI_EXCLUDED;
+            text.records[size_t(o)].flags3 |= WI_MARKED;
+        }
+}
+
 // ---- the occurrence check ----
 
 // A mini procedure runs with its return address on the stack, so code that reads or writes
@@ -597,6 +609,7 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
     mark_entry_targets(model, vectors, pointers, text);
     if (input.linked) mark_linked_facts(input, text);
     mark_marker_regions(text, input.region_starts, input.region_ends);
+    mark_kept_whole(text, input.kept_whole);
     model.second_disassembly = false;
     writeListing(model, text, listings ? listing_file(input, ".dis").c_str() : nullptr);
     if (listings) context.mini_listing.reset(createOutputFile(listing_file(input, ".mini").c_str(), "w"));

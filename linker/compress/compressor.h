@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "linker/common/diagnostics.h"
@@ -48,6 +49,9 @@ struct CompressorInput {
     TextSymbolQuery text_symbol;
     std::vector<uint32_t> region_starts;
     std::vector<uint32_t> region_ends;
+    // Word ranges [first, end) left exactly as they are, as between the markers: none of their
+    // words moves into a mini procedure, none of their transfers is shortened.
+    std::vector<std::pair<uint32_t, uint32_t>> kept_whole;
 
     CompressMode mode = CompressMode::PLAIN;
     int diag_level = 0;        // 1 and up: the listings and the statistics

@@ -238,6 +238,8 @@ const char* const help_lines[] = {
     "  --print-memory-usage        the memory regions' use on standard output",
     "  --no-undefined, --fatal-warnings, --warn-common, -t, --trace, --verbose, -v, --version",
     "  --compress, --compress=max  the Code Compressor over the linked code",
+    "  --no-compress GLOB          leave what GLOB names as linked (function, file, section)",
+    "  --compress-asm              the compressor changes assembler objects too",
     "  --relax                     accepted; the code is not relaxed",
     "  Accepted and ignored: -plugin LIB, -plugin-opt ARG, -O LEVEL, -static, -nostdlib,",
     "  --as-needed, --no-as-needed, --no-warn-mismatch, --pmem-wrap-around=SIZE",
@@ -293,7 +295,7 @@ static_assert(std::is_sorted(std::begin(ld_long_names), std::end(ld_long_names),
 const char* const ld_two_dashes_only[] = {"no-omagic", "oformat", "omagic", "output"};
 
 // bkwlink's own long options in ld mode, abbreviated as ld's are.
-const char* const own_long_names[] = {"compress", "time-phases"};
+const char* const own_long_names[] = {"compress", "compress-asm", "no-compress", "time-phases"};
 
 enum class NameMatch { FOUND, NONE, AMBIGUOUS };
 
@@ -443,6 +445,8 @@ const LdOptionRule ld_rules[] = {
          s.request.common.compress_max = v == "max";
      }},
     {"time-phases", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.request.common.time_phases = true; }},
+    {"no-compress", 0, Takes::VALUE, "--no-compress", [](S s, A, A v) { s.elf.no_compress.push_back(v); }},
+    {"compress-asm", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.compress_asm = true; }},
 };
 
 // The rule and the value of an option argument at args[i]; i moves past a value taken from the

@@ -59,6 +59,10 @@ const char* const extension_lines[] = {
     "  --Map=<file>           also write GNU ld's map to file (- for standard output)",
     "  --cref                 with --Map, the cross-reference table",
     "  -O, --compress=max     the Code Compressor over the linked code, as above",
+    "                         It leaves assembler objects and functions with cycle-exact",
+    "                         delays as linked, and whatever a glob names:",
+    "  --no-compress=<glob>   functions, object files or archive members, input sections",
+    "  --compress-asm         let the Code Compressor change assembler objects too",
 };
 
 [[noreturn]] void usage() {
@@ -274,6 +278,8 @@ const OptionRule option_rules[] = {
     {"--no-startfiles", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().no_startfiles = true; }},
     {"--no-default-libs", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().no_default_libs = true; }},
     {"--elf", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().write_elf = true; }},
+    {"--no-compress=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().no_compress.push_back(v); }},
+    {"--compress-asm", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().compress_asm = true; }},
     {"-O", Form::EXACT, IN_ELF, [](S s, A, A) { s.common().compress = true; }},
     {"-D", Form::EXACT, IN_ELF, [](S s, A, A) { ++s.common().diag_level; }},
     {"-m", Form::EXACT, IN_ELF, [](S, A, A) {}},  // the map is always written

@@ -11,6 +11,7 @@
 
 #include "linker/common/avr_transfer.h"
 #include "linker/compress/compressor.h"
+#include "linker/elf/kept_whole.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/symbols.h"
 
@@ -74,10 +75,17 @@ void compressCode(LinkContext& link) {
     };
     // Sections placed after the code by its size would all have to move with it.
     if (link.target.arch == "avrtiny") return refuse("the reduced tiny core's .rodata follows the code");
-    for (const int os : link.layout.order)
-        if (link.layout.outs[size_t(os)].orphan && link.layout.outs[size_t(os)].size &&
-            (link.layout.outs[size_t(os)].region == REGION_TEXT || link.layout.outs[size_t(os)].lma_region == REGION_TEXT))
-            return refuse("section " + link.layout.outs[size_t(os)].name + " follows the code in flash (an orphan section)");
+    // One that --section-start places stays where it is, out of the way of code that shrinks.
+    const auto placed = [&](const std::string& name) {
+        for (const auto& [section, address] : link.options.section_starts)
+            if (section == name) return true;
+        return false;
+    };
+    for (const int os : link.layout.order) {
+        const OutputSection& out = link.layout.outs[size_t(os)];
+        if (out.orphan && out.size && (out.region == REGION_TEXT || out.lma_region == REGION_TEXT) && !placed(out.name))
+            return refuse("section " + out.name + " follows the code in flash (an orphan section)");
+    }
     OutputSection& text_out = link.layout.outs[OUT_TEXT];
     const auto& statements = link.layout.script[OUT_TEXT].statements;
     size_t first_code = statements.size();
@@ -90,11 +98,14 @@ void compressCode(LinkContext& link) {
         if (size_t(in.statement) >= first_code) rs = std::min(rs, in.offset);
     }
     const uint32_t re = text_out.size;
-    if (text_out.vma != 0 || rs >= re) return refuse("no code to compress");
-    if (rs % 2 || re % 2) return refuse("the code does not start and end on a word");
+    if (rs >= re) return refuse("no code to compress");
+    // rs and re index .text; code_start and code_end are their flash addresses (.text may
+    // start elsewhere than 0, as a boot loader's).
+    const uint32_t base = text_out.vma, code_start = base + rs, code_end = base + re;
+    if (code_start % 2 || code_end % 2) return refuse("the code does not start and end on a word");
     // Above 128 KB a gs() address is its linker stub's, which follows the code like the rest;
     // without stubs no such address can be made.
-    if (re > 0x20000 && !link.stubs.enabled) return refuse("code beyond 128 KB");
+    if (code_end > 0x20000 && !link.stubs.enabled) return refuse("code beyond 128 KB");
 
     struct Pending {
         int object, section;
@@ -109,7 +120,7 @@ void compressCode(LinkContext& link) {
     std::vector<Transfer> transfers;
     CompressorInput facts;
     facts.linked = true;
-    const auto in_code = [&](int64_t a) { return a >= int64_t(rs) && a < int64_t(re); };
+    const auto in_code = [&](int64_t a) { return a >= int64_t(code_start) && a < int64_t(code_end); };
     for (size_t o = 0; o < link.inputs.objects.size(); ++o) {
         InputObject& obj = link.inputs.objects[o];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
@@ -128,17 +139,17 @@ void compressCode(LinkContext& link) {
                 };
                 if (transferType(rel.type) || codePointerType(rel.type)) {
                     // A code address that no symbol of the code explains is not guessed at.
-                    if (!flash && value >= rs && value < re + link.layout.outs[OUT_DATA].size)
+                    if (!flash && value >= code_start && value < code_end + link.layout.outs[OUT_DATA].size)
                         return refuse(where() + " to an absolute address in the code");
-                } else if (flash && value >= rs && value < re) {
+                } else if (flash && in_code(value)) {
                     return refuse(where() + " to a byte inside the code (data among the code?)");
                 }
                 if (site_in_code && (rel.type == R_AVR_16_PM || rel.type == R_AVR_32))
                     return refuse(where() + ": data among the code");
-                if (!flash || value < rs) continue;
+                if (!flash || value < code_start) continue;
                 if (diffType(rel.type)) return refuse(where() + ": a difference of code addresses");
                 if (site_in_code && transferType(rel.type)) {
-                    if (value >= re) return refuse(where() + " past the code");
+                    if (value >= code_end) return refuse(where() + " past the code");
                     transfers.push_back({place, value});
                     continue;
                 }
@@ -160,14 +171,14 @@ void compressCode(LinkContext& link) {
     // Without CALL, on a flash of a power of two of at most 8 KB that holds the code, the
     // program counter wraps at the flash: an RJMP/RCALL reaches every word (as ld lets it).
     const uint32_t flash = link.target.device ? link.target.device->flash_size : 0;
-    if (facts.call_size == 1 && flash >= 2 && flash <= 0x2000 && (flash & (flash - 1)) == 0 && re <= flash)
+    if (facts.call_size == 1 && flash >= 2 && flash <= 0x2000 && (flash & (flash - 1)) == 0 && code_end <= flash)
         facts.wrap_words = flash / 2;
     // The compressor decodes transfers itself: each must reach what its relocation says (a
     // wrapped RJMP does only where the program counter wraps).
     for (const Transfer& t : transfers) {
-        const bool has_next = t.place + 4 <= re;
-        const uint16_t next = has_next ? codeWord(old_text, t.place + 2) : 0;
-        if (avr::transferTarget(codeWord(old_text, t.place), next, t.place / 2, facts.wrap_words, has_next) !=
+        const bool has_next = t.place + 4 <= code_end;
+        const uint16_t next = has_next ? codeWord(old_text, t.place - base + 2) : 0;
+        if (avr::transferTarget(codeWord(old_text, t.place - base), next, t.place / 2, facts.wrap_words, has_next) !=
             int64_t(t.value / 2))
             return refuse("a transfer that reaches its target by wrapping around the flash");
     }
@@ -186,11 +197,18 @@ void compressCode(LinkContext& link) {
     }
     for (const std::vector<uint32_t>* words : {&facts.entries, &facts.relocated})
         for (uint32_t w : *words)
-            if (second[w - rs / 2]) return refuse("a code address inside an instruction");
+            if (second[w - code_start / 2]) return refuse("a code address inside an instruction");
+
+    // Code whose cycles may be counted stays as linked, byte for byte and cycle for cycle.
+    for (const KeptRange& kept : keptWholeRanges(link, rs, re)) {
+        facts.kept_whole.emplace_back((base + kept.start) / 2, (base + kept.end + 1) / 2);
+        if (link.options.diag_level >= 1)
+            std::fprintf(stderr, "Kept as linked: 0x%x-0x%x %s\n", base + kept.start, base + kept.end, kept.why.c_str());
+    }
 
     // The pass works on a copy: the code stays as linked unless it succeeds.
     std::vector<uint8_t> words(old_text.begin() + rs, old_text.begin() + re);
-    facts.text = CodeWords{words.data(), rs / 2, (re - rs) / 2};
+    facts.text = CodeWords{words.data(), code_start / 2, (re - rs) / 2};
     facts.mode = link.options.compress_max ? CompressMode::MAX : CompressMode::PLAIN;
     facts.diag_level = link.options.diag_level;
     facts.listing_base = link.options.output_base;
@@ -205,9 +223,9 @@ void compressCode(LinkContext& link) {
                      int(compressed.size), int((text.size - compressed.size) * 100u / text.size));
         const uint32_t new_re = rs + 2 * compressed.size;
         const uint32_t shrink = re - new_re;
-        const auto moved = [&](uint32_t a) -> uint32_t {
-            if (a < rs) return a;
-            if (a <= re) return result.translate(a);
+        const auto moved = [&](uint32_t a) -> uint32_t {  // a flash address
+            if (a < code_start) return a;
+            if (a <= code_end) return result.translate(a);
             return a - shrink;
         };
         std::vector<uint8_t> new_text(new_re);
@@ -220,12 +238,12 @@ void compressCode(LinkContext& link) {
         // The stubs jump to the moved code; a gs() address that stays beyond 128 KB takes the
         // stub of its moved target.
         if (link.stubs.object >= 0) {
-            const uint32_t base = link.inputs.objects[size_t(link.stubs.object)].sections[1].offset;
+            const uint32_t stubs_offset = link.inputs.objects[size_t(link.stubs.object)].sections[1].offset;
             link.stubs.for_destination.clear();
             for (uint32_t slot = 0; slot < link.stubs.destinations.size(); ++slot) {
                 link.stubs.destinations[slot] = moved(link.stubs.destinations[slot]);
-                encodeStubJump(link.stubs.destinations[slot], &new_text[base + 4 * slot]);
-                link.stubs.for_destination.emplace(link.stubs.destinations[slot], text_out.vma + base + 4 * slot);
+                encodeStubJump(link.stubs.destinations[slot], &new_text[stubs_offset + 4 * slot]);
+                link.stubs.for_destination.emplace(link.stubs.destinations[slot], base + stubs_offset + 4 * slot);
             }
         }
         // Every relocation into the moved code again, at its field's new place.
@@ -242,10 +260,10 @@ void compressCode(LinkContext& link) {
                     std::fputs("Internal Error - a relocated word left its place.\n", stderr);
                     throw CompressorAbort{};
                 }
-                place = rs + 2 * text.new_positions[o];
-                field = new_text.data() + place;
+                place = code_start + 2 * text.new_positions[o];
+                field = new_text.data() + (place - base);
             } else if (in.out == OUT_TEXT) {
-                field = new_text.data() + p.place;
+                field = new_text.data() + (p.place - base);
             } else {
                 field = contents[size_t(in.out)].data() + in.offset + p.rel->offset;
             }
@@ -257,7 +275,7 @@ void compressCode(LinkContext& link) {
         for (Global& g : link.symbols.globals) {
             if (!flashGlobal(g, statements, link.inputs.objects)) continue;
             const uint32_t address = moved(g.address);
-            if (g.size && g.address >= rs) g.size = moved(g.address + g.size) - address;
+            if (g.size && g.address >= code_start) g.size = moved(g.address + g.size) - address;
             g.address = address;
             if (g.state == SCRIPT) {
                 g.value = address;
@@ -267,8 +285,8 @@ void compressCode(LinkContext& link) {
         for (auto [o, i] : text_out.inputs) {
             InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
             if (in.offset < rs) continue;
-            const uint32_t start = moved(in.offset);
-            in.size = moved(in.offset + in.size) - start;
+            const uint32_t start = moved(base + in.offset) - base;
+            in.size = moved(base + in.offset + in.size) - base - start;
             in.offset = start;
         }
         text_out.size = new_re;

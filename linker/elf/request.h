@@ -31,6 +31,10 @@ struct ElfLinkOptions {
     std::vector<std::pair<std::string, uint32_t>> section_starts;
     std::vector<std::string> wraps;       // --wrap=<symbol>, as ld's
     bool write_elf = false;
+    // The compressor leaves as linked what each --no-compress=<glob> names (functions, object
+    // files or archive members, input sections); --compress-asm lets it change assembler objects.
+    std::vector<std::string> no_compress;
+    bool compress_asm = false;
 
     // GNU ld's command line (bkwlink run as ld): its outputs, messages and option meanings.
     bool ld_mode = false;

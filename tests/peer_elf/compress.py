@@ -64,9 +64,10 @@ def fixed_programs():
              # data in a code section: the compressor must refuse it
              dict(name="codedata", sources=[os.path.join(HERE, "programs", "codedata", f) for f in ("main.c", "table.S")]
                   + [UART], libs=[], refused=True),
-             # wrapping around an 8 KB flash (only devices without CALL link it)
+             # wrapping around an 8 KB flash (only devices without CALL link it); its assembler is
+             # let go to the compressor
              dict(name="wrap", sources=[os.path.join(HERE, "programs", "wrap", f) for f in ("main.c", "start.S")]
-                  + [UART], libs=[], wraps=True, mcus=["atmega8", "attiny85"]),
+                  + [UART], libs=[], compress_flags=["--compress-asm"], wraps=True, mcus=["atmega8", "attiny85"]),
              # code above 128 KB: function pointers and a switch table through the linker stubs
              dict(name="stubs2560", sources=[os.path.join(HERE, "programs", "shapes", "stubs2560.c"), UART],
                   libs=[], mcus=["atmega2560"])]
@@ -146,6 +147,8 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
         objects = ["%d.o" % k for k in range(len(sources))]
         outputs, saved, wrapped, symbols_of = {}, {}, {}, {}
         for mode, extra in MODES:
+            if extra:
+                extra = extra + prog.get("compress_flags", [])
             p = run([linker, "--mcu=" + mcu, "--elf", "-o", mode] + LINK_FLAGS + extra + objects + prog.get("libs", []), d)
             if p.returncode != 0:
                 if mode == "plain":

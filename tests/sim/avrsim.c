@@ -1,7 +1,8 @@
 /* avrsim: runs a linked Intel HEX flash image on a simulated AVR (libsimavr) so that
  * tests can check what a program does. Standard output carries only the bytes the
  * program wrote to UART0 (or, with -p, to one I/O register, for devices without a UART);
- * the exit status says how the run ended (see usage()). */
+ * the exit status says how the run ended (see usage()). With -t, each write to an I/O port
+ * is logged on standard error with the cycle it happened at, for tests that count cycles. */
 
 #include <ctype.h>
 #include <errno.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <avr_eeprom.h>
+#include <avr_ioport.h>
 #include <avr_uart.h>
 #include <sim_avr.h>
 #include <sim_io.h>
@@ -27,7 +29,8 @@ static int invalid_opcode; /* set by the logger: the core reports it and carries
 static void usage(void)
 {
 	fprintf(stderr,
-		"usage: avrsim [-m mcu] [-c cycles] [-s stack-floor] [-e eeprom.hex] [-p address] [-v] flash.hex\n"
+		"usage: avrsim [-m mcu] [-c cycles] [-s stack-floor] [-e eeprom.hex] [-p address] [-t port] [-v]\n"
+		"              flash.hex\n"
 		"  -m mcu          device (default atmega328p)\n"
 		"  -c cycles       cycle budget (default 100000000)\n"
 		"  -s stack-floor  first address after the program's data: the stack may not reach below it\n"
@@ -36,6 +39,8 @@ static void usage(void)
 		"  -p address      print what the program writes to this I/O register instead of UART0\n"
 		"                  (a data address; for devices without a UART, e.g. GPIOR0 at 0x31 on\n"
 		"                  an ATtiny85)\n"
+		"  -t port         log each write to PORT<port> (B, C, D, ...) on stderr as\n"
+		"                  \"port B 0x01 at cycle 1234\"\n"
 		"  -v              show the simulator's own messages on stderr\n"
 		"exit status: 0 clean halt (cli; sleep, or a jump to itself with interrupts off),\n"
 		"  1 bad usage or input, 2 crash, 3 cycle budget used up\n");
@@ -82,6 +87,15 @@ static void port_output(avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param)
 	putc(v, uart_out);
 }
 
+static avr_t *traced_avr;
+
+static void port_write_logged(struct avr_irq_t *irq, uint32_t value, void *param)
+{
+	(void)irq;
+	fprintf(stderr, "port %c 0x%02X at cycle %llu\n", *(const char *)param, (unsigned)value & 0xFF,
+		(unsigned long long)traced_avr->cycle);
+}
+
 /* Runs crawl in real time when sleeping calls usleep; simulated time is enough here. */
 static void no_sleep(avr_t *avr, avr_cycle_count_t how_long)
 {
@@ -97,8 +111,9 @@ static int hex_digit(int c)
 	return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-/* Strict Intel HEX reader: record types 00, 01, 02, 04; checksums verified; an end
- * record is required and nothing but blank lines may follow it. Returns 0 on success. */
+/* Strict Intel HEX reader: record types 00, 01, 02, 04 (03 and 05, start addresses, are
+ * checked and passed over); checksums verified; an end record is required and nothing but
+ * blank lines may follow it. Returns 0 on success. */
 static int read_hex(const char *path, uint8_t *mem, uint32_t size, uint32_t *top)
 {
 	FILE *f = fopen(path, "r");
@@ -185,6 +200,15 @@ static int read_hex(const char *path, uint8_t *mem, uint32_t size, uint32_t *top
 			base = ((uint32_t)rec[4] << 8 | rec[5]) << (type == 2 ? 4 : 16);
 			segmented = type == 2;
 			break;
+		case 3:
+		case 5:
+			/* A start address (as avr-objcopy writes for code at a given address): the
+			 * core starts at 0 as the chip does, where the image must jump from. */
+			if (count != 4) {
+				fprintf(stderr, "avrsim: %s:%u: start address record needs 4 bytes\n", path, lineno);
+				goto out;
+			}
+			break;
 		default:
 			fprintf(stderr, "avrsim: %s:%u: unsupported record type %02X\n", path, lineno, type);
 			goto out;
@@ -231,6 +255,7 @@ int main(int argc, char **argv)
 	const char *mcu = "atmega328p", *eeprom = NULL;
 	unsigned long long budget = 100000000ULL;
 	long stack_floor = -1, port = -1;
+	static char traced_port;
 	int i;
 	for (i = 1; i < argc && argv[i][0] == '-' && argv[i][1]; i++) {
 		const char *opt = argv[i];
@@ -238,7 +263,7 @@ int main(int argc, char **argv)
 			verbose = 1;
 			continue;
 		}
-		if (strlen(opt) != 2 || !strchr("mcsep", opt[1]) || i + 1 >= argc)
+		if (strlen(opt) != 2 || !strchr("mcsept", opt[1]) || i + 1 >= argc)
 			usage();
 		const char *val = argv[++i];
 		switch (opt[1]) {
@@ -247,6 +272,7 @@ int main(int argc, char **argv)
 		case 's': stack_floor = (long)parse_number(val, "stack floor"); break;
 		case 'e': eeprom = val; break;
 		case 'p': port = (long)parse_number(val, "port address"); break;
+		case 't': traced_port = val[0]; break;
 		}
 	}
 	if (i + 1 != argc)
@@ -312,6 +338,19 @@ int main(int argc, char **argv)
 		return EXIT_USAGE;
 	} else {
 		avr_irq_register_notify(uart, uart_output, NULL);
+	}
+
+	if (traced_port) {
+		/* Every write is raised on the port register's IRQ, so it is seen even when it
+		 * leaves the value as it was. */
+		avr_irq_t *reg = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(traced_port), IOPORT_IRQ_REG_PORT);
+		if (!reg) {
+			fprintf(stderr, "avrsim: %s has no port %c\n", mcu, traced_port);
+			return EXIT_USAGE;
+		}
+		reg->flags &= ~IRQ_FLAG_FILTERED;
+		traced_avr = avr;
+		avr_irq_register_notify(reg, port_write_logged, &traced_port);
 	}
 
 	if (stack_floor < 0)

@@ -139,6 +139,11 @@ TEST_F(LdOptionScan, SpellingsAndFields) {
         {{"--print-memory-usage", "x.o"}, [](const LinkRequest& r) { return r.common.print_memory_usage; }},
         {{"--compress", "x.o"}, [](const LinkRequest& r) { return r.common.compress && !r.common.compress_max; }},
         {{"--compress=max", "x.o"}, [](const LinkRequest& r) { return r.common.compress && r.common.compress_max; }},
+        {{"--no-compress=f*", "--no-compress", "m.o", "-compress-asm", "x.o"},
+         [](const LinkRequest& r) {
+             return r.elf.no_compress == std::vector<std::string>{"f*", "m.o"} && r.elf.compress_asm &&
+                    r.elf.inputs.size() == 1;
+         }},
         // Accepted and without effect on the request.
         {{"-O1", "-O", "2", "-static", "-nostdlib", "--as-needed", "--no-as-needed", "--no-warn-mismatch",
           "--pmem-wrap-around=8k", "-plugin", "p.so", "-plugin-opt=-x", "x.o"},

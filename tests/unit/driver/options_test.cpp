@@ -74,6 +74,15 @@ TEST_F(OptionScan, CommonOptionsInBothKinds) {
     EXPECT_EQ(scan(LinkKind::TEXT, {"-Dx", "m.rel"}).common.diag_level, 1);  // a classic letter
 }
 
+TEST_F(OptionScan, WhatTheCompressorKeepsIsAnElfLinksOption) {
+    const LinkRequest request = scan(LinkKind::ELF, {"--no-compress=isr_*", "--compress-asm", "--no-compress=u.o", "m.o"});
+    EXPECT_EQ(request.elf.no_compress, (std::vector<std::string>{"isr_*", "u.o"}));
+    EXPECT_TRUE(request.elf.compress_asm);
+    for (const char* arg : {"--no-compress=", "--compress-asm=yes"})
+        EXPECT_EQ(scanStatus(LinkKind::ELF, {arg, "m.o"}), 1) << arg;
+    EXPECT_EQ(scanStatus(LinkKind::TEXT, {"--no-compress=f", "m.rel"}), 1);  // the usage
+}
+
 TEST_F(OptionScan, ElfWithoutDeviceLinksOnlyWhatIsNamed) {
     const LinkRequest bare = scan(LinkKind::ELF, {"m.o"});
     EXPECT_TRUE(bare.elf.no_startfiles && bare.elf.no_default_libs);

@@ -508,7 +508,8 @@ TEST_F(ElfLinkTest, TheCompressorWrapsWhereTheFlashWraps) {
         put32(b.bytes, 36, c.mach);
         write("m.o", b.bytes);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--no-startfiles", "--no-default-libs", "-o", "app", "m.o"});
+        // The object names no compiler: it is assembler the compressor may change only so.
+        args.insert(args.end(), {"--compress-asm", "--no-startfiles", "--no-default-libs", "-o", "app", "m.o"});
         std::string err;
         ASSERT_EQ(link(args, err), 0) << err;
         EXPECT_EQ(settings.wrap_size, 0u);

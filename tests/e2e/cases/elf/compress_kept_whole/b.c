@@ -1,0 +1,3 @@
+#include "body.h"
+void sect_a(void) { BODY(4) }
+void sect_b(void) { BODY(5) }

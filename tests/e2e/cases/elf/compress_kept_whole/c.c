@@ -1,0 +1,2 @@
+#include "body.h"
+void file_c(void) { BODY(6) }
