@@ -22,6 +22,17 @@ bool compiledObject(const Object& obj) {
     return false;
 }
 
+bool toolchainRuntime(const Object& obj) {
+    static const char* const archives[] = {"libgcc.a", "libc.a", "libm.a", "libprintf_*.a", "libscanf_*.a", "libat*.a"};
+    const std::string& path = obj.archive.empty() ? obj.name : obj.archive;
+    const size_t slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (obj.archive.empty()) return fnmatch("crt*.o", base.c_str(), 0) == 0;
+    for (const char* pattern : archives)
+        if (fnmatch(pattern, base.c_str(), 0) == 0) return true;
+    return false;
+}
+
 namespace {
 
 bool isDec(uint16_t w) { return (w & 0xFE0F) == 0x940A; }
@@ -98,7 +109,7 @@ std::vector<KeptRange> keptWholeRanges(const LinkContext& link, uint32_t code_st
         const std::string& section_name = obj.elf.sections[size_t(i)].name;
         const auto where = [&](const char* why) { return obj.elf.name + ": " + section_name + ": " + why; };
         const uint32_t in_end = in.offset + in.size;
-        if (!options.compress_asm && !compiledObject(obj.elf)) {
+        if (!options.compress_asm && !compiledObject(obj.elf) && !toolchainRuntime(obj.elf)) {
             keep(in.offset, in_end, where("assembler source"));
             continue;
         }

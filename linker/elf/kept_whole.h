@@ -19,6 +19,10 @@ struct KeptRange {
 // True when the object was compiled: gcc's (and clang's) .comment names the compiler; avr-as
 // writes none, for a .S file too.
 bool compiledObject(const Object& obj);
+// The toolchain's own runtime, assembler whose cycles nothing counts (the timed I/O rules still
+// hold there): members of libgcc.a, avr-libc's libc.a, libm.a, libprintf_*.a, libscanf_*.a and
+// lib<device>.a, and the start-up objects crt*.o.
+bool toolchainRuntime(const Object& obj);
 
 // True when the instruction starting at words[k] belongs to a delay idiom of
 // __builtin_avr_delay_cycles or avr-libc's _delay_loop_1/2: a NOP, an RJMP .+0, or a BRNE

@@ -58,4 +58,30 @@ TEST(KeptWholeTest, ACompiledObjectNamesItsCompilerInItsComment) {
     EXPECT_FALSE(compiledObject(Object{}));
 }
 
+TEST(KeptWholeTest, TheToolchainsRuntimeIsKnownByItsArchiveOrStartUpObject) {
+    struct Case {
+        const char* name;
+        const char* archive;
+        bool runtime;
+    } cases[] = {
+        {"/usr/lib/gcc/avr/5.4.0/avr5/libgcc.a(_udivmodhi4.o)", "/usr/lib/gcc/avr/5.4.0/avr5/libgcc.a", true},
+        {"/usr/lib/avr/lib/avr5/libc.a(memcpy.o)", "/usr/lib/avr/lib/avr5/libc.a", true},
+        {"libm.a(fp_split3.o)", "libm.a", true},
+        {"/usr/lib/avr/lib/avr5/libprintf_flt.a(vfprintf_flt.o)", "/usr/lib/avr/lib/avr5/libprintf_flt.a", true},
+        {"/usr/lib/avr/lib/avr5/libatmega328p.a(eerd_byte.o)", "/usr/lib/avr/lib/avr5/libatmega328p.a", true},
+        {"/usr/lib/avr/lib/avr5/crtatmega328p.o", "", true},
+        {"crt1.o", "", true},
+        {"build/usb_driver.o", "", false},
+        {"core.a(wiring_pulse.S.o)", "core.a", false},
+        {"lib/libcrt.a(x.o)", "lib/libcrt.a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object o;
+        o.name = c.name;
+        o.archive = c.archive;
+        EXPECT_EQ(toolchainRuntime(o), c.runtime);
+    }
+}
+
 }  // namespace
