@@ -3,6 +3,7 @@
 // (a long name after one or two dashes, else a one-letter option) and reports as ld reports.
 #include "linker/driver/ld_options.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -401,6 +402,8 @@ const LdOptionRule ld_rules[] = {
     {"fatal-warnings", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.fatal_warnings = true; }},
     {"no-fatal-warnings", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.fatal_warnings = false; }},
     {"warn-common", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.warn_common = true; }},
+    {"demangle", 0, Takes::OPTIONAL, nullptr, [](S s, A, A) { s.elf.demangle = true; }},
+    {"no-demangle", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.demangle = false; }},
     {"no-warn-mismatch", 0, Takes::NOTHING, nullptr, ignore},
     {"emit-relocs", 'q', Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.emit_relocs = true; }},
     {"print-memory-usage", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.request.common.print_memory_usage = true; }},
@@ -558,6 +561,8 @@ void scanLdOptions(const std::vector<std::string>& args, LinkRequest& request) {
     elf.ld_mode = true;
     // ld links what its command line names: collect2 passes the start-up object and libraries.
     elf.no_startfiles = elf.no_default_libs = true;
+    // ld demangles its messages unless collect2 runs it, which demangles them itself.
+    elf.demangle = std::getenv("COLLECT_NO_DEMANGLE") == nullptr;
     LdScan scan{request, elf, false, 0, {}};
     chooseEmulation(args, elf);
     for (size_t i = 1; i < args.size(); ++i) {

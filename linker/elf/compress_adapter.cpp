@@ -270,7 +270,7 @@ void compressCode(LinkContext& link) {
             std::memcpy(field, s.data + p.rel->offset, width);
             applyRelocation(link, obj, p.section, *p.rel, field, place, moved(p.value));
         }
-        if (anyErrors()) throw CompressorAbort{};
+        if (anyErrors(link)) throw CompressorAbort{};
         // Symbols, input sections and the load address of .data follow the code.
         for (Global& g : link.symbols.globals) {
             if (!flashGlobal(g, statements, link.inputs.objects)) continue;

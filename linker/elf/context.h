@@ -240,6 +240,7 @@ struct Messages {
     std::string undefined_name;  // the undefined symbol of the last reference, and its run
     int undefined_in_row = 0;
     int overflows_left = 10;
+    int continued_errors = 0;  // counted, but the link goes on (see anyErrors)
 };
 
 // ---- the link ----
@@ -260,7 +261,9 @@ struct LinkContext {
 
 // Errors are counted in diag: a link with any fails.
 inline void error(const std::string& text) { reportError("%s", text.c_str()); }
-inline bool anyErrors() { return diag.error_count != 0; }
+// An error that stops the link: in ld mode a multiple definition is reported and the link goes
+// on (to report what else is wrong, as ld does), failing at its end.
+inline bool anyErrors(const LinkContext& link) { return diag.error_count > link.messages.continued_errors; }
 
 inline uint32_t alignUp(uint32_t value, uint32_t align) {
     if (align <= 1) return value;

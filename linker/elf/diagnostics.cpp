@@ -1,11 +1,13 @@
 // The ELF link's messages in both forms (see diagnostics.h).
 #include "linker/elf/diagnostics.h"
 
+#include <cxxabi.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 
@@ -14,6 +16,31 @@ namespace elf {
 namespace {
 
 constexpr uint8_t STT_COMMON = 5, STT_TLS = 6;  // bfd's object kinds, never a function
+
+// A symbol's name as ld prints it (its %T): demangled, as the C++ ABI's names are, unless
+// collect2 runs ld (COLLECT_NO_DEMANGLE) to demangle the messages itself, or --no-demangle.
+std::string demangled(const std::string& name) {
+    int status = 0;
+    char* text = name.size() > 2 && name[0] == '_' && name[1] == 'Z'
+                     ? abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status)
+                     : nullptr;
+    std::string result = text && status == 0 ? std::string(text) : name;
+    std::free(text);
+    return result;
+}
+
+// The old "_GLOBAL_.I_name" constructor and destructor names, as libiberty words them.
+std::string ldDemangle(const std::string& name) {
+    if (name.size() > 11 && name.compare(0, 8, "_GLOBAL_") == 0 && (name[8] == '.' || name[8] == '_' || name[8] == '$') &&
+        (name[9] == 'I' || name[9] == 'D') && name[10] == '_')
+        return std::string(name[9] == 'I' ? "global constructors keyed to " : "global destructors keyed to ") +
+               demangled(name.substr(11));
+    return demangled(name);
+}
+
+std::string ldName(const LinkContext& link, const std::string& name) {
+    return link.options.demangle ? ldDemangle(name) : name;
+}
 
 // ld's messages carry their own prefix (a location or the program's name); each is an error.
 void ldError(const std::string& text) {
@@ -177,7 +204,7 @@ std::string ldLocation(const LinkContext& link, const InputObject& obj, uint32_t
     if (known && where.has_function && form != LocationForm::D) {
         if (m.last_object != &obj || !m.last_has_file || (where.has_file && where.file != m.last_file) ||
             where.function != m.last_function) {
-            text = obj.elf.name + ": In function `" + where.function + "':\n";
+            text = obj.elf.name + ": In function `" + ldName(link, where.function) + "':\n";
             m.last_object = &obj;
             m.last_file = where.file;
             m.last_has_file = where.has_file;
@@ -202,7 +229,9 @@ std::string ldLocation(const LinkContext& link, const InputObject& obj, uint32_t
 }
 
 // ld's name of a symbol: `no symbol' for an unnamed one (a section's).
-std::string ldSymbol(const std::string& name) { return name.empty() ? "no symbol" : name; }
+std::string ldSymbol(const LinkContext& link, const std::string& name) {
+    return name.empty() ? "no symbol" : ldName(link, name);
+}
 
 }  // namespace
 
@@ -222,9 +251,9 @@ void undefinedReference(const LinkContext& link, const InputObject& obj, uint32_
         m.undefined_in_row = 0;
     }
     if (m.undefined_in_row < 5) {
-        ldError(ldLocation(link, obj, section, offset) + ": undefined reference to `" + ldSymbol(name) + "'\n");
+        ldError(ldLocation(link, obj, section, offset) + ": undefined reference to `" + ldSymbol(link, name) + "'\n");
     } else if (m.undefined_in_row == 5) {
-        ldError(ldLocation(link, obj, section, offset, LocationForm::D) + ": more undefined references to `" + ldSymbol(name) +
+        ldError(ldLocation(link, obj, section, offset, LocationForm::D) + ": more undefined references to `" + ldSymbol(link, name) +
                 "' follow\n");
     } else {
         ++diag.error_count;
@@ -238,9 +267,10 @@ void multipleDefinition(const LinkContext& link, const InputObject& obj, uint32_
         error(obj.elf.name + ": multiple definition of `" + s.name + "'; first defined in " + owner.elf.name);
         return;
     }
-    std::string text = ldLocation(link, obj, s.shndx, s.value) + ": multiple definition of `" + s.name + "'\n";
+    std::string text = ldLocation(link, obj, s.shndx, s.value) + ": multiple definition of `" + ldName(link, s.name) + "'\n";
     text += ldLocation(link, owner, first.shndx, first.value, LocationForm::D) + ": first defined here\n";
     ldError(text);
+    ++link.messages.continued_errors;
 }
 
 void commonWarning(const LinkContext& link, const InputObject& obj, const Global& global, CommonMeeting meeting,
@@ -248,7 +278,7 @@ void commonWarning(const LinkContext& link, const InputObject& obj, const Global
     if (!link.options.ld_mode || !link.options.warn_common) return;
     const std::string& here = obj.elf.name;
     const std::string& there = link.inputs.objects[size_t(global.object)].elf.name;
-    const std::string name = "`" + global.name + "'";
+    const std::string name = "`" + ldName(link, global.name) + "'";
     std::string first, second;
     if (meeting == CommonMeeting::DEFINITION_OVER_COMMON) {
         first = "definition of " + name + " overriding common";
@@ -307,12 +337,12 @@ void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t
     const int gi = rel.symbol >= obj.elf.first_global ? obj.globals[rel.symbol] : -1;
     if (gi < 0) {
         const Symbol& local = obj.elf.symbols[rel.symbol];  // a section's symbol has no name of its own
-        text += " against `" + ldSymbol(local.type() == STT_SECTION ? std::string() : local.name) + "'";
+        text += " against `" + ldSymbol(link, local.type() == STT_SECTION ? std::string() : local.name) + "'";
     } else {
         // A global by where its definition lies; an absolute or a script's symbol lies in the output.
         const Global& g = link.symbols.globals[size_t(gi)];
         if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) {
-            text += " against undefined symbol `" + g.name + "'";
+            text += " against undefined symbol `" + ldName(link, g.name) + "'";
         } else {
             std::string where, owner = link.options.elf_path;
             if (g.state == SCRIPT) {
@@ -324,7 +354,7 @@ void relocationProblem(const LinkContext& link, const InputObject& obj, uint32_t
                 where = sectionName(link.inputs.objects[size_t(g.object)], g.shndx);
                 if (g.shndx != SHN_ABS) owner = link.inputs.objects[size_t(g.object)].elf.name;
             }
-            text += " against symbol `" + g.name + "' defined in " + where + " section in " + owner;
+            text += " against symbol `" + ldName(link, g.name) + "' defined in " + where + " section in " + owner;
         }
     }
     ldError(text + "\n");

@@ -242,7 +242,7 @@ bool loadDefaultLibraries(LinkContext& link) {
         group.push_back(&link.inputs.archives.back());
         searchArchive(link, *group.back());
     }
-    if (anyErrors()) return false;
+    if (anyErrors(link)) return false;
     while (before != link.symbols.new_undefined) {
         before = link.symbols.new_undefined;
         for (ArchiveState* state : group) searchArchive(link, *state);
@@ -317,7 +317,7 @@ bool loadInputs(LinkContext& link) {
         if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
     }
     if (in_group) searchGroup(link, group_first, group_undefined);  // ld closes a group the command line left open
-    if (anyErrors()) return false;
+    if (anyErrors(link)) return false;
     if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link)) return false;
     if (link.inputs.objects.empty()) {
         error("no input objects");

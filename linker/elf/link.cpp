@@ -48,7 +48,7 @@ bool readInputs(LinkContext& link) {
 bool assignInputSections(LinkContext& link) {
     if (link.stubs.enabled) addStubSection(link);
     assignSections(link);
-    if (anyErrors()) return false;
+    if (anyErrors(link)) return false;
     if (link.stubs.object >= 0) link.inputs.objects[size_t(link.stubs.object)].sections[1].keep = true;
     return true;
 }
@@ -63,17 +63,17 @@ bool layOut(LinkContext& link) {
     setSymbolAddresses(link);
     defineCommandLineSymbols(link);
     if (link.stubs.enabled) buildStubs(link);
-    return !anyErrors();
+    return !anyErrors(link);
 }
 
 bool relocate(LinkContext& link) {
     link.contents = relocatedContents(link);
-    return !anyErrors();
+    return !anyErrors(link);
 }
 
 bool compress(LinkContext& link) {
     if (link.options.compress) compressCode(link);
-    return !anyErrors();
+    return !anyErrors(link);
 }
 
 // Nothing is written for a link that does not fit its device.
@@ -83,12 +83,12 @@ bool writeOutputs(LinkContext& link, bool write_elf) {
     reportMemory(link);
     const bool ld_mode = link.options.ld_mode;
     if (ld_mode && link.options.print_memory_usage) printRegionUsage(link, stdout);
-    if (anyErrors()) return false;
+    if (diag.error_count) return false;  // those the link went on after too
     if (!ld_mode) writeHexFiles(link);
     if (!ld_mode) writeMap(link);
     if (!link.options.map_path.empty()) writeLdMap(link);
     if (write_elf || ld_mode) writeElf(link);
-    return !anyErrors();
+    return !anyErrors(link);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ int runElfLink(const ElfLinkRequest& request) {
     if (!elf::layOut(link)) return 1;
     elf::checkRegions(link);
     // ld goes on to relocate a link that does not fit; bkwlink's own line stops at its layout.
-    if (!request.ld_mode && elf::anyErrors()) return 1;
+    if (!request.ld_mode && elf::anyErrors(link)) return 1;
     beginPhase("relocate");
     if (!elf::relocate(link)) return 1;
     beginPhase("compressor");

@@ -791,7 +791,7 @@ void writeElf(const LinkContext& link) {
     }
     if (link.options.emit_relocs) {
         collectRelocations(link, image, image_index, placement, local_index, first_global_symbol);
-        if (anyErrors()) return;
+        if (anyErrors(link)) return;
     }
     // ld mode: exactly where -o names it.
     const bool exact = link.options.ld_mode;

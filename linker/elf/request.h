@@ -50,6 +50,7 @@ struct ElfLinkOptions {
     bool no_undefined = false;      // --no-undefined
     bool fatal_warnings = false;    // --fatal-warnings
     bool warn_common = false;       // --warn-common
+    bool demangle = false;          // ld mode: C++ names demangled in messages (--[no-]demangle)
     bool emit_relocs = false;       // -q/--emit-relocs
     bool lto_plugin = false;        // -plugin: ld ran with the LTO plugin (avr-gcc without -fno-lto)
 };
