@@ -120,16 +120,11 @@ def main():
         # same build links unrelaxed, where the linker stubs come in bfd's order.
         project(res, root, bindir, "Large-unrelaxed", "Large", mega, lambda p: arduino.sketch(p, functions=300),
                 ["compiler.c.elf.flags=-w -Os -g -Wl,--gc-sections -DUNRELAXED"])
-    finally:
-        for line in res.lines:
-            print(line)
-        if not res.failed and not args.keep:
-            shutil.rmtree(root, ignore_errors=True)
-        elif res.failed:
-            print("builds kept in " + root)
-    print("differences found" if res.failed else "all identical" +
-          (" (but the known differences)" if any(l.startswith("known") for l in res.lines) else ""))
-    return 1 if res.failed else 0
+    except BaseException:
+        res.failed = True  # a build that broke: its lines so far, and the builds kept
+        res.finish(root, True)
+        raise
+    return res.finish(root, args.keep)
 
 
 if __name__ == "__main__":

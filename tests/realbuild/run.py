@@ -37,6 +37,18 @@ class Results:
     def known(self, project, what, reason):
         self.lines.append("known %s: %s: %s" % (project, what, reason))
 
+    def finish(self, root, keep):
+        """Prints the lines and the verdict, removes the builds unless kept or failed; the status."""
+        for line in self.lines:
+            print(line)
+        if not self.failed and not keep:
+            shutil.rmtree(root, ignore_errors=True)
+        elif self.failed:
+            print("builds kept in " + root)
+        known = " (but the known differences)" if any(l.startswith("known") for l in self.lines) else ""
+        print("differences found" if self.failed else "all identical" + known)
+        return 1 if self.failed else 0
+
 
 def run(cmd, cwd, env=None, check=True):
     p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
@@ -237,16 +249,11 @@ def main():
         for r in records:
             res.lines += r.lines
             res.failed |= r.failed
-    finally:
-        for line in res.lines:
-            print(line)
-        if not res.failed and not args.keep:
-            shutil.rmtree(root, ignore_errors=True)
-        elif res.failed:
-            print("builds kept in " + root)
-    print("all identical" + (" (but the known differences)" if any(l.startswith("known") for l in res.lines) else "")
-          if not res.failed else "differences found")
-    return 1 if res.failed else 0
+    except BaseException:
+        res.failed = True  # a build that broke: its lines so far, and the builds kept
+        res.finish(root, True)
+        raise
+    return res.finish(root, args.keep)
 
 
 if __name__ == "__main__":
