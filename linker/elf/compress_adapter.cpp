@@ -272,6 +272,7 @@ void compressCode(LinkContext& link) {
             in.offset = start;
         }
         text_out.size = new_re;
+        link.code_moves = CodeMoves{true, rs};
         link.layout.outs[OUT_DATA].lma -= shrink;
         contents[OUT_TEXT] = std::move(new_text);
     } catch (const CompressorAbort&) {

@@ -165,7 +165,7 @@ struct MergeEntry {
 
 struct MergeGroup {
     uint32_t flags, entsize, align;
-    int out;
+    int out;  // the output section, or a debugging output's key (debugMergeKey)
     std::vector<MergeEntry> entries;
     std::unordered_map<std::string, int> lookup;
 };
@@ -237,6 +237,36 @@ struct Messages {
     int overflows_left = 10;
 };
 
+// ---- stabs ----
+
+// One input's .stab as ld rewrites it (stabs.h).
+struct StabInput {
+    int object = -1;
+    uint32_t section = 0;
+    // Per entry: its string's index in the merged .stabstr, or STAB_DROPPED.
+    std::vector<uint32_t> strings;
+    // The N_BINCL entries: (entry, (the type they get, N_BINCL or N_EXCL; their value)).
+    std::vector<std::pair<uint32_t, std::pair<uint8_t, uint32_t>>> includes;
+    uint32_t size = 0;   // the bytes of the entries kept
+    bool kept = false;   // in the executable (not left out by --gc-sections)
+};
+constexpr uint32_t STAB_DROPPED = 0xFFFFFFFF;
+
+struct StabsPlan {
+    std::vector<StabInput> inputs;  // in load order
+    int strings_object = -1;        // the input ld makes its merged .stabstr in; -1: no stabs
+    std::vector<uint8_t> strings;
+};
+
+// ---- the compressed code ----
+
+// Where the Code Compressor moved the code: from `start` on, .text's addresses are no longer
+// the linked ones.
+struct CodeMoves {
+    bool moved = false;
+    uint32_t start = 0;
+};
+
 // ---- the link ----
 
 // What the command line asks of the passes (link.cpp takes it from the request; see link.h).
@@ -249,6 +279,8 @@ struct LinkContext {
     Layout layout;
     Merging merge;
     LinkerStubs stubs;
+    StabsPlan stabs;
+    CodeMoves code_moves;
     mutable Messages messages;  // printed from passes that read the link only
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
 };

@@ -2,8 +2,8 @@
 // the file named for what it owns: inputs and archive members (inputs), symbol resolution
 // (resolve), the script (script), layout, orphans, symbols, string merging (merge), garbage
 // collection (gc), linker stubs (stub_section), relocation (relocate), the Code Compressor
-// (compress_adapter) and the outputs (outputs, map). This file is the order of the passes,
-// one phase each for --time-phases.
+// (compress_adapter) and the outputs (outputs, map, debug_sections, stabs). This file is the
+// order of the passes, one phase each for --time-phases.
 #include "linker/elf/link.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "linker/elf/outputs.h"
 #include "linker/elf/region_usage.h"
 #include "linker/elf/relocate.h"
+#include "linker/elf/stabs.h"
 #include "linker/elf/stub_section.h"
 #include "linker/elf/symbols.h"
 #include "linker/elf/target.h"
@@ -113,6 +114,7 @@ int runElfLink(const ElfLinkRequest& request) {
     elf::placeOrphans(link);
     beginPhase("merge");
     elf::mergeSections(link);
+    elf::planStabs(link);
     beginPhase("layout");
     if (!elf::layOut(link)) return 1;
     elf::checkRegions(link);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "linker/elf/debug_sections.h"
+
 namespace elf {
 
 void mergeSections(LinkContext& link) {
@@ -14,7 +16,10 @@ void mergeSections(LinkContext& link) {
             const elf::Section& s = obj.elf.sections[i];
             InputSection& in = obj.sections[i];
             in.size = s.size;
-            if (in.out < 0 || !in.live || in.discarded || !(s.flags & SHF_MERGE) || s.type != SHT_PROGBITS) continue;
+            // A group per output section; DWARF's strings are merged in their debugging output.
+            const int key = in.out >= 0 ? in.out : debugMergeKey(link, obj, i);
+            if (key == NO_MERGE_KEY || (in.out >= 0 && !in.live) || in.discarded || !(s.flags & SHF_MERGE) || s.type != SHT_PROGBITS)
+                continue;
             if (s.entsize == 0 || s.size == 0 || s.size % s.entsize != 0) continue;
             const bool strings = (s.flags & SHF_STRINGS) != 0;
             if (strings && (s.entsize != 1 || s.data[s.size - 1] != 0)) continue;
@@ -23,13 +28,13 @@ void mergeSections(LinkContext& link) {
             for (size_t g = 0; g < link.merge.groups.size(); ++g) {
                 const MergeGroup& mg = link.merge.groups[g];
                 if (mg.flags == (s.flags & (SHF_MERGE | SHF_STRINGS)) && mg.entsize == s.entsize &&
-                    mg.align == s.addralign && mg.out == in.out) {
+                    mg.align == s.addralign && mg.out == key) {
                     group = int(g);
                     break;
                 }
             }
             if (group < 0) {
-                link.merge.groups.push_back(MergeGroup{s.flags & (SHF_MERGE | SHF_STRINGS), s.entsize, s.addralign, in.out, {}, {}});
+                link.merge.groups.push_back(MergeGroup{s.flags & (SHF_MERGE | SHF_STRINGS), s.entsize, s.addralign, key, {}, {}});
                 group = int(link.merge.groups.size() - 1);
             }
             MergeGroup& mg = link.merge.groups[size_t(group)];
