@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "linker/elf/debug_outputs.h"
 #include "linker/elf/merge.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/symbols.h"
@@ -12,29 +13,6 @@
 namespace elf {
 
 namespace {
-
-// The output sections of the default script after .comment that take the debugging sections,
-// in its order, with the input names each takes.
-struct DebugOutput {
-    const char* name;
-    const char* also[3];
-};
-const DebugOutput debug_outputs[] = {
-    {".debug", {}}, {".line", {}}, {".debug_srcinfo", {}}, {".debug_sfnames", {}}, {".debug_aranges", {}},
-    {".debug_pubnames", {}}, {".debug_info", {".gnu.linkonce.wi.*"}}, {".debug_abbrev", {}},
-    {".debug_line", {".debug_line.*", ".debug_line_end"}}, {".debug_frame", {}}, {".debug_str", {}},
-    {".debug_loc", {}}, {".debug_macinfo", {}}, {".debug_weaknames", {}}, {".debug_funcnames", {}},
-    {".debug_typenames", {}}, {".debug_varnames", {}}, {".debug_pubtypes", {}}, {".debug_ranges", {}},
-    {".debug_macro", {}},
-};
-
-// A DWARF input that goes to the executable.
-bool writtenDwarfInput(const LinkContext& link, const InputObject& obj, size_t i) {
-    const elf::Section& s = obj.elf.sections[i];
-    if ((s.flags & SHF_ALLOC) || s.type != SHT_PROGBITS || obj.sections[i].discarded || debugOutput(s.name) < 0)
-        return false;
-    return !link.options.gc_sections || keepsNonAllocated(obj);
-}
 
 // What makes a relocation of a debugging input impossible to apply; null when it can be.
 const char* badRelocation(const InputObject& obj, size_t i, const Rela& rel) {
@@ -46,34 +24,6 @@ const char* badRelocation(const InputObject& obj, size_t i, const Rela& rel) {
 }
 
 }  // namespace
-
-int debugOutput(const std::string& name) {
-    auto matches = [&](const char* pattern) {
-        const size_t n = std::strlen(pattern);
-        return pattern[n - 1] == '*' ? name.compare(0, n - 1, pattern, n - 1) == 0 : name == pattern;
-    };
-    for (size_t k = 0; k < std::size(debug_outputs); ++k) {
-        if (matches(debug_outputs[k].name)) return int(k);
-        for (const char* also : debug_outputs[k].also)
-            if (also && matches(also)) return int(k);
-    }
-    return -1;
-}
-
-bool keepsNonAllocated(const InputObject& obj) {
-    if (obj.common_live && !obj.commons.empty()) return true;
-    for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i)
-        if ((obj.elf.sections[i].flags & SHF_ALLOC) && obj.sections[i].live && !obj.sections[i].discarded) return true;
-    return false;
-}
-
-int debugMergeKey(const LinkContext& link, const InputObject& obj, size_t section) {
-    // ld merges no section with relocations.
-    if (link.options.strip_all || link.options.strip_debug || !writtenDwarfInput(link, obj, section) ||
-        (section < obj.elf.relocations.size() && !obj.elf.relocations[section].empty()))
-        return NO_MERGE_KEY;
-    return -2 - debugOutput(obj.elf.sections[section].name);
-}
 
 bool writesDebugging(const LinkContext& link) {
     return !link.options.strip_all && !link.options.strip_debug && !link.code_moves.moved;
@@ -91,7 +41,7 @@ void noteDebuggingDropped(const LinkContext& link) {
 
 void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
     if (!writesDebugging(link)) return;
-    std::vector<std::vector<std::pair<int, uint32_t>>> members(std::size(debug_outputs));
+    std::vector<std::vector<std::pair<int, uint32_t>>> members(debugOutputCount());
     for (const InputObject& obj : link.inputs.objects)
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             if (!writtenDwarfInput(link, obj, i)) continue;
@@ -109,10 +59,10 @@ void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlac
                     }
             members[size_t(debugOutput(obj.elf.sections[i].name))].emplace_back(obj.number, uint32_t(i));
         }
-    for (size_t k = 0; k < std::size(debug_outputs); ++k) {
+    for (size_t k = 0; k < debugOutputCount(); ++k) {
         if (members[k].empty()) continue;
         ElfImage::Section out;
-        out.name = debug_outputs[k].name;
+        out.name = debugOutputName(k);
         out.flags = 0;
         const int index = int(image.sections.size());
         for (const auto& [o, i] : members[k]) {
@@ -143,13 +93,12 @@ void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacem
     const InputObject& obj = link.inputs.objects[size_t(o)];
     if (i >= obj.elf.relocations.size()) return;
     const uint32_t size = obj.elf.sections[i].size;
+    const bool ranges = obj.elf.sections[i].name == ".debug_ranges";
     for (const Rela& rel : obj.elf.relocations[i]) {
         const uint32_t width = relocWidth(rel.type);
         if (rel.type == R_AVR_NONE || rel.type >= R_AVR_MAX || rel.offset > size || size - rel.offset < width ||
             rel.symbol >= obj.elf.symbols.size())
             continue;
-        // A difference is the assembler's already.
-        if (rel.type == R_AVR_DIFF8 || rel.type == R_AVR_DIFF16 || rel.type == R_AVR_DIFF32) continue;
         uint8_t* p = data + rel.offset;
         const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
         uint32_t value = 0;
@@ -178,9 +127,13 @@ void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacem
             }
         }
         if (!known) {
+            // ld clears the field, in a range list to 1 so that the list does not end there.
             std::memset(p, 0, width);
+            if (ranges && width) p[0] = 1;
             continue;
         }
+        // A difference is the assembler's already.
+        if (rel.type == R_AVR_DIFF8 || rel.type == R_AVR_DIFF16 || rel.type == R_AVR_DIFF32) continue;
         applyRelocation(link, obj, int(i), rel, p, place + rel.offset, value);
     }
 }

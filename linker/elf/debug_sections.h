@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "linker/elf/context.h"
+#include "linker/elf/debug_outputs.h"
 #include "linker/elf/elf_writer.h"
 
 namespace elf {
@@ -20,15 +21,6 @@ struct NonAllocatedPlacement {
     std::map<int, std::vector<int>> objects;  // image section -> the objects with an input in it, in order
 };
 
-// The script's debugging output an input section goes to, -1 for none.
-int debugOutput(const std::string& name);
-// Under --gc-sections ld keeps an input's non-allocated sections only where it keeps some
-// allocated one of it.
-bool keepsNonAllocated(const InputObject& obj);
-// The merge group key of a non-allocated section merged in its debugging output (DWARF's
-// .debug_str), NO_MERGE_KEY for any other.
-constexpr int NO_MERGE_KEY = -1;
-int debugMergeKey(const LinkContext& link, const InputObject& obj, size_t section);
 // False where the executable carries no debugging information: -s, -S, or code the Code
 // Compressor moved (its addresses would be stale).
 bool writesDebugging(const LinkContext& link);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "linker/elf/debug_sections.h"
+#include "linker/elf/debug_outputs.h"
 
 namespace elf {
 
