@@ -438,6 +438,34 @@ struct MapWriter {
 
     // The non-allocated sections: each input at its alignment from 0; merged strings (.comment)
     // all in the first input, the others after them at their own size, as ld shows them.
+    // An input of the stabs or of DWARF's merged strings as ld rewrote it: its size in the
+    // output (0: left out), false for any other input.
+    bool rewrittenSize(int o, int i, uint32_t& size) const {
+        const InputObject& obj = link.inputs.objects[size_t(o)];
+        const Section& s = obj.elf.sections[size_t(i)];
+        if (obj.sections[size_t(i)].merged) {
+            size = obj.sections[size_t(i)].size;
+            return true;
+        }
+        if (link.stabs.strings_object < 0) return false;
+        if (s.name == ".stabstr") {
+            // ld's merged strings are a section it makes in the first input with stabs.
+            size = o == link.stabs.strings_object && i == firstNamed(obj, ".stabstr") ? uint32_t(link.stabs.strings.size()) : 0;
+            return true;
+        }
+        for (const StabInput& input : link.stabs.inputs)
+            if (input.object == o && input.section == uint32_t(i)) {
+                size = input.kept ? input.size : 0;
+                return true;
+            }
+        return false;
+    }
+    static int firstNamed(const InputObject& obj, const char* name) {
+        for (size_t i = 1; i < obj.elf.sections.size(); ++i)
+            if (obj.elf.sections[i].name == name) return int(i);
+        return -1;
+    }
+
     void nonAllocated(const std::string& name, const std::vector<const char*>& statements,
                       const std::vector<std::vector<std::pair<int, int>>>& placed) {
         uint32_t total = 0;
@@ -448,7 +476,9 @@ struct MapWriter {
             for (auto [o, i] : list) {
                 const Section& s = link.inputs.objects[size_t(o)].elf.sections[size_t(i)];
                 any = true;
-                if ((s.flags & (SHF_MERGE | SHF_STRINGS)) != (SHF_MERGE | SHF_STRINGS) || s.entsize != 1 || !s.data) {
+                uint32_t rewritten;
+                if (rewrittenSize(o, i, rewritten) || (s.flags & (SHF_MERGE | SHF_STRINGS)) != (SHF_MERGE | SHF_STRINGS) ||
+                    s.entsize != 1 || !s.data) {
                     merge = false;
                     continue;
                 }
@@ -469,16 +499,22 @@ struct MapWriter {
             if (k + 1 == strings.size() || strings[k + 1].compare(0, strings[k].size(), strings[k]) != 0)
                 merged += uint32_t(strings[k].size() + 1);
         // The size first, so that the header can be written before the inputs.
+        const auto outputSize = [&](int o, int i) {
+            uint32_t size = link.inputs.objects[size_t(o)].elf.sections[size_t(i)].size;
+            rewrittenSize(o, i, size);
+            return size;
+        };
         if (!merge)
             for (const auto& list : placed)
                 for (auto [o, i] : list) {
                     const Section& s = link.inputs.objects[size_t(o)].elf.sections[size_t(i)];
-                    total = alignUp(total, s.addralign ? s.addralign : 1) + s.size;
+                    const uint32_t size = outputSize(o, i);
+                    if (size) total = alignUp(total, s.addralign ? s.addralign : 1) + size;
                 }
         else
             total = merged;
         out += "\n";
-        if (any) {
+        if (any && total) {
             nameColumn(out, name);
             out += hex(0) + " " + sizeField(total) + "\n";
         } else {
@@ -498,6 +534,24 @@ struct MapWriter {
                         out += sizeField(s.size) + " (size before relaxing)\n";
                     }
                     first = false;
+                    continue;
+                }
+                uint32_t size = s.size;
+                if (rewrittenSize(o, i, size)) {
+                    // What ld left out of its stabs is not listed; merged strings that all went
+                    // to earlier inputs are, where the section ends, at their own size.
+                    if (size == 0) {
+                        if (obj.sections[size_t(i)].merged) sectionLine(out, s.name, dot, s.size, obj.elf.name);
+                        continue;
+                    }
+                    const uint32_t address = alignUp(dot, s.addralign ? s.addralign : 1);
+                    if (address > dot) fillLine(out, dot, address - dot);
+                    sectionLine(out, s.name, address, size, obj.elf.name);
+                    if (size != s.size && s.name != ".stabstr") {  // ld's own .stabstr had no size before
+                        out.append(35, ' ');
+                        out += sizeField(s.size) + " (size before relaxing)\n";
+                    }
+                    dot = address + size;
                     continue;
                 }
                 const uint32_t address = alignUp(dot, s.addralign ? s.addralign : 1);
@@ -539,8 +593,10 @@ struct MapWriter {
             for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
-                if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
-                    !anyLive(obj.number))
+                // The stabs' strings are listed where ld made its merged ones.
+                const bool stab_strings = s.name == ".stabstr" && obj.number == link.stabs.strings_object;
+                if ((!bfdSection(s) && !stab_strings) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 ||
+                    in.discarded || !anyLive(obj.number))
                     continue;
                 bool found = false;
                 for (size_t t = 0; t < tail.size() && !found; ++t)
