@@ -247,15 +247,22 @@ struct StabInput {
     std::vector<uint32_t> strings;
     // The N_BINCL entries: (entry, (the type they get, N_BINCL or N_EXCL; their value)).
     std::vector<std::pair<uint32_t, std::pair<uint8_t, uint32_t>>> includes;
-    uint32_t size = 0;   // the bytes of the entries kept
+    uint32_t read_size = 0;  // the bytes left after the first pass (the strings and header files)
+    uint32_t size = 0;       // the bytes of the entries kept
     bool kept = false;   // in the executable (not left out by --gc-sections)
 };
 constexpr uint32_t STAB_DROPPED = 0xFFFFFFFF;
 
 struct StabsPlan {
     std::vector<StabInput> inputs;  // in load order
+    std::unordered_map<int, size_t> input_of;  // object -> its entry in inputs
     int strings_object = -1;        // the input ld makes its merged .stabstr in; -1: no stabs
     std::vector<uint8_t> strings;
+    // The plan of an input section, null when it is not stabs ld merged.
+    const StabInput* find(int object, uint32_t section) const {
+        auto it = input_of.find(object);
+        return it != input_of.end() && inputs[it->second].section == section ? &inputs[it->second] : nullptr;
+    }
 };
 
 // ---- the compressed code ----

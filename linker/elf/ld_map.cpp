@@ -220,7 +220,13 @@ struct MapWriter {
                 if (!bfdSection(s) || (s.type != SHT_GROUP && !dropped)) continue;
                 if (!header) out += "\nDiscarded input sections\n\n";
                 header = true;
-                sectionLine(out, s.name, 0, s.size, obj.elf.name);
+                // Stabs as ld's first pass left them, when it read the input.
+                const StabInput* stab = link.stabs.find(obj.number, uint32_t(i));
+                sectionLine(out, s.name, 0, stab ? stab->read_size : s.size, obj.elf.name);
+                if (stab && stab->read_size != s.size) {
+                    out.append(35, ' ');
+                    out += sizeField(s.size) + " (size before relaxing)\n";
+                }
             }
             if (obj.common_live || obj.number == link.stubs.object) continue;
             // The COMMON section --gc-sections dropped: its size as ld had allotted it.
@@ -453,12 +459,9 @@ struct MapWriter {
             size = o == link.stabs.strings_object && i == firstNamed(obj, ".stabstr") ? uint32_t(link.stabs.strings.size()) : 0;
             return true;
         }
-        for (const StabInput& input : link.stabs.inputs)
-            if (input.object == o && input.section == uint32_t(i)) {
-                size = input.kept ? input.size : 0;
-                return true;
-            }
-        return false;
+        const StabInput* input = link.stabs.find(o, uint32_t(i));
+        if (input) size = input->kept ? input->size : 0;
+        return input != nullptr;
     }
     static int firstNamed(const InputObject& obj, const char* name) {
         for (size_t i = 1; i < obj.elf.sections.size(); ++i)

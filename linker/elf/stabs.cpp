@@ -246,6 +246,9 @@ void planStabs(LinkContext& link) {
         if (link.stabs.strings_object < 0) table.add("");
         StabInput input;
         if (!readStabs(link, obj, stab, obj.elf.sections[strings], table, includes, input)) return;
+        for (const uint32_t k : input.strings)
+            if (k != STAB_DROPPED) input.read_size += STAB_SIZE;
+        link.stabs.input_of[obj.number] = link.stabs.inputs.size();
         link.stabs.inputs.push_back(std::move(input));
     }
     for (StabInput& input : link.stabs.inputs) {
