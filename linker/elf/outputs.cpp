@@ -12,6 +12,7 @@
 #include "linker/elf/diagnostics.h"
 #include "linker/elf/elf_writer.h"
 #include "linker/elf/layout.h"
+#include "linker/elf/merge.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/resolve.h"
 #include "linker/elf/stabs.h"
@@ -397,8 +398,27 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
             }
             ElfImage::Section& out = image.sections[size_t(target)];
             if (out.type == SHT_NOBITS) continue;  // ld has no contents to relocate there
+            // Stabs: each entry where it went; one ld dropped gives an empty relocation at the
+            // place of the one before (ld keeps them in offset order so).
+            const StabInput* stab = link.stabs.find(obj.number, i);
+            std::vector<uint32_t> stab_offsets;
+            if (stab)
+                for (uint32_t k = 0, kept = 0; k < stab->strings.size(); ++k) {
+                    stab_offsets.push_back(stab->strings[k] == STAB_DROPPED ? STAB_DROPPED : kept);
+                    if (stab->strings[k] != STAB_DROPPED) kept += 12;
+                }
+            uint32_t last_offset = out.vma + base;
             for (const Rela& rel : relocations) {
                 ElfImage::Section::Relocation entry{out.vma + base + rel.offset, 0, rel.type, uint32_t(rel.addend)};
+                if (stab) {
+                    const uint32_t moved = rel.offset / 12 < stab_offsets.size() ? stab_offsets[rel.offset / 12] : STAB_DROPPED;
+                    if (moved == STAB_DROPPED) {
+                        image.sections[size_t(target)].relocations.push_back({last_offset, 0, 0, 0});
+                        continue;
+                    }
+                    entry.offset = out.vma + base + moved + rel.offset % 12;
+                    last_offset = entry.offset;
+                }
                 if (rel.symbol >= obj.elf.symbols.size()) {
                     refuseEmitRelocs(link, obj, s.name, "a relocation names no symbol of its file");
                     break;  // once per section
@@ -446,8 +466,14 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
                     } else if (sym.type() == STT_SECTION) {
                         uint32_t value = 0;
                         bool undefined_weak = false;
-                        if (placement.at.count({obj.number, sym.shndx})) value = at + sym.value + uint32_t(rel.addend);
-                        else symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
+                        if (placement.at.count({obj.number, sym.shndx})) {
+                            // Through the merge of DWARF's strings, where the piece went.
+                            int no = obj.number, ns = sym.shndx;
+                            const uint32_t off = mergedOffset(link, obj.number, sym.shndx, sym.value + uint32_t(rel.addend), no, ns);
+                            value = placement.at.at({no, uint32_t(ns)}).second + off;
+                        } else {
+                            symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
+                        }
                         entry.symbol = uint32_t(index + 1);
                         entry.addend = value - image.sections[size_t(index)].vma;
                     } else {
@@ -467,8 +493,7 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
 }
 
 // -q as ld does it only where the rules above are ld's: not without a symbol table (ld's -s
-// keeps relocations naming symbols it does not write), not with stabs (which ld rewrites)
-// nor with DWARF's mergeable strings (which ld merges and this link does not).
+// keeps relocations naming symbols it does not write), not with stabs ld did not merge.
 bool emitRelocsRefused(const LinkContext& link) {
     if (link.options.strip_all) {
         emitRelocsUnsupported(link, "not supported together with -s (--strip-all)");
@@ -481,10 +506,9 @@ bool emitRelocsRefused(const LinkContext& link) {
                 const elf::Section& s = obj.elf.sections[i];
                 if (obj.sections[i].discarded || (s.flags & SHF_ALLOC)) continue;
                 const char* why = nullptr;
-                if (s.name.compare(0, 5, ".stab") == 0 && i < obj.elf.relocations.size() && !obj.elf.relocations[i].empty())
+                if (s.name.compare(0, 5, ".stab") == 0 && i < obj.elf.relocations.size() && !obj.elf.relocations[i].empty() &&
+                    !link.stabs.find(obj.number, uint32_t(i)))
                     why = "relocations in stabs debugging sections";
-                else if ((s.flags & SHF_MERGE) && debugOutput(s.name) >= 0)
-                    why = "merged debugging strings (DWARF's .debug_str)";
                 if (!why) continue;
                 refuseEmitRelocs(link, obj, s.name, why);
                 refused = true;

@@ -279,6 +279,7 @@ void addStabSections(const LinkContext& link, ElfImage& image, NonAllocatedPlace
         // with their new string indices, the header with the totals.
         std::vector<uint8_t> bytes(s.data, s.data + s.size);
         const uint32_t at = uint32_t(stab.data.size());
+        placement.at[{input.object, input.section}] = {index, at};
         relocateNonAllocatedInput(link, placement, input.object, input.section, bytes.data(), at);
         for (const auto& [entry, include] : input.includes) {
             bytes[entry * STAB_SIZE + 4] = include.first;
