@@ -264,15 +264,19 @@ void compressCode(LinkContext& link) {
                 link.symbols.script_symbols[g.name] = address;
             }
         }
+        CodeMoves& moves = link.code_moves;
+        for (const uint32_t w : facts.entries) moves.entries.emplace(2 * w, moved(2 * w));
         for (auto [o, i] : text_out.inputs) {
             InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
             if (in.offset < rs) continue;
+            moves.old_offsets[{o, i}] = in.offset;
             const uint32_t start = moved(in.offset);
             in.size = moved(in.offset + in.size) - start;
             in.offset = start;
         }
         text_out.size = new_re;
-        link.code_moves = CodeMoves{true, rs};
+        moves.moved = true;
+        moves.start = rs;
         link.layout.outs[OUT_DATA].lma -= shrink;
         contents[OUT_TEXT] = std::move(new_text);
     } catch (const CompressorAbort&) {

@@ -268,10 +268,13 @@ struct StabsPlan {
 // ---- the compressed code ----
 
 // Where the Code Compressor moved the code: from `start` on, .text's addresses are no longer
-// the linked ones.
+// the linked ones. What is known exactly is where each address a relocation names went, and
+// where each moved input section started before.
 struct CodeMoves {
     bool moved = false;
     uint32_t start = 0;
+    std::unordered_map<uint32_t, uint32_t> entries;  // old code address -> new
+    std::map<std::pair<int, int>, uint32_t> old_offsets;  // (object, section) -> its old offset in .text
 };
 
 // ---- the link ----

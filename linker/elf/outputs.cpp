@@ -528,6 +528,7 @@ void writeElf(const LinkContext& link) {
     image.entry = link.layout.entry;
     image.symbol_table = !link.options.strip_all;
     if (link.options.emit_relocs && emitRelocsRefused(link)) return;
+    noteDebuggingDropped(link);
     const std::vector<int> list = sectionList(link);
     std::vector<int> image_index(outs.size(), -1);
     for (const int os : list) {
@@ -598,6 +599,13 @@ void writeElf(const LinkContext& link) {
                     if ((obj.elf.sections[sym.shndx].flags & SHF_MERGE) && localLabel(sym.name)) continue;
                     bool undefined_weak = false;
                     if (!symbolAddress(link, obj, i, 0, s.value, undefined_weak)) continue;
+                    // In code the compressor moved: where the address went, if it is known.
+                    if (auto moved = link.code_moves.old_offsets.find({obj.number, int(sym.shndx)});
+                        moved != link.code_moves.old_offsets.end()) {
+                        auto to = link.code_moves.entries.find(moved->second + sym.value);
+                        if (to == link.code_moves.entries.end()) continue;
+                        s.value = to->second;
+                    }
                     s.section = image_index[size_t(in.out)];
                 }
                 if (s.type == STT_FILE) {
