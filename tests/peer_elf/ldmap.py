@@ -37,6 +37,11 @@ CASES = [
     ("cxxcore", CORE, ["serial.cpp", "timer.cpp", "uart.c"], [], ["atmega328p"], True),
     ("tinycore", [os.path.join(P, "shapes", "tinycore.c")], [], [], ["attiny10"], False),
 ]
+# With debugging information: stabs (ld's sizes after merging them, its own .stabstr) and DWARF
+# (the merged .debug_str), plain and with --gc-sections; name, sources, libraries, compiler flag.
+DEBUG_CASES = [
+    ("cprog-stabs", CFILES, ["-lm"], "-g"), ("cxx-stabs", CXX, [], "-g"), ("cprog-dwarf", CFILES, ["-lm"], "-gdwarf-4"),
+]
 
 
 def normal(path_text):
@@ -49,10 +54,10 @@ def normal(path_text):
     return lines
 
 
-def one(linker, work, name, sources, members, libs, mcu, gc):
+def one(linker, work, name, sources, members, libs, mcu, gc, extra=()):
     d = os.path.join(work, "%s-%s%s" % (name, mcu, "-gc" if gc else ""))
     os.makedirs(d)
-    cflags = ["-mmcu=" + mcu, "-Os", "-I" + C] + (["-ffunction-sections", "-fdata-sections"] if gc else [])
+    cflags = ["-mmcu=" + mcu, "-Os", "-I" + C] + (["-ffunction-sections", "-fdata-sections"] if gc else []) + list(extra)
     objects, archived = [], []
     for src in sources:
         obj = os.path.splitext(os.path.basename(src))[0] + ".o"
@@ -91,10 +96,12 @@ def main():
     work = tempfile.mkdtemp(prefix="peer_ldmap")
     failures, count = [], 0
     try:
-        for name, sources, members, libs, mcus, gc in CASES:
+        cases = CASES + [(name, sources, [], libs, ["atmega328p"], gc, [flag])
+                         for name, sources, libs, flag in DEBUG_CASES for gc in (False, True)]
+        for name, sources, members, libs, mcus, gc, *extra in cases:
             for mcu in mcus:
                 count += 1
-                problem = one(linker, work, name, sources, members, libs, mcu, gc)
+                problem = one(linker, work, name, sources, members, libs, mcu, gc, *extra)
                 if problem:
                     failures.append(problem)
                     print(problem)
