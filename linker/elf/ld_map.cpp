@@ -114,10 +114,18 @@ const std::vector<ScriptText>& tailSections() {
     return list;
 }
 
-// Headers that are no bfd section: ld never lists them.
+// Headers that are no bfd section: ld never lists them. Of the string tables only the
+// stabs' is one.
 bool bfdSection(const Section& s) {
-    return s.type != SHT_NULL && s.type != SHT_SYMTAB && s.type != SHT_STRTAB && s.type != SHT_RELA &&
-           s.type != SHT_REL && s.type != SHT_SYMTAB_SHNDX;
+    return s.type != SHT_NULL && s.type != SHT_SYMTAB && (s.type != SHT_STRTAB || s.name == ".stabstr") &&
+           s.type != SHT_RELA && s.type != SHT_REL && s.type != SHT_SYMTAB_SHNDX;
+}
+
+// bfd's debugging sections, known by their names; -S and -s drop them.
+bool debuggingName(const std::string& name) {
+    for (const char* prefix : {".debug", ".gnu.linkonce.wi.", ".line", ".stab", ".zdebug"})
+        if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+    return false;
 }
 
 bool matchesAny(const char* patterns, const std::string& name) {
@@ -207,6 +215,7 @@ struct MapWriter {
         }
     }
 
+    bool stripsDebugging() const { return link.options.strip_debug || link.options.strip_all; }
     bool anyLive(int object) const { return keepsNonAllocated(link, link.inputs.objects[size_t(object)]); }
 
     void discarded() {
@@ -216,12 +225,17 @@ struct MapWriter {
             for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
-                const bool dropped = in.discarded || (s.flags & SHF_ALLOC ? !in.live : !anyLive(obj.number));
+                const bool dropped = in.discarded || (s.flags & SHF_ALLOC ? !in.live : !anyLive(obj.number)) ||
+                                     (stripsDebugging() && debuggingName(s.name));
                 if (!bfdSection(s) || (s.type != SHT_GROUP && !dropped)) continue;
+                // Stabs as ld's first pass left them, when it read the input; what it merged
+                // away entirely (the inputs' .stabstr, a .stab left with no entry) it keeps
+                // out of this list.
+                const StabInput* stab = link.stabs.find(obj.number, uint32_t(i));
+                if ((stab && stab->read_size == 0) || (s.name == ".stabstr" && link.stabs.input_of.count(obj.number)))
+                    continue;
                 if (!header) out += "\nDiscarded input sections\n\n";
                 header = true;
-                // Stabs as ld's first pass left them, when it read the input.
-                const StabInput* stab = link.stabs.find(obj.number, uint32_t(i));
                 sectionLine(out, s.name, 0, stab ? stab->read_size : s.size, obj.elf.name);
                 if (stab && stab->read_size != s.size) {
                     out.append(35, ' ');
@@ -596,10 +610,8 @@ struct MapWriter {
             for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
-                // The stabs' strings are listed where ld made its merged ones.
-                const bool stab_strings = s.name == ".stabstr" && obj.number == link.stabs.strings_object;
-                if ((!bfdSection(s) && !stab_strings) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 ||
-                    in.discarded || !anyLive(obj.number))
+                if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
+                    !anyLive(obj.number) || (stripsDebugging() && debuggingName(s.name)))
                     continue;
                 bool found = false;
                 for (size_t t = 0; t < tail.size() && !found; ++t)

@@ -38,9 +38,11 @@ CASES = [
     ("tinycore", [os.path.join(P, "shapes", "tinycore.c")], [], [], ["attiny10"], False),
 ]
 # With debugging information: stabs (ld's sizes after merging them, its own .stabstr) and DWARF
-# (the merged .debug_str), plain and with --gc-sections; name, sources, libraries, compiler flag.
+# (the merged .debug_str), plain and with --gc-sections, and stripped by -S (the debugging
+# inputs discarded); name, sources, libraries, compiler flag, -S.
 DEBUG_CASES = [
-    ("cprog-stabs", CFILES, ["-lm"], "-g"), ("cxx-stabs", CXX, [], "-g"), ("cprog-dwarf", CFILES, ["-lm"], "-gdwarf-4"),
+    ("cprog-stabs", CFILES, ["-lm"], "-g", False), ("cxx-stabs", CXX, [], "-g", False),
+    ("cprog-dwarf", CFILES, ["-lm"], "-gdwarf-4", False), ("cprog-stabs-S", CFILES, ["-lm"], "-g", True),
 ]
 
 
@@ -54,7 +56,7 @@ def normal(path_text):
     return lines
 
 
-def one(linker, work, name, sources, members, libs, mcu, gc, extra=()):
+def one(linker, work, name, sources, members, libs, mcu, gc, extra=(), strip=False):
     d = os.path.join(work, "%s-%s%s" % (name, mcu, "-gc" if gc else ""))
     os.makedirs(d)
     cflags = ["-mmcu=" + mcu, "-Os", "-I" + C] + (["-ffunction-sections", "-fdata-sections"] if gc else []) + list(extra)
@@ -69,9 +71,10 @@ def one(linker, work, name, sources, members, libs, mcu, gc, extra=()):
         inputs += ["-L.", "-lpeer"]
     inputs += libs
     gcflag = ["--gc-sections"] if gc else []
-    peer.run(["avr-gcc", "-mmcu=" + mcu] + ["-Wl," + f for f in gcflag] + ["-o", "ref.elf"] + inputs
+    peer.run(["avr-gcc", "-mmcu=" + mcu] + ["-Wl," + f for f in gcflag + ["-S"] * strip] + ["-o", "ref.elf"] + inputs
              + ["-Wl,-Map=ref.map,--cref"], d)
-    peer.run([linker, "--mcu=" + mcu, "-o", "out", "--Map=out.ld.map", "--cref"] + gcflag + inputs, d)
+    peer.run([linker, "--mcu=" + mcu, "-o", "out", "--Map=out.ld.map", "--cref"] + gcflag + ["--strip-debug"] * strip
+             + inputs, d)
     with open(os.path.join(d, "ref.map")) as f:
         ref = normal(f.read())
     with open(os.path.join(d, "out.ld.map")) as f:
@@ -96,8 +99,8 @@ def main():
     work = tempfile.mkdtemp(prefix="peer_ldmap")
     failures, count = [], 0
     try:
-        cases = CASES + [(name, sources, [], libs, ["atmega328p"], gc, [flag])
-                         for name, sources, libs, flag in DEBUG_CASES for gc in (False, True)]
+        cases = CASES + [(name, sources, [], libs, ["atmega328p"], gc, [flag], strip)
+                         for name, sources, libs, flag, strip in DEBUG_CASES for gc in (False, True)]
         for name, sources, members, libs, mcus, gc, *extra in cases:
             for mcu in mcus:
                 count += 1
