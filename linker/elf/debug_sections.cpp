@@ -124,6 +124,7 @@ void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacem
                     const InputSection& in = link.inputs.objects[size_t(g.object)].sections[g.shndx];
                     known = in.live && !in.discarded && in.out >= 0;
                 }
+                if (g.state == COMMON) known = liveCommon(link, g);  // its object's COMMON, kept or swept
             }
         }
         if (!known) {

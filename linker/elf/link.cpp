@@ -114,9 +114,12 @@ int runElfLink(const ElfLinkRequest& request) {
     elf::placeOrphans(link);
     beginPhase("merge");
     elf::mergeSections(link);
-    elf::planStabs(link);
     beginPhase("layout");
     if (!elf::layOut(link)) return 1;
+    // Which inputs' debugging sections ld keeps is known once the commons are allotted.
+    elf::mergeDebugStrings(link);
+    elf::planStabs(link);
+    if (elf::anyErrors()) return 1;
     elf::checkRegions(link);
     // ld goes on to relocate a link that does not fit; bkwlink's own line stops at its layout.
     if (!request.ld_mode && elf::anyErrors()) return 1;

@@ -435,6 +435,7 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
                         uint32_t at;
                         kept = placed(link.inputs.objects[size_t(g.object)], g.shndx, index, at);
                     }
+                    if (g.state == COMMON) kept = liveCommon(link, g);
                     if (!kept) {
                         entry = {entry.offset, 0, 0, 0};
                     } else if (auto it = global_index.find(g.name); it != global_index.end()) {

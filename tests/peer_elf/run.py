@@ -98,6 +98,11 @@ def programs(have_csmith, work):
                       + [os.path.join(c, "uart.c")], libs=[], sim=True, mcus=MCUS + ["atmega2560"]))
     progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                       libs=[], sim=True, mcus=MCUS + ["atmega2560"]))
+    # --gc-sections keeps an object's debugging information for its common symbols alone.
+    for name, flag in (("commons-stabs", "-g"), ("commons-dwarf4", "-gdwarf-4")):
+        progs.append(dict(name=name, libs=[],
+                          sources=[os.path.join(cm, f) for f in ("main.c", "a.c", "b.c", "kept.c", "dropped.c")]
+                          + [os.path.join(c, "uart.c")], sim=False, cflags=[flag], mcus=["atmega328p"]))
     # The shapes also as -O3 code with call prologues and switches without jump tables.
     progs += [dict(p, opts=["-Os", "-O3 -mcall-prologues -fno-jump-tables"]) for p in shape_programs()]
     ar = os.path.join(HERE, "programs", "archrules")
