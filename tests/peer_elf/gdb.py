@@ -73,10 +73,9 @@ def session(elf, cwd):
     with open(log_path, "w") as log:
         sim = subprocess.Popen(["simavr", "-g", "-m", MCU, "-f", "16000000", elf], cwd=cwd, stdout=log, stderr=log)
     try:
-        for _ in range(200):  # until it listens
-            with open(log_path) as log:
-                if "listening on port" in log.read():
-                    break
+        for _ in range(200):  # until it listens (its log is buffered: the port says it)
+            if not port_free():
+                break
             time.sleep(0.05)
         p = subprocess.run(["avr-gdb", "-batch", "-nx", "-x", "session.gdb", elf], cwd=cwd, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, text=True, timeout=60)
