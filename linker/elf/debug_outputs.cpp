@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "linker/elf/gc.h"
+
 namespace elf {
 
 namespace {
@@ -32,7 +34,7 @@ bool writtenDwarfInput(const LinkContext& link, const InputObject& obj, size_t i
     const elf::Section& s = obj.elf.sections[i];
     if ((s.flags & SHF_ALLOC) || s.type != SHT_PROGBITS || obj.sections[i].discarded || debugOutput(s.name) < 0)
         return false;
-    return !link.options.gc_sections || keepsNonAllocated(obj);
+    return keepsNonAllocated(link, obj);
 }
 
 int debugOutput(const std::string& name) {
@@ -48,12 +50,6 @@ int debugOutput(const std::string& name) {
     return -1;
 }
 
-bool keepsNonAllocated(const InputObject& obj) {
-    if (obj.common_live && !obj.commons.empty()) return true;
-    for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i)
-        if ((obj.elf.sections[i].flags & SHF_ALLOC) && obj.sections[i].live && !obj.sections[i].discarded) return true;
-    return false;
-}
 
 int debugMergeKey(const LinkContext& link, const InputObject& obj, size_t section) {
     // ld merges no section with relocations.

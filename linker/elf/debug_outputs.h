@@ -13,9 +13,6 @@ namespace elf {
 int debugOutput(const std::string& name);
 size_t debugOutputCount();
 const char* debugOutputName(size_t output);
-// Under --gc-sections ld keeps an input's non-allocated sections only where it keeps some
-// allocated one of it.
-bool keepsNonAllocated(const InputObject& obj);
 // The merge group key of a non-allocated section merged in its debugging output (DWARF's
 // .debug_str), NO_MERGE_KEY for any other.
 constexpr int NO_MERGE_KEY = -1;

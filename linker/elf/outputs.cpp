@@ -11,6 +11,7 @@
 #include "linker/elf/debug_sections.h"
 #include "linker/elf/diagnostics.h"
 #include "linker/elf/elf_writer.h"
+#include "linker/elf/gc.h"
 #include "linker/elf/layout.h"
 #include "linker/elf/merge.h"
 #include "linker/elf/relocate.h"
@@ -118,7 +119,7 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     std::map<std::string, std::vector<int>> note_objects;
     std::map<std::string, std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>>> orphan_inputs;
     for (const InputObject& obj : link.inputs.objects) {
-        if (link.options.gc_sections && !keepsNonAllocated(obj)) continue;
+        if (!keepsNonAllocated(link, obj)) continue;
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             if ((s.flags & SHF_ALLOC) || obj.sections[i].discarded) continue;

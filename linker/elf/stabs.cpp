@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "linker/elf/gc.h"
 #include "linker/elf/relocate.h"
 
 namespace elf {
@@ -253,7 +254,7 @@ void planStabs(LinkContext& link) {
     }
     for (StabInput& input : link.stabs.inputs) {
         const InputObject& obj = link.inputs.objects[size_t(input.object)];
-        input.kept = !link.options.gc_sections || keepsNonAllocated(obj);
+        input.kept = keepsNonAllocated(link, obj);
         dropDeletedEntries(link, obj, input);
         for (const uint32_t s : input.strings)
             if (s != STAB_DROPPED) input.size += STAB_SIZE;
