@@ -85,6 +85,59 @@ struct DeletedSymbols {
     }
 };
 
+// A header file's entries, N_BINCL to its N_EINCL (or where its compilation unit ends).
+struct HeaderFile {
+    uint32_t end = 0;      // the N_EINCL (or the next unit's header, or the end)
+    IncludeTotal total{0, {}};
+    int64_t invalid = -1;  // the first of its entries whose string lies past the strings
+};
+
+// Every N_BINCL's header file in one pass: each entry's characters count for the innermost
+// file open around it, as ld counts those it finds at nesting level 0 scanning ahead from the
+// N_BINCL (N_EXCL entries aside). Indexed by entry, -1 for one that is no N_BINCL.
+std::vector<HeaderFile> headerFiles(const uint8_t* data, uint32_t count, const elf::Section& strings,
+                                    std::vector<int32_t>& file_of) {
+    std::vector<HeaderFile> files;
+    file_of.assign(count, -1);
+    std::vector<uint32_t> open;
+    uint64_t string_base = 0, next_base = 0;
+    const auto close = [&](uint32_t at) {
+        files[size_t(file_of[open.back()])].end = at;
+        open.pop_back();
+    };
+    for (uint32_t j = 0; j < count; ++j) {
+        const uint8_t* sym = data + j * STAB_SIZE;
+        const uint8_t t = sym[4];
+        if (t == 0) {
+            while (!open.empty()) close(j);
+            string_base = next_base;
+            next_base += get32(sym + 8);
+        } else if (t == N_BINCL) {
+            file_of[j] = int32_t(files.size());
+            files.emplace_back();
+            open.push_back(j);
+        } else if (t == N_EINCL) {
+            if (!open.empty()) close(j);
+        } else if (t != N_EXCL && !open.empty()) {
+            HeaderFile& file = files[size_t(file_of[open.back()])];
+            std::string s;
+            if (!stabString(strings, string_base + get32(sym), s)) {
+                if (file.invalid < 0) file.invalid = j;
+                continue;
+            }
+            for (size_t c = 0; c < s.size(); ++c) {
+                file.total.chars.push_back(s[c]);
+                file.total.sum += static_cast<signed char>(s[c]);  // ld sums them as chars
+                // The file number of a type reference is left out: "(2,3)" counts as "(,3)".
+                if (s[c] == '(')
+                    while (c + 1 < s.size() && s[c + 1] >= '0' && s[c + 1] <= '9') ++c;
+            }
+        }
+    }
+    while (!open.empty()) close(count);
+    return files;
+}
+
 // ld's first pass over one input's .stab, as it loads the input: the strings, the header
 // entries after the very first dropped, a repeated header file's entries dropped.
 bool readStabs(LinkContext& link, const InputObject& obj, uint32_t section, const elf::Section& strings,
@@ -96,18 +149,19 @@ bool readStabs(LinkContext& link, const InputObject& obj, uint32_t section, cons
     input.object = obj.number;
     input.section = section;
     input.strings.assign(count, 0);
-    std::vector<bool> handled(count, false);
+    std::vector<int32_t> file_of;
+    std::vector<HeaderFile> files = headerFiles(data, count, strings, file_of);
     const bool first = link.stabs.strings_object < 0;
     bool header_left = first;
     uint64_t string_base = 0, next_base = 0;
-    auto invalid = [&](uint32_t entry) {
+    auto invalid = [&](uint64_t entry) {
         char at[16];
-        std::snprintf(at, sizeof at, "0x%x", entry * STAB_SIZE);
+        std::snprintf(at, sizeof at, "0x%x", uint32_t(entry * STAB_SIZE));
         error(obj.elf.name + "(" + stab.name + "+" + at + "): Stabs entry has invalid string index.");
         return false;
     };
     for (uint32_t k = 0; k < count; ++k) {
-        if (handled[k]) continue;
+        if (input.strings[k] == STAB_DROPPED) continue;  // a repeated header file's
         const uint8_t* sym = data + k * STAB_SIZE;
         const uint8_t type = sym[4];
         if (type == 0) {
@@ -124,56 +178,28 @@ bool readStabs(LinkContext& link, const InputObject& obj, uint32_t section, cons
         if (!stabString(strings, string_base + get32(sym), text)) return invalid(k);
         input.strings[k] = table.add(text);
         if (type != N_BINCL) continue;
-        // A header file: the characters of its own entries' strings, nested files aside.
-        IncludeTotal total{0, {}};
-        int nest = 0;
-        for (uint32_t j = k + 1; j < count; ++j) {
-            const uint8_t* inc = data + j * STAB_SIZE;
-            const uint8_t t = inc[4];
-            if (t == 0) break;
-            if (t == N_EXCL) continue;
-            if (t == N_EINCL) {
-                if (nest == 0) break;
-                --nest;
-            } else if (t == N_BINCL) {
-                ++nest;
-            } else if (nest == 0) {
-                std::string s;
-                if (!stabString(strings, string_base + get32(inc), s)) return invalid(j);
-                for (size_t c = 0; c < s.size(); ++c) {
-                    total.chars.push_back(s[c]);
-                    total.sum += static_cast<signed char>(s[c]);  // ld sums them as chars
-                    if (s[c] == '(')
-                        while (c + 1 < s.size() && s[c + 1] >= '0' && s[c + 1] <= '9') ++c;
-                }
-            }
-        }
+        HeaderFile& file = files[size_t(file_of[k])];
+        if (file.invalid >= 0) return invalid(file.invalid);
         std::vector<IncludeTotal>& seen = includes[text];
         bool repeated = false;
-        for (const IncludeTotal& t : seen) repeated = repeated || (t.sum == total.sum && t.chars == total.chars);
-        input.includes.push_back({k, {repeated ? N_EXCL : N_BINCL, uint32_t(total.sum)}});
+        for (const IncludeTotal& t : seen) repeated = repeated || (t.sum == file.total.sum && t.chars == file.total.chars);
+        input.includes.push_back({k, {repeated ? N_EXCL : N_BINCL, uint32_t(file.total.sum)}});
         if (!repeated) {
-            seen.push_back(std::move(total));
+            seen.push_back(std::move(file.total));
             continue;
         }
         // The file's own entries and its N_EINCL go; nested files stay to be looked at.
-        nest = 0;
-        for (uint32_t j = k + 1; j < count; ++j) {
+        for (uint32_t j = k + 1; j < file.end; ++j) {
             const uint8_t t = data[j * STAB_SIZE + 4];
-            if (t == N_EINCL) {
-                if (nest == 0) {
-                    input.strings[j] = STAB_DROPPED;
-                    handled[j] = true;
-                    break;
-                }
-                --nest;
-            } else if (t == N_BINCL) {
-                ++nest;
-            } else if (t != N_EXCL && nest == 0) {
+            if (t == N_BINCL) {
+                const uint32_t nested_end = files[size_t(file_of[j])].end;
+                if (nested_end >= file.end) break;  // open to the end: ld marks nothing after it
+                j = nested_end;
+            } else if (t != N_EXCL) {
                 input.strings[j] = STAB_DROPPED;
-                handled[j] = true;
             }
         }
+        if (file.end < count && data[file.end * STAB_SIZE + 4] == N_EINCL) input.strings[file.end] = STAB_DROPPED;
     }
     if (first) link.stabs.strings_object = obj.number;
     return true;
