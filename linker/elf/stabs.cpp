@@ -1,6 +1,7 @@
 // Stabs through the ELF link (see stabs.h).
 #include "linker/elf/stabs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -294,7 +295,6 @@ void addStabSections(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     stab.name = ".stab";
     stab.flags = 0;
     stab.entsize = STAB_SIZE;
-    stab.align = 4;
     const int index = int(image.sections.size());
     uint32_t total = 0;
     for (const StabInput& input : link.stabs.inputs) total += input.kept ? input.size : 0;
@@ -302,6 +302,7 @@ void addStabSections(const LinkContext& link, ElfImage& image, NonAllocatedPlace
         if (!input.kept) continue;
         const InputObject& obj = link.inputs.objects[size_t(input.object)];
         const elf::Section& s = obj.elf.sections[input.section];
+        stab.align = std::max(stab.align, s.addralign ? s.addralign : 1);
         // Relocated as read, then rewritten: the includes' types and values, the entries kept
         // with their new string indices, the header with the totals.
         std::vector<uint8_t> bytes(s.data, s.data + s.size);
