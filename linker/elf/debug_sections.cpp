@@ -1,9 +1,9 @@
 // The debugging sections of the ELF executable (see debug_sections.h).
 #include "linker/elf/debug_sections.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 
 #include "linker/elf/debug_outputs.h"
 #include "linker/elf/merge.h"
