@@ -282,14 +282,19 @@ void compressCode(LinkContext& link) {
                 link.symbols.script_symbols[g.name] = address;
             }
         }
+        CodeMoves& moves = link.code_moves;
+        for (const uint32_t w : facts.entries) moves.entries.emplace(2 * w, moved(2 * w));
         for (auto [o, i] : text_out.inputs) {
             InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
             if (in.offset < rs) continue;
+            moves.old_offsets[{o, i}] = base + in.offset;
             const uint32_t start = moved(base + in.offset) - base;
             in.size = moved(base + in.offset + in.size) - base - start;
             in.offset = start;
         }
         text_out.size = new_re;
+        moves.moved = true;
+        moves.start = rs;
         link.layout.outs[OUT_DATA].lma -= shrink;
         contents[OUT_TEXT] = std::move(new_text);
     } catch (const CompressorAbort&) {

@@ -168,7 +168,7 @@ struct MergeEntry {
 
 struct MergeGroup {
     uint32_t flags, entsize, align;
-    int out;
+    int out;  // the output section, or a debugging output's key (debugMergeKey)
     std::vector<MergeEntry> entries;
     std::unordered_map<std::string, int> lookup;
 };
@@ -243,6 +243,46 @@ struct Messages {
     int continued_errors = 0;  // counted, but the link goes on (see anyErrors)
 };
 
+// ---- stabs ----
+
+// One input's .stab as ld rewrites it (stabs.h).
+struct StabInput {
+    int object = -1;
+    uint32_t section = 0;
+    // Per entry: its string's index in the merged .stabstr, or STAB_DROPPED.
+    std::vector<uint32_t> strings;
+    // The N_BINCL entries: (entry, (the type they get, N_BINCL or N_EXCL; their value)).
+    std::vector<std::pair<uint32_t, std::pair<uint8_t, uint32_t>>> includes;
+    uint32_t read_size = 0;  // the bytes left after the first pass (the strings and header files)
+    uint32_t size = 0;       // the bytes of the entries kept
+    bool kept = false;   // in the executable (not left out by --gc-sections)
+};
+constexpr uint32_t STAB_DROPPED = 0xFFFFFFFF;
+
+struct StabsPlan {
+    std::vector<StabInput> inputs;  // in load order
+    std::unordered_map<int, size_t> input_of;  // object -> its entry in inputs
+    int strings_object = -1;        // the input ld makes its merged .stabstr in; -1: no stabs
+    std::vector<uint8_t> strings;
+    // The plan of an input section, null when it is not stabs ld merged.
+    const StabInput* find(int object, uint32_t section) const {
+        auto it = input_of.find(object);
+        return it != input_of.end() && inputs[it->second].section == section ? &inputs[it->second] : nullptr;
+    }
+};
+
+// ---- the compressed code ----
+
+// Where the Code Compressor moved the code: from `start` on, .text's addresses are no longer
+// the linked ones. What is known exactly is where each address a relocation names went, and
+// where each moved input section started before.
+struct CodeMoves {
+    bool moved = false;
+    uint32_t start = 0;
+    std::unordered_map<uint32_t, uint32_t> entries;  // old code address -> new
+    std::map<std::pair<int, int>, uint32_t> old_offsets;  // (object, section) -> its old flash address
+};
+
 // ---- the link ----
 
 // What the command line asks of the passes (link.cpp takes it from the request; see link.h).
@@ -255,6 +295,8 @@ struct LinkContext {
     Layout layout;
     Merging merge;
     LinkerStubs stubs;
+    StabsPlan stabs;
+    CodeMoves code_moves;
     mutable Messages messages;  // printed from passes that read the link only
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
 };

@@ -260,7 +260,8 @@ void writeElfImage(FILE* file, const ElfImage& image) {
     header(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     for (uint32_t i = 0; i < count; ++i) {
         const ElfImage::Section& s = image.sections[i];
-        header(shstrtab.offset(names[i]), s.type, s.flags, s.vma, offsets[i], s.size, 0, 0, s.align, s.entsize);
+        const uint32_t link = s.link >= 0 ? header_of[size_t(s.link)] : 0;
+        header(shstrtab.offset(names[i]), s.type, s.flags, s.vma, offsets[i], s.size, link, 0, s.align, s.entsize);
         if (!s.relocations.empty())
             header(shstrtab.offset(rela_names[i]), 4, 0x40 /* SHF_INFO_LINK */, 0, rela_offsets[i],
                    uint32_t(s.relocations.size()) * 12, nsec + 2, header_of[i], 4, 12);

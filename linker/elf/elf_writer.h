@@ -15,6 +15,7 @@ struct ElfImage {
         uint32_t type = 1, flags = 2, vma = 0, lma = 0, size = 0, align = 1, entsize = 0;
         std::vector<uint8_t> data;  // empty for NOBITS
         bool in_segment = true;     // false: placed as a non-allocated one (ld's output section without inputs)
+        int link = -1;              // sh_link: the image section it names (.stab its .stabstr), -1 none
         // --emit-relocs: written as .rela.<name>, its header right after this section's.
         struct Relocation {
             uint32_t offset, symbol, type, addend;  // symbol: index in .symtab (0: none)

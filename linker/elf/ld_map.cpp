@@ -114,10 +114,18 @@ const std::vector<ScriptText>& tailSections() {
     return list;
 }
 
-// Headers that are no bfd section: ld never lists them.
+// Headers that are no bfd section: ld never lists them. Of the string tables only the
+// stabs' is one.
 bool bfdSection(const Section& s) {
-    return s.type != SHT_NULL && s.type != SHT_SYMTAB && s.type != SHT_STRTAB && s.type != SHT_RELA &&
-           s.type != SHT_REL && s.type != SHT_SYMTAB_SHNDX;
+    return s.type != SHT_NULL && s.type != SHT_SYMTAB && (s.type != SHT_STRTAB || s.name == ".stabstr") &&
+           s.type != SHT_RELA && s.type != SHT_REL && s.type != SHT_SYMTAB_SHNDX;
+}
+
+// bfd's debugging sections, known by their names; -S and -s drop them.
+bool debuggingName(const std::string& name) {
+    for (const char* prefix : {".debug", ".gnu.linkonce.wi.", ".line", ".stab", ".zdebug"})
+        if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+    return false;
 }
 
 bool matchesAny(const char* patterns, const std::string& name) {
@@ -207,6 +215,7 @@ struct MapWriter {
         }
     }
 
+    bool stripsDebugging() const { return link.options.strip_debug || link.options.strip_all; }
     bool anyLive(int object) const { return keepsNonAllocated(link, link.inputs.objects[size_t(object)]); }
 
     void discarded() {
@@ -216,11 +225,22 @@ struct MapWriter {
             for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
-                const bool dropped = in.discarded || (s.flags & SHF_ALLOC ? !in.live : !anyLive(obj.number));
+                const bool dropped = in.discarded || (s.flags & SHF_ALLOC ? !in.live : !anyLive(obj.number)) ||
+                                     (stripsDebugging() && debuggingName(s.name));
                 if (!bfdSection(s) || (s.type != SHT_GROUP && !dropped)) continue;
+                // Stabs as ld's first pass left them, when it read the input; what it merged
+                // away entirely (the inputs' .stabstr, a .stab left with no entry) it keeps
+                // out of this list.
+                const StabInput* stab = link.stabs.find(obj.number, uint32_t(i));
+                if ((stab && stab->read_size == 0) || (s.name == ".stabstr" && link.stabs.input_of.count(obj.number)))
+                    continue;
                 if (!header) out += "\nDiscarded input sections\n\n";
                 header = true;
-                sectionLine(out, s.name, 0, s.size, obj.elf.name);
+                sectionLine(out, s.name, 0, stab ? stab->read_size : s.size, obj.elf.name);
+                if (stab && stab->read_size != s.size) {
+                    out.append(35, ' ');
+                    out += sizeField(s.size) + " (size before relaxing)\n";
+                }
             }
             if (obj.common_live || obj.number == link.stubs.object) continue;
             // The COMMON section --gc-sections dropped: its size as ld had allotted it.
@@ -438,6 +458,31 @@ struct MapWriter {
 
     // The non-allocated sections: each input at its alignment from 0; merged strings (.comment)
     // all in the first input, the others after them at their own size, as ld shows them.
+    // An input of the stabs or of DWARF's merged strings as ld rewrote it: its size in the
+    // output (0: left out), false for any other input.
+    bool rewrittenSize(int o, int i, uint32_t& size) const {
+        const InputObject& obj = link.inputs.objects[size_t(o)];
+        const Section& s = obj.elf.sections[size_t(i)];
+        if (obj.sections[size_t(i)].merged) {
+            size = obj.sections[size_t(i)].size;
+            return true;
+        }
+        if (link.stabs.strings_object < 0) return false;
+        if (s.name == ".stabstr") {
+            // ld's merged strings are a section it makes in the first input with stabs.
+            size = o == link.stabs.strings_object && i == firstNamed(obj, ".stabstr") ? uint32_t(link.stabs.strings.size()) : 0;
+            return true;
+        }
+        const StabInput* input = link.stabs.find(o, uint32_t(i));
+        if (input) size = input->kept ? input->size : 0;
+        return input != nullptr;
+    }
+    static int firstNamed(const InputObject& obj, const char* name) {
+        for (size_t i = 1; i < obj.elf.sections.size(); ++i)
+            if (obj.elf.sections[i].name == name) return int(i);
+        return -1;
+    }
+
     void nonAllocated(const std::string& name, const std::vector<const char*>& statements,
                       const std::vector<std::vector<std::pair<int, int>>>& placed) {
         uint32_t total = 0;
@@ -448,7 +493,9 @@ struct MapWriter {
             for (auto [o, i] : list) {
                 const Section& s = link.inputs.objects[size_t(o)].elf.sections[size_t(i)];
                 any = true;
-                if ((s.flags & (SHF_MERGE | SHF_STRINGS)) != (SHF_MERGE | SHF_STRINGS) || s.entsize != 1 || !s.data) {
+                uint32_t rewritten;
+                if (rewrittenSize(o, i, rewritten) || (s.flags & (SHF_MERGE | SHF_STRINGS)) != (SHF_MERGE | SHF_STRINGS) ||
+                    s.entsize != 1 || !s.data) {
                     merge = false;
                     continue;
                 }
@@ -469,16 +516,22 @@ struct MapWriter {
             if (k + 1 == strings.size() || strings[k + 1].compare(0, strings[k].size(), strings[k]) != 0)
                 merged += uint32_t(strings[k].size() + 1);
         // The size first, so that the header can be written before the inputs.
+        const auto outputSize = [&](int o, int i) {
+            uint32_t size = link.inputs.objects[size_t(o)].elf.sections[size_t(i)].size;
+            rewrittenSize(o, i, size);
+            return size;
+        };
         if (!merge)
             for (const auto& list : placed)
                 for (auto [o, i] : list) {
                     const Section& s = link.inputs.objects[size_t(o)].elf.sections[size_t(i)];
-                    total = alignUp(total, s.addralign ? s.addralign : 1) + s.size;
+                    const uint32_t size = outputSize(o, i);
+                    if (size) total = alignUp(total, s.addralign ? s.addralign : 1) + size;
                 }
         else
             total = merged;
         out += "\n";
-        if (any) {
+        if (any && total) {
             nameColumn(out, name);
             out += hex(0) + " " + sizeField(total) + "\n";
         } else {
@@ -498,6 +551,24 @@ struct MapWriter {
                         out += sizeField(s.size) + " (size before relaxing)\n";
                     }
                     first = false;
+                    continue;
+                }
+                uint32_t size = s.size;
+                if (rewrittenSize(o, i, size)) {
+                    // What ld left out of its stabs is not listed; merged strings that all went
+                    // to earlier inputs are, where the section ends, at their own size.
+                    if (size == 0) {
+                        if (obj.sections[size_t(i)].merged) sectionLine(out, s.name, dot, s.size, obj.elf.name);
+                        continue;
+                    }
+                    const uint32_t address = alignUp(dot, s.addralign ? s.addralign : 1);
+                    if (address > dot) fillLine(out, dot, address - dot);
+                    sectionLine(out, s.name, address, size, obj.elf.name);
+                    if (size != s.size && s.name != ".stabstr") {  // ld's own .stabstr had no size before
+                        out.append(35, ' ');
+                        out += sizeField(s.size) + " (size before relaxing)\n";
+                    }
+                    dot = address + size;
                     continue;
                 }
                 const uint32_t address = alignUp(dot, s.addralign ? s.addralign : 1);
@@ -540,7 +611,7 @@ struct MapWriter {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
                 if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
-                    !anyLive(obj.number))
+                    !anyLive(obj.number) || (stripsDebugging() && debuggingName(s.name)))
                     continue;
                 bool found = false;
                 for (size_t t = 0; t < tail.size() && !found; ++t)

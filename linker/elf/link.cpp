@@ -2,8 +2,8 @@
 // the file named for what it owns: inputs and archive members (inputs), symbol resolution
 // (resolve), the script (script), layout, orphans, symbols, string merging (merge), garbage
 // collection (gc), linker stubs (stub_section), relocation (relocate), the Code Compressor
-// (compress_adapter) and the outputs (outputs, map). This file is the order of the passes,
-// one phase each for --time-phases.
+// (compress_adapter) and the outputs (outputs, map, debug_sections, stabs). This file is the
+// order of the passes, one phase each for --time-phases.
 #include "linker/elf/link.h"
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "linker/elf/outputs.h"
 #include "linker/elf/region_usage.h"
 #include "linker/elf/relocate.h"
+#include "linker/elf/stabs.h"
 #include "linker/elf/stub_section.h"
 #include "linker/elf/symbols.h"
 #include "linker/elf/target.h"
@@ -115,6 +116,10 @@ int runElfLink(const ElfLinkRequest& request) {
     elf::mergeSections(link);
     beginPhase("layout");
     if (!elf::layOut(link)) return 1;
+    // Which inputs' debugging sections ld keeps is known once the commons are allotted.
+    elf::mergeDebugStrings(link);
+    elf::planStabs(link);
+    if (elf::anyErrors(link)) return 1;
     elf::checkRegions(link);
     // ld goes on to relocate a link that does not fit; bkwlink's own line stops at its layout.
     if (!request.ld_mode && elf::anyErrors(link)) return 1;

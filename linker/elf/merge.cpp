@@ -4,32 +4,42 @@
 #include <algorithm>
 #include <cstring>
 
+#include "linker/elf/debug_outputs.h"
+
 namespace elf {
 
-void mergeSections(LinkContext& link) {
+namespace {
+
+// The sections of one kind merged: allocated ones by output section, or DWARF's strings by
+// debugging output.
+void merge(LinkContext& link, bool debugging) {
     auto& objects = link.inputs.objects;
+    const size_t first_group = link.merge.groups.size();
     for (size_t o = 0; o < objects.size(); ++o) {
         InputObject& obj = objects[o];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             InputSection& in = obj.sections[i];
-            in.size = s.size;
-            if (in.out < 0 || !in.live || in.discarded || !(s.flags & SHF_MERGE) || s.type != SHT_PROGBITS) continue;
+            if (!debugging) in.size = s.size;
+            const int key = debugging ? debugMergeKey(link, obj, i) : in.out;
+            if ((debugging ? key == NO_MERGE_KEY : key < 0 || !in.live) || in.discarded || !(s.flags & SHF_MERGE) ||
+                s.type != SHT_PROGBITS)
+                continue;
             if (s.entsize == 0 || s.size == 0 || s.size % s.entsize != 0) continue;
             const bool strings = (s.flags & SHF_STRINGS) != 0;
             if (strings && (s.entsize != 1 || s.data[s.size - 1] != 0)) continue;
             if (s.addralign > s.entsize) continue;
             int group = -1;
-            for (size_t g = 0; g < link.merge.groups.size(); ++g) {
+            for (size_t g = first_group; g < link.merge.groups.size(); ++g) {
                 const MergeGroup& mg = link.merge.groups[g];
                 if (mg.flags == (s.flags & (SHF_MERGE | SHF_STRINGS)) && mg.entsize == s.entsize &&
-                    mg.align == s.addralign && mg.out == in.out) {
+                    mg.align == s.addralign && mg.out == key) {
                     group = int(g);
                     break;
                 }
             }
             if (group < 0) {
-                link.merge.groups.push_back(MergeGroup{s.flags & (SHF_MERGE | SHF_STRINGS), s.entsize, s.addralign, in.out, {}, {}});
+                link.merge.groups.push_back(MergeGroup{s.flags & (SHF_MERGE | SHF_STRINGS), s.entsize, s.addralign, key, {}, {}});
                 group = int(link.merge.groups.size() - 1);
             }
             MergeGroup& mg = link.merge.groups[size_t(group)];
@@ -57,7 +67,8 @@ void mergeSections(LinkContext& link) {
             }
         }
     }
-    for (MergeGroup& mg : link.merge.groups) {
+    for (size_t g = first_group; g < link.merge.groups.size(); ++g) {
+        MergeGroup& mg = link.merge.groups[g];
         if (mg.flags & SHF_STRINGS) {
             // Suffix merging as ld's merge_strings: sort by reversed text, fold each string
             // into the next longer one that ends with it.
@@ -123,6 +134,12 @@ void mergeSections(LinkContext& link) {
         }
     }
 }
+
+}  // namespace
+
+void mergeSections(LinkContext& link) { merge(link, false); }
+
+void mergeDebugStrings(LinkContext& link) { merge(link, true); }
 
 uint32_t mergedOffset(const LinkContext& link, int object, int section, uint32_t offset, int& new_object,
                       int& new_section) {

@@ -8,11 +8,15 @@
 
 #include "linker/common/intel_hex.h"
 #include "linker/common/memory_usage.h"
+#include "linker/elf/debug_sections.h"
 #include "linker/elf/diagnostics.h"
 #include "linker/elf/elf_writer.h"
+#include "linker/elf/gc.h"
 #include "linker/elf/layout.h"
+#include "linker/elf/merge.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/resolve.h"
+#include "linker/elf/stabs.h"
 #include "linker/elf/stubs.h"
 #include "linker/elf/symbols.h"
 #include "linker/elf/target.h"
@@ -62,44 +66,6 @@ std::vector<int> sectionList(const LinkContext& link) {
     return list;
 }
 
-// The output sections of the default script after .comment that take the debugging sections,
-// in its order, with the input names each takes.
-struct DebugOutput {
-    const char* name;
-    const char* also[3];
-};
-const DebugOutput debug_outputs[] = {
-    {".debug", {}}, {".line", {}}, {".debug_srcinfo", {}}, {".debug_sfnames", {}}, {".debug_aranges", {}},
-    {".debug_pubnames", {}}, {".debug_info", {".gnu.linkonce.wi.*"}}, {".debug_abbrev", {}},
-    {".debug_line", {".debug_line.*", ".debug_line_end"}}, {".debug_frame", {}}, {".debug_str", {}},
-    {".debug_loc", {}}, {".debug_macinfo", {}}, {".debug_weaknames", {}}, {".debug_funcnames", {}},
-    {".debug_typenames", {}}, {".debug_varnames", {}}, {".debug_pubtypes", {}}, {".debug_ranges", {}},
-    {".debug_macro", {}},
-};
-
-// The debug output an input section goes to, -1 for none.
-int debugOutput(const std::string& name) {
-    auto matches = [&](const char* pattern) {
-        const size_t n = std::strlen(pattern);
-        return pattern[n - 1] == '*' ? name.compare(0, n - 1, pattern, n - 1) == 0 : name == pattern;
-    };
-    for (size_t k = 0; k < std::size(debug_outputs); ++k) {
-        if (matches(debug_outputs[k].name)) return int(k);
-        for (const char* also : debug_outputs[k].also)
-            if (also && matches(also)) return int(k);
-    }
-    return -1;
-}
-
-// Under --gc-sections ld keeps an input's non-allocated sections only where it keeps some
-// allocated one of it.
-bool keepsNonAllocated(const InputObject& obj) {
-    if (obj.common_live && !obj.commons.empty()) return true;
-    for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i)
-        if ((obj.elf.sections[i].flags & SHF_ALLOC) && obj.sections[i].live && !obj.sections[i].discarded) return true;
-    return false;
-}
-
 // ld's output section flags: those of every input the script sent there, kept or not.
 uint32_t outputFlags(const LinkContext& link, size_t os) {
     const OutputSection& out = link.layout.outs[os];
@@ -137,20 +103,11 @@ uint32_t keptMergeFlags(const LinkContext& link, size_t os, uint32_t& entsize) {
     return merge;
 }
 
-// Where the non-allocated input sections went: (object, section) -> image section and offset.
-struct NonAllocatedPlacement {
-    std::map<std::pair<int, uint32_t>, std::pair<int, uint32_t>> at;
-    std::vector<std::pair<int, uint32_t>> debug_inputs;  // to relocate, in placing order
-    std::map<int, std::vector<int>> objects;  // image section -> the objects with an input in it, in order
-};
-
-// The non-allocated sections ld writes after the others: .comment (the inputs' strings, each
-// once), the orphans it places after it (the start-up object's device information note, the
-// assembler's .avr.prop), then
-// the debugging sections in the script's order, each input at its alignment. Stabs are left
-// out (ld rewrites them); -S and -s leave out every debugging section.
+// The non-allocated sections ld writes after the others: the stabs, .comment (the inputs'
+// strings, each once), the orphans it places after it (the start-up object's device
+// information note, the assembler's .avr.prop), then the DWARF sections (debug_sections.h).
 void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
-    const bool strip_debug = link.options.strip_debug || link.options.strip_all;
+    addStabSections(link, image, placement);
     ElfImage::Section comment;
     comment.name = ".comment";
     comment.flags = SHF_MERGE | SHF_STRINGS;
@@ -161,9 +118,8 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     std::vector<int> comment_objects;
     std::map<std::string, std::vector<int>> note_objects;
     std::map<std::string, std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>>> orphan_inputs;
-    std::vector<std::vector<std::pair<int, uint32_t>>> debug_members(std::size(debug_outputs));
     for (const InputObject& obj : link.inputs.objects) {
-        if (link.options.gc_sections && !keepsNonAllocated(obj)) continue;
+        if (!keepsNonAllocated(link, obj)) continue;
         for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             if ((s.flags & SHF_ALLOC) || obj.sections[i].discarded) continue;
@@ -203,9 +159,6 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
                 while (note.data.size() % (s.addralign ? s.addralign : 1)) note.data.push_back(0);
                 orphan_inputs[s.name].push_back({obj.number, {uint32_t(i), uint32_t(note.data.size())}});
                 note.data.insert(note.data.end(), s.data, s.data + s.size);
-            } else if (s.type == SHT_PROGBITS && !strip_debug) {
-                const int k = debugOutput(s.name);
-                if (k >= 0) debug_members[size_t(k)].emplace_back(obj.number, uint32_t(i));
             }
         }
     }
@@ -220,75 +173,12 @@ void addNonAllocated(const LinkContext& link, ElfImage& image, NonAllocatedPlace
         placement.objects[index] = std::move(note_objects[name]);
         for (const auto& [o, where] : orphan_inputs[name]) {
             placement.at[{o, where.first}] = {index, where.second};
-            placement.debug_inputs.emplace_back(o, where.first);
+            placement.relocated.emplace_back(o, where.first);
         }
         note.size = uint32_t(note.data.size());
         image.sections.push_back(std::move(note));
     }
-    for (size_t k = 0; k < std::size(debug_outputs); ++k) {
-        if (debug_members[k].empty()) continue;
-        ElfImage::Section out;
-        out.name = debug_outputs[k].name;
-        out.flags = 0;
-        const int index = int(image.sections.size());
-        for (const auto& [o, i] : debug_members[k]) {
-            const elf::Section& s = link.inputs.objects[size_t(o)].elf.sections[i];
-            const uint32_t align = s.addralign ? s.addralign : 1;
-            out.align = std::max(out.align, align);
-            while (out.data.size() % align) out.data.push_back(0);
-            placement.at[{o, i}] = {index, uint32_t(out.data.size())};
-            placement.debug_inputs.emplace_back(o, i);
-            placement.objects[index].push_back(o);
-            out.data.insert(out.data.end(), s.data, s.data + s.size);
-        }
-        out.size = uint32_t(out.data.size());
-        image.sections.push_back(std::move(out));
-    }
-}
-
-// The relocations of the debugging sections and the orphans (against their own sections, and addresses in code): a
-// symbol of a section that is not in the output clears the field, as ld does.
-void relocateNonAllocated(const LinkContext& link, ElfImage& image, const NonAllocatedPlacement& placement) {
-    for (const auto& [o, i] : placement.debug_inputs) {
-        const InputObject& obj = link.inputs.objects[size_t(o)];
-        if (i >= obj.elf.relocations.size()) continue;
-        const auto [index, base] = placement.at.at({o, i});
-        std::vector<uint8_t>& data = image.sections[size_t(index)].data;
-        const uint32_t size = obj.elf.sections[i].size;
-        for (const Rela& rel : obj.elf.relocations[i]) {
-            const uint32_t width = relocWidth(rel.type);
-            if (rel.type == R_AVR_NONE || rel.type >= R_AVR_MAX || rel.offset > size || size - rel.offset < width ||
-                rel.symbol >= obj.elf.symbols.size())
-                continue;
-            if (rel.type == R_AVR_DIFF8 || rel.type == R_AVR_DIFF16 || rel.type == R_AVR_DIFF32) continue;
-            uint8_t* p = data.data() + base + rel.offset;
-            const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
-            uint32_t value = 0;
-            bool known;
-            const bool local = rel.symbol < obj.elf.first_global || obj.globals[rel.symbol] < 0;
-            auto here = placement.at.end();
-            if (local && sym.shndx != SHN_UNDEF && sym.shndx < SHN_LORESERVE) here = placement.at.find({o, sym.shndx});
-            if (here != placement.at.end()) {
-                value = here->second.second + sym.value + uint32_t(rel.addend);
-                known = true;
-            } else {
-                bool undefined_weak = false;
-                known = symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
-                if (known && !local) {
-                    const Global& g = link.symbols.globals[size_t(obj.globals[rel.symbol])];
-                    if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE) {
-                        const InputSection& in = link.inputs.objects[size_t(g.object)].sections[g.shndx];
-                        known = in.live && !in.discarded && in.out >= 0;
-                    }
-                }
-            }
-            if (!known) {
-                std::memset(p, 0, width);
-                continue;
-            }
-            applyRelocation(link, obj, int(i), rel, p, base + rel.offset, value);
-        }
-    }
+    addDwarfSections(link, image, placement);
 }
 
 // Where ld moves a symbol of a section it removed (empty, not .text or .data): as bfd's
@@ -509,8 +399,27 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
             }
             ElfImage::Section& out = image.sections[size_t(target)];
             if (out.type == SHT_NOBITS) continue;  // ld has no contents to relocate there
+            // Stabs: each entry where it went; one ld dropped gives an empty relocation at the
+            // place of the one before (ld keeps them in offset order so).
+            const StabInput* stab = link.stabs.find(obj.number, i);
+            std::vector<uint32_t> stab_offsets;
+            if (stab)
+                for (uint32_t k = 0, kept = 0; k < stab->strings.size(); ++k) {
+                    stab_offsets.push_back(stab->strings[k] == STAB_DROPPED ? STAB_DROPPED : kept);
+                    if (stab->strings[k] != STAB_DROPPED) kept += 12;
+                }
+            uint32_t last_offset = out.vma + base;
             for (const Rela& rel : relocations) {
                 ElfImage::Section::Relocation entry{out.vma + base + rel.offset, 0, rel.type, uint32_t(rel.addend)};
+                if (stab) {
+                    const uint32_t moved = rel.offset / 12 < stab_offsets.size() ? stab_offsets[rel.offset / 12] : STAB_DROPPED;
+                    if (moved == STAB_DROPPED) {
+                        image.sections[size_t(target)].relocations.push_back({last_offset, 0, 0, 0});
+                        continue;
+                    }
+                    entry.offset = out.vma + base + moved + rel.offset % 12;
+                    last_offset = entry.offset;
+                }
                 if (rel.symbol >= obj.elf.symbols.size()) {
                     refuseEmitRelocs(link, obj, s.name, "a relocation names no symbol of its file");
                     break;  // once per section
@@ -527,6 +436,7 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
                         uint32_t at;
                         kept = placed(link.inputs.objects[size_t(g.object)], g.shndx, index, at);
                     }
+                    if (g.state == COMMON) kept = liveCommon(link, g);
                     if (!kept) {
                         entry = {entry.offset, 0, 0, 0};
                     } else if (auto it = global_index.find(g.name); it != global_index.end()) {
@@ -558,8 +468,14 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
                     } else if (sym.type() == STT_SECTION) {
                         uint32_t value = 0;
                         bool undefined_weak = false;
-                        if (placement.at.count({obj.number, sym.shndx})) value = at + sym.value + uint32_t(rel.addend);
-                        else symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
+                        if (placement.at.count({obj.number, sym.shndx})) {
+                            // Through the merge of DWARF's strings, where the piece went.
+                            int no = obj.number, ns = sym.shndx;
+                            const uint32_t off = mergedOffset(link, obj.number, sym.shndx, sym.value + uint32_t(rel.addend), no, ns);
+                            value = placement.at.at({no, uint32_t(ns)}).second + off;
+                        } else {
+                            symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
+                        }
                         entry.symbol = uint32_t(index + 1);
                         entry.addend = value - image.sections[size_t(index)].vma;
                     } else {
@@ -579,8 +495,7 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
 }
 
 // -q as ld does it only where the rules above are ld's: not without a symbol table (ld's -s
-// keeps relocations naming symbols it does not write), not with stabs (which ld rewrites)
-// nor with DWARF's mergeable strings (which ld merges and this link does not).
+// keeps relocations naming symbols it does not write), not with stabs ld did not merge.
 bool emitRelocsRefused(const LinkContext& link) {
     if (link.options.strip_all) {
         emitRelocsUnsupported(link, "not supported together with -s (--strip-all)");
@@ -593,10 +508,9 @@ bool emitRelocsRefused(const LinkContext& link) {
                 const elf::Section& s = obj.elf.sections[i];
                 if (obj.sections[i].discarded || (s.flags & SHF_ALLOC)) continue;
                 const char* why = nullptr;
-                if (s.name.compare(0, 5, ".stab") == 0 && i < obj.elf.relocations.size() && !obj.elf.relocations[i].empty())
+                if (s.name.compare(0, 5, ".stab") == 0 && i < obj.elf.relocations.size() && !obj.elf.relocations[i].empty() &&
+                    !link.stabs.find(obj.number, uint32_t(i)))
                     why = "relocations in stabs debugging sections";
-                else if ((s.flags & SHF_MERGE) && debugOutput(s.name) >= 0)
-                    why = "merged debugging strings (DWARF's .debug_str)";
                 if (!why) continue;
                 refuseEmitRelocs(link, obj, s.name, why);
                 refused = true;
@@ -616,6 +530,7 @@ void writeElf(const LinkContext& link) {
     image.entry = link.layout.entry;
     image.symbol_table = !link.options.strip_all;
     if (link.options.emit_relocs && emitRelocsRefused(link)) return;
+    noteDebuggingDropped(link);
     const std::vector<int> list = sectionList(link);
     std::vector<int> image_index(outs.size(), -1);
     for (const int os : list) {
@@ -686,6 +601,13 @@ void writeElf(const LinkContext& link) {
                     if ((obj.elf.sections[sym.shndx].flags & SHF_MERGE) && localLabel(sym.name)) continue;
                     bool undefined_weak = false;
                     if (!symbolAddress(link, obj, i, 0, s.value, undefined_weak)) continue;
+                    // In code the compressor moved: where the address went, if it is known.
+                    if (auto moved = link.code_moves.old_offsets.find({obj.number, int(sym.shndx)});
+                        moved != link.code_moves.old_offsets.end()) {
+                        auto to = link.code_moves.entries.find(moved->second + sym.value);
+                        if (to == link.code_moves.entries.end()) continue;
+                        s.value = to->second;
+                    }
                     s.section = image_index[size_t(in.out)];
                 }
                 if (s.type == STT_FILE) {

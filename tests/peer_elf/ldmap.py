@@ -37,6 +37,13 @@ CASES = [
     ("cxxcore", CORE, ["serial.cpp", "timer.cpp", "uart.c"], [], ["atmega328p"], True),
     ("tinycore", [os.path.join(P, "shapes", "tinycore.c")], [], [], ["attiny10"], False),
 ]
+# With debugging information: stabs (ld's sizes after merging them, its own .stabstr) and DWARF
+# (the merged .debug_str), plain and with --gc-sections, and stripped by -S (the debugging
+# inputs discarded); name, sources, libraries, compiler flag, -S.
+DEBUG_CASES = [
+    ("cprog-stabs", CFILES, ["-lm"], "-g", False), ("cxx-stabs", CXX, [], "-g", False),
+    ("cprog-dwarf", CFILES, ["-lm"], "-gdwarf-4", False), ("cprog-stabs-S", CFILES, ["-lm"], "-g", True),
+]
 
 
 def normal(path_text):
@@ -49,10 +56,10 @@ def normal(path_text):
     return lines
 
 
-def one(linker, work, name, sources, members, libs, mcu, gc):
+def one(linker, work, name, sources, members, libs, mcu, gc, extra=(), strip=False):
     d = os.path.join(work, "%s-%s%s" % (name, mcu, "-gc" if gc else ""))
     os.makedirs(d)
-    cflags = ["-mmcu=" + mcu, "-Os", "-I" + C] + (["-ffunction-sections", "-fdata-sections"] if gc else [])
+    cflags = ["-mmcu=" + mcu, "-Os", "-I" + C] + (["-ffunction-sections", "-fdata-sections"] if gc else []) + list(extra)
     objects, archived = [], []
     for src in sources:
         obj = os.path.splitext(os.path.basename(src))[0] + ".o"
@@ -64,9 +71,10 @@ def one(linker, work, name, sources, members, libs, mcu, gc):
         inputs += ["-L.", "-lpeer"]
     inputs += libs
     gcflag = ["--gc-sections"] if gc else []
-    peer.run(["avr-gcc", "-mmcu=" + mcu] + ["-Wl," + f for f in gcflag] + ["-o", "ref.elf"] + inputs
+    peer.run(["avr-gcc", "-mmcu=" + mcu] + ["-Wl," + f for f in gcflag + ["-S"] * strip] + ["-o", "ref.elf"] + inputs
              + ["-Wl,-Map=ref.map,--cref"], d)
-    peer.run([linker, "--mcu=" + mcu, "-o", "out", "--Map=out.ld.map", "--cref"] + gcflag + inputs, d)
+    peer.run([linker, "--mcu=" + mcu, "-o", "out", "--Map=out.ld.map", "--cref"] + gcflag + ["--strip-debug"] * strip
+             + inputs, d)
     with open(os.path.join(d, "ref.map")) as f:
         ref = normal(f.read())
     with open(os.path.join(d, "out.ld.map")) as f:
@@ -91,10 +99,12 @@ def main():
     work = tempfile.mkdtemp(prefix="peer_ldmap")
     failures, count = [], 0
     try:
-        for name, sources, members, libs, mcus, gc in CASES:
+        cases = CASES + [(name, sources, [], libs, ["atmega328p"], gc, [flag], strip)
+                         for name, sources, libs, flag, strip in DEBUG_CASES for gc in (False, True)]
+        for name, sources, members, libs, mcus, gc, *extra in cases:
             for mcu in mcus:
                 count += 1
-                problem = one(linker, work, name, sources, members, libs, mcu, gc)
+                problem = one(linker, work, name, sources, members, libs, mcu, gc, *extra)
                 if problem:
                     failures.append(problem)
                     print(problem)

@@ -2,8 +2,9 @@
 """ELF peer test: programs compiled with Debian's gcc-avr, linked by bkwlink (--mcu) and by
 avr-gcc (GNU ld with its default script); the flash and EEPROM images and the values of the
 global symbols must be identical, the --elf executable must be ld's byte for byte (with the
-same avr-size and avr-nm output; for the -g program its -s and -S forms; with -q, ld's .rela
-sections too, which bkwlink refuses for the -g program's stabs), and where the
+same avr-size and avr-nm output and, for the programs with stabs (-g) or DWARF (-gdwarf-2,
+-gdwarf-4), the same decoded line tables and -s and -S forms; with -q, ld's .rela sections
+too), and where the
 simulator front end is built the images must print the same. Exits 77 (skip) without avr-gcc.
 
 Programs: programs/cprog (printf, qsort with function pointers, libm and libgcc floating point,
@@ -71,6 +72,16 @@ def programs(have_csmith, work):
     # -s and -S (--strip-all, --strip-debug) must give ld's executable.
     progs.append(dict(name="cprog-debug", sources=cfiles, libs=["-lm"], sim=False, cflags=["-g"], strip=True,
                       mcus=MCUS + ["atmega2560"]))
+    # DWARF as LUFA builds it, with its relocations (R_AVR_32, the DIFFs of line tables and
+    # frames) and merged .debug_str; the line tables must decode as ld's do. C++ for COMDAT
+    # groups ld drops, -mrelax for the relocations the assembler keeps for relaxing.
+    progs.append(dict(name="cprog-dwarf2", sources=cfiles, libs=["-lm"], sim=False, cflags=["-gdwarf-2"], strip=True))
+    progs.append(dict(name="cprog-dwarf4", sources=cfiles, libs=["-lm"], sim=False, cflags=["-gdwarf-4", "-mrelax"],
+                      mcus=["atmega328p"]))
+    progs.append(dict(name="cxx-dwarf4", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
+                      libs=[], sim=False, cflags=["-gdwarf-4"], mcus=["atmega328p"]))
+    progs.append(dict(name="cxx-stabs", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
+                      libs=[], sim=False, cflags=["-g"], mcus=["atmega328p"]))
     progs.append(dict(name="cprog-archive", sources=cfiles, archive=["other.c", "uart.c"],
                       libs=["-lm"], sim=True))
     progs.append(dict(name="cprog-noindex", sources=cfiles, archive=["other.c", "uart.c"],
@@ -87,6 +98,11 @@ def programs(have_csmith, work):
                       + [os.path.join(c, "uart.c")], libs=[], sim=True, mcus=MCUS + ["atmega2560"]))
     progs.append(dict(name="cxx", sources=[os.path.join(cxx, f) for f in ("main.cpp", "other.cpp", "uartc.c")],
                       libs=[], sim=True, mcus=MCUS + ["atmega2560"]))
+    # --gc-sections keeps an object's debugging information for its common symbols alone.
+    for name, flag in (("commons-stabs", "-g"), ("commons-dwarf4", "-gdwarf-4")):
+        progs.append(dict(name=name, libs=[],
+                          sources=[os.path.join(cm, f) for f in ("main.c", "a.c", "b.c", "kept.c", "dropped.c")]
+                          + [os.path.join(c, "uart.c")], sim=False, cflags=[flag], mcus=["atmega328p"]))
     # The shapes also as -O3 code with call prologues and switches without jump tables.
     progs += [dict(p, opts=["-Os", "-O3 -mcall-prologues -fno-jump-tables"]) for p in shape_programs()]
     ar = os.path.join(HERE, "programs", "archrules")
@@ -265,21 +281,22 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
     extra = [s for s in out_syms if s not in ref_names]
     if extra:
         problems.append("symbols ld does not have: " + ", ".join(extra[:8]))
-    # The executable itself must be ld's, byte for byte (debugging sections of -g objects aside),
-    # and so what avr-size and avr-nm say of it.
-    if "-g" not in prog.get("cflags", []):
-        with open(os.path.join(d, "ref.elf"), "rb") as f, open(os.path.join(d, "out.elf"), "rb") as g:
-            ref_bytes, out_bytes = f.read(), g.read()
-        if ref_bytes != out_bytes:
-            at = next((k for k in range(min(len(ref_bytes), len(out_bytes))) if ref_bytes[k] != out_bytes[k]),
-                      min(len(ref_bytes), len(out_bytes)))
-            problems.append("out.elf is not ld's executable (%d vs %d bytes, first difference at %#x)" % (
-                len(ref_bytes), len(out_bytes), at))
-        for tool in (["avr-size", "-A"], ["avr-size"], ["avr-nm"], ["avr-nm", "-a", "-n", "-S"]):
-            ref_text = run(tool + ["ref.elf"], d).stdout.replace("ref.elf", "ELF")
-            out_text = run(tool + ["out.elf"], d).stdout.replace("out.elf", "ELF")
-            if ref_text != out_text:
-                problems.append("%s differs" % " ".join(tool))
+    # The executable itself must be ld's, byte for byte, and so what avr-size and avr-nm say of
+    # it and how avr-objdump decodes its line tables.
+    debug = any(f.startswith("-g") for f in prog.get("cflags", []))
+    with open(os.path.join(d, "ref.elf"), "rb") as f, open(os.path.join(d, "out.elf"), "rb") as g:
+        ref_bytes, out_bytes = f.read(), g.read()
+    if ref_bytes != out_bytes:
+        at = next((k for k in range(min(len(ref_bytes), len(out_bytes))) if ref_bytes[k] != out_bytes[k]),
+                  min(len(ref_bytes), len(out_bytes)))
+        problems.append("out.elf is not ld's executable (%d vs %d bytes, first difference at %#x)" % (
+            len(ref_bytes), len(out_bytes), at))
+    for tool in (["avr-size", "-A"], ["avr-size"], ["avr-nm"], ["avr-nm", "-a", "-n", "-S"]) + \
+            ((["avr-objdump", "--dwarf=decodedline"],) if debug else ()):
+        ref_text = run(tool + ["ref.elf"], d).stdout.replace("ref.elf", "ELF")
+        out_text = run(tool + ["out.elf"], d).stdout.replace("out.elf", "ELF")
+        if ref_text != out_text:
+            problems.append("%s differs" % " ".join(tool))
     for ld_flag, our_flag in (("-s", "--strip-all"), ("-S", "--strip-debug")) if prog.get("strip") else ():
         run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-Wl," + ld_flag, "-o", "ref-strip.elf"] + inputs, d)
         run(ours[:4] + ["out-strip", our_flag] + ours[5:], d)
@@ -291,10 +308,7 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
         # for debugging information this link does not write as ld does.
         run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-Wl,-q", "-o", "ref-q.elf"] + inputs, d)
         p = run(ours[:4] + ["out-q", "--emit-relocs"] + ours[5:], d, check=False, timeout=60)
-        if "-g" in prog.get("cflags", []):
-            if p.returncode == 0 or "--emit-relocs" not in p.stderr:
-                problems.append("--emit-relocs with stabs is not refused")
-        elif p.returncode != 0:
+        if p.returncode != 0:
             problems.append("--emit-relocs failed: " + p.stderr.strip())
         else:
             with open(os.path.join(d, "ref-q.elf"), "rb") as f, open(os.path.join(d, "out-q.elf"), "rb") as g:

@@ -19,8 +19,6 @@ import arduino  # noqa: E402  (its core recipes and build steps)
 
 TOOLS = ("avr-gcc", "avr-g++", "avr-size", "avr-objcopy", "avr-objdump", "make")
 TEMP_OBJECT = re.compile(r"/tmp/cc[A-Za-z0-9]{6}\.o")
-# What the stabs difference covers (see report_stabs): ld merges the .stab sections.
-STAB_SECTIONS = (".stab", ".stabstr")
 
 
 class Results:
@@ -63,27 +61,13 @@ def temp_names(text):
     return TEMP_OBJECT.sub(lambda m: names.setdefault(m.group(0), "<temp%d.o>" % len(names)), text)
 
 
-def map_lines(path, drop_stabs=False):
+def map_lines(path):
     with open(path) as f:
-        lines = [line for line in temp_names(f.read()).splitlines() if not line.startswith("OUTPUT(")]
-    if not drop_stabs:
-        return lines
-    kept, after_stab = [], False
-    for line in lines:
-        if ".stab" in line or (after_stab and line.strip().endswith("(size before relaxing)")):
-            after_stab = ".stab" in line
-            continue
-        after_stab = False
-        kept.append(line)
-    return kept
+        return [line for line in temp_names(f.read()).splitlines() if not line.startswith("OUTPUT(")]
 
 
-def size_output(elf, cwd, flags, drop_stabs=False):
-    lines = run(["avr-size"] + flags + [elf], cwd).stdout.replace(elf, "ELF").splitlines()
-    if drop_stabs:
-        lines = [line for line in lines if line.split()[:1] not in ([s] for s in STAB_SECTIONS)
-                 and not line.startswith("Total")]
-    return lines
+def size_output(elf, cwd, flags):
+    return run(["avr-size"] + flags + [elf], cwd).stdout.replace(elf, "ELF").splitlines()
 
 
 def first_difference(a, b):
@@ -169,14 +153,6 @@ def errors_project(res, root, bindir):
             res.differ("errors", elf + " left", "bkwlink %s, ld %s" % tuple("yes" if e else "no" for e in left))
 
 
-def section_dumps(elf, cwd):
-    # Every section's contents but the stabs', by name.
-    names = [line.split()[1] for line in run(["avr-objdump", "-h", elf], cwd).stdout.splitlines()
-             if re.match(r"\s+\d+ ", line)]
-    flags = [f for n in names if n not in STAB_SECTIONS for f in ("-j", n)]
-    return run(["avr-objdump", "-s"] + flags + [elf], cwd).stdout.replace(elf, "ELF")
-
-
 def arduino_project(res, root, bindir, jobs):
     if not os.path.isfile(os.path.join(arduino.ARDUINO, "platform.txt")):
         res.known("arduino", "skipped", "no arduino-core-avr (" + arduino.ARDUINO + ")")
@@ -189,32 +165,8 @@ def arduino_project(res, root, bindir, jobs):
     inputs = ["sketch.cpp.o", "core.a", "-L.", "-lm"]
     for side, flag in (("bkwlink", ["-B%s/" % bindir]), ("ld", [])):
         run(link + flag + inputs + ["-o", side + ".elf", "-Wl,-Map=%s.map,--cref" % side], work)
-    ours, theirs = (work, "bkwlink.elf"), (work, "ld.elf")
-    has_stabs = ".stab " in run(["avr-objdump", "-h", "ld.elf"], work).stdout
-    if not has_stabs:
-        compare_link(res, "arduino", ours, theirs, "bkwlink.map", "ld.map")
-        return
-    # platform.txt's -g makes stabs, which ld merges and bkwlink does not: the rest must agree.
-    why = "stabs: ld merges the .stab sections (repeated include files as N_EXCL, one .stabstr); " \
-          "bkwlink's executable has no .stab or .stabstr"
-    same = section_dumps("bkwlink.elf", work) == section_dumps("ld.elf", work)
-    (res.known if same else res.differ)("arduino", "executable", why + (", all other sections identical" if same
-                                                                           else "; other sections differ too"))
-    x, y = map_lines(os.path.join(work, "bkwlink.map"), True), map_lines(os.path.join(work, "ld.map"), True)
-    if x == y:
-        res.known("arduino", "map", "the stab lines; the other %d lines identical" % len(x))
-    else:
-        res.differ("arduino", "map without its stab lines", first_difference(x, y))
-    x, y = size_output("bkwlink.elf", work, []), size_output("ld.elf", work, [])
-    if x == y:
-        res.ok("arduino", "avr-size identical")
-    else:
-        res.differ("arduino", "avr-size", first_difference(x, y))
-    x, y = size_output("bkwlink.elf", work, ["-A"], True), size_output("ld.elf", work, ["-A"], True)
-    if x == y:
-        res.known("arduino", "avr-size -A", "the .stab, .stabstr and Total rows; the other rows identical")
-    else:
-        res.differ("arduino", "avr-size -A without the stabs", first_difference(x, y))
+    # platform.txt's -g: the executables carry the stabs ld merged.
+    compare_link(res, "arduino", (work, "bkwlink.elf"), (work, "ld.elf"), "bkwlink.map", "ld.map")
 
 
 def main():

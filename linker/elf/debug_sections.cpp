@@ -1,0 +1,149 @@
+// The debugging sections of the ELF executable (see debug_sections.h).
+#include "linker/elf/debug_sections.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "linker/elf/debug_outputs.h"
+#include "linker/elf/merge.h"
+#include "linker/elf/relocate.h"
+#include "linker/elf/symbols.h"
+
+namespace elf {
+
+namespace {
+
+// What makes a relocation of a debugging input impossible to apply; null when it can be.
+const char* badRelocation(const InputObject& obj, size_t i, const Rela& rel) {
+    if (rel.type >= R_AVR_MAX) return "an unknown relocation type";
+    if (rel.symbol >= obj.elf.symbols.size()) return "a relocation names no symbol of its file";
+    const uint32_t size = obj.elf.sections[i].size, width = relocWidth(rel.type);
+    if (rel.offset > size || size - rel.offset < width) return "a relocation extends past the section's end";
+    return nullptr;
+}
+
+}  // namespace
+
+bool writesDebugging(const LinkContext& link) {
+    return !link.options.strip_all && !link.options.strip_debug && !link.code_moves.moved;
+}
+
+void noteDebuggingDropped(const LinkContext& link) {
+    if (link.options.strip_all || link.options.strip_debug || !link.code_moves.moved) return;
+    bool any = link.stabs.strings_object >= 0;
+    for (const InputObject& obj : link.inputs.objects)
+        for (size_t i = 1; i < obj.elf.sections.size() && !any; ++i) any = writtenDwarfInput(link, obj, i);
+    if (any)
+        std::fprintf(stderr, "Debugging information left out of the executable: the Code Compressor moved the "
+                             "code it describes.\n");
+}
+
+void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
+    if (!writesDebugging(link)) return;
+    std::vector<std::vector<std::pair<int, uint32_t>>> members(debugOutputCount());
+    for (const InputObject& obj : link.inputs.objects)
+        for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+            if (!writtenDwarfInput(link, obj, i)) continue;
+            // Fields that cannot be relocated would leave addresses that mean nothing: the
+            // executable goes without DWARF rather than with a wrong part of it.
+            if (i < obj.elf.relocations.size())
+                for (const Rela& rel : obj.elf.relocations[i])
+                    if (const char* why = badRelocation(obj, i, rel)) {
+                        char at[16];
+                        std::snprintf(at, sizeof at, "0x%x", rel.offset);
+                        std::fprintf(stderr, "%s: section %s: %s (at %s); the executable has no DWARF debugging "
+                                             "information.\n", obj.elf.name.c_str(), obj.elf.sections[i].name.c_str(),
+                                     why, at);
+                        return;
+                    }
+            members[size_t(debugOutput(obj.elf.sections[i].name))].emplace_back(obj.number, uint32_t(i));
+        }
+    for (size_t k = 0; k < debugOutputCount(); ++k) {
+        if (members[k].empty()) continue;
+        ElfImage::Section out;
+        out.name = debugOutputName(k);
+        out.flags = 0;
+        const int index = int(image.sections.size());
+        for (const auto& [o, i] : members[k]) {
+            const InputObject& obj = link.inputs.objects[size_t(o)];
+            const elf::Section& s = obj.elf.sections[i];
+            const InputSection& in = obj.sections[i];
+            const uint32_t align = s.addralign ? s.addralign : 1;
+            out.align = std::max(out.align, align);
+            while (out.data.size() % align) out.data.push_back(0);
+            placement.at[{o, i}] = {index, uint32_t(out.data.size())};
+            placement.relocated.emplace_back(o, i);
+            // ld excludes a section of merged strings left with none of its own.
+            if (in.merged) {
+                if (in.size) placement.objects[index].push_back(o);
+                out.data.insert(out.data.end(), in.merged_data.begin(), in.merged_data.end());
+            } else {
+                placement.objects[index].push_back(o);
+                out.data.insert(out.data.end(), s.data, s.data + s.size);
+            }
+        }
+        out.size = uint32_t(out.data.size());
+        image.sections.push_back(std::move(out));
+    }
+}
+
+void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacement& placement, int o, uint32_t i,
+                               uint8_t* data, uint32_t place) {
+    const InputObject& obj = link.inputs.objects[size_t(o)];
+    if (i >= obj.elf.relocations.size()) return;
+    const uint32_t size = obj.elf.sections[i].size;
+    const bool ranges = obj.elf.sections[i].name == ".debug_ranges";
+    for (const Rela& rel : obj.elf.relocations[i]) {
+        const uint32_t width = relocWidth(rel.type);
+        if (rel.type == R_AVR_NONE || rel.type >= R_AVR_MAX || rel.offset > size || size - rel.offset < width ||
+            rel.symbol >= obj.elf.symbols.size())
+            continue;
+        uint8_t* p = data + rel.offset;
+        const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
+        uint32_t value = 0;
+        bool known;
+        const bool local = rel.symbol < obj.elf.first_global || obj.globals[rel.symbol] < 0;
+        auto here = placement.at.end();
+        if (local && sym.shndx != SHN_UNDEF && sym.shndx < SHN_LORESERVE) here = placement.at.find({o, sym.shndx});
+        if (here != placement.at.end()) {
+            // In a non-allocated section: its offset there, through the merge of DWARF's strings.
+            int no = o, ns = sym.shndx;
+            uint32_t off;
+            if (sym.type() == STT_SECTION) off = mergedOffset(link, o, sym.shndx, sym.value + uint32_t(rel.addend), no, ns);
+            else off = mergedOffset(link, o, sym.shndx, sym.value, no, ns) + uint32_t(rel.addend);
+            auto base = placement.at.find({no, uint32_t(ns)});
+            value = (base != placement.at.end() ? base->second.second : here->second.second) + off;
+            known = true;
+        } else {
+            bool undefined_weak = false;
+            known = symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
+            if (known && !local) {
+                const Global& g = link.symbols.globals[size_t(obj.globals[rel.symbol])];
+                if (g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE) {
+                    const InputSection& in = link.inputs.objects[size_t(g.object)].sections[g.shndx];
+                    known = in.live && !in.discarded && in.out >= 0;
+                }
+                if (g.state == COMMON) known = liveCommon(link, g);  // its object's COMMON, kept or swept
+            }
+        }
+        if (!known) {
+            // ld clears the field, in a range list to 1 so that the list does not end there.
+            std::memset(p, 0, width);
+            if (ranges && width) p[0] = 1;
+            continue;
+        }
+        // A difference is the assembler's already.
+        if (rel.type == R_AVR_DIFF8 || rel.type == R_AVR_DIFF16 || rel.type == R_AVR_DIFF32) continue;
+        applyRelocation(link, obj, int(i), rel, p, place + rel.offset, value);
+    }
+}
+
+void relocateNonAllocated(const LinkContext& link, ElfImage& image, const NonAllocatedPlacement& placement) {
+    for (const auto& [o, i] : placement.relocated) {
+        const auto [index, base] = placement.at.at({o, i});
+        relocateNonAllocatedInput(link, placement, o, i, image.sections[size_t(index)].data.data() + base, base);
+    }
+}
+
+}  // namespace elf

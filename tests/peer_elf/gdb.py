@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Debugger peer test: programs/debugged/prog.c compiled with stabs (-g), -gdwarf-2 and
+-gdwarf-4, linked by avr-gcc (GNU ld) and by bkwlink --mcu --elf, each executable run in
+simavr's gdb server (simavr -g) under one scripted avr-gdb session (target remote, breakpoints
+on a static function by name and on file:line, continue, bt, info frame, print of locals, a
+global and a static table): the transcripts must be the same, and show the stops and values
+the program has. Exits 77 (skip) without avr-gcc, avr-gdb or simavr, or when simavr's port
+stays taken."""
+import argparse
+import fcntl
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PORT = 1234  # simavr -g listens here and nowhere else
+MCU = "atmega328p"
+SESSION = """set pagination off
+set confirm off
+target remote :%d
+break bump
+break prog.c:17
+break prog.c:24
+continue
+bt
+print k
+print total
+continue
+bt
+print by
+print counter
+info frame
+continue
+print k
+print total
+disable 1 2
+continue
+print result
+print counter
+print table
+kill
+""" % PORT
+# What the program does, as the session must show it.
+EXPECTED = ["Breakpoint 2, sum (n=4 '\\004') at prog.c:17", "Breakpoint 1, bump (by=3) at prog.c:8",
+            "#1  0x", " in sum (n=4 '\\004') at prog.c:17", "Breakpoint 3, main () at prog.c:24",
+            "$5 = 1 '\\001'", "$6 = 3", "$7 = 24", "$8 = 9", '$9 = "\\003\\001\\004\\001"']
+
+
+def run(cmd, cwd, timeout=120):
+    p = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=timeout)
+    if p.returncode != 0:
+        raise RuntimeError("%s failed (%d):\n%s" % (" ".join(cmd), p.returncode, p.stdout))
+    return p.stdout
+
+
+def port_free():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind(("", PORT))
+            return True
+        except OSError:
+            return False
+
+
+def session(elf, cwd):
+    """The avr-gdb transcript of the session on elf in a fresh simavr."""
+    log_path = os.path.join(cwd, "simavr.log")
+    with open(log_path, "w") as log:
+        sim = subprocess.Popen(["simavr", "-g", "-m", MCU, "-f", "16000000", elf], cwd=cwd, stdout=log, stderr=log)
+    try:
+        for _ in range(200):  # until it listens (its log is buffered: the port says it)
+            if not port_free():
+                break
+            time.sleep(0.05)
+        p = subprocess.run(["avr-gdb", "-batch", "-nx", "-x", "session.gdb", elf], cwd=cwd, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True, timeout=60)
+        return p.stdout
+    finally:
+        sim.kill()
+        sim.wait()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--linker", required=True)
+    args = ap.parse_args()
+    missing = [t for t in ("avr-gcc", "avr-gdb", "simavr") if shutil.which(t) is None]
+    if missing:
+        print("SKIP: needs " + ", ".join(missing))
+        return 77
+    linker = os.path.abspath(args.linker)
+    work = tempfile.mkdtemp(prefix="bkw-gdb-")
+    failed = False
+    # One simavr at a time on its fixed port, whichever test run starts it.
+    with open(os.path.join(tempfile.gettempdir(), "bkwlink-simavr-gdb.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not port_free():
+            print("SKIP: port %d is taken" % PORT)
+            return 77
+        for flag in ("-g", "-gdwarf-2", "-gdwarf-4"):
+            d = os.path.join(work, flag.lstrip("-"))
+            os.makedirs(d)
+            shutil.copy(os.path.join(HERE, "programs", "debugged", "prog.c"), d)
+            with open(os.path.join(d, "session.gdb"), "w") as f:
+                f.write(SESSION)
+            run(["avr-gcc", "-mmcu=" + MCU, "-O0", flag, "-c", "prog.c", "-o", "prog.o"], d)
+            run(["avr-gcc", "-mmcu=" + MCU, "-o", "ld.elf", "prog.o"], d)
+            run([linker, "--mcu=" + MCU, "--elf", "-o", "bkwlink", "prog.o"], d)
+            theirs, ours = session("ld.elf", d), session("bkwlink.elf", d)
+            lacking = [e for e in EXPECTED if e not in ours]
+            if theirs != ours:
+                failed = True
+                print("DIFF %s: the sessions differ\n--- ld\n%s--- bkwlink\n%s" % (flag, theirs, ours))
+            elif lacking:
+                failed = True
+                print("FAIL %s: the session does not show %r\n%s" % (flag, lacking[0], ours))
+            else:
+                print("ok   %s: the same stops, backtraces and values (%d lines)" % (flag, len(ours.splitlines())))
+    if failed:
+        print("kept in " + work)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
