@@ -46,6 +46,7 @@ const char* const extension_lines[] = {
     "                         An ELF link takes -o, -l, -L (adds a directory), -m, -O, -D",
     "                         and the long options here.",
     "  --gc-sections          drop the sections nothing reaches",
+    "  --relax                shorten calls and jumps where they reach, as avr-gcc -mrelax",
     "  --elf                  also write <file>.elf",
     "  --strip-all            <file>.elf without symbols nor debugging sections (ld's -s)",
     "  --strip-debug          <file>.elf without debugging sections (ld's -S)",
@@ -259,6 +260,7 @@ const OptionRule option_rules[] = {
          }
      }},
     {"--gc-sections", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().gc_sections = true; }},
+    {"--relax", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().relax = true; }},
     {"--strip-all", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().strip_all = true; }},
     {"--strip-debug", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().strip_debug = true; }},
     {"--emit-relocs", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().emit_relocs = true; }},

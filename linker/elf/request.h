@@ -31,6 +31,10 @@ struct ElfLinkOptions {
     std::vector<std::pair<std::string, uint32_t>> section_starts;
     std::vector<std::string> wraps;       // --wrap=<symbol>, as ld's
     bool write_elf = false;
+    // --relax: calls and jumps shortened where they reach, as ld relaxes them.
+    bool relax = false;
+    uint32_t pmem_wrap_around = 0;     // ld's --pmem-wrap-around=8k..64k; 0: no wrap-around
+    bool call_ret_replacement = true;  // ld's --no-call-ret-replacement clears it
 
     // GNU ld's command line (bkwlink run as ld): its outputs, messages and option meanings.
     bool ld_mode = false;
