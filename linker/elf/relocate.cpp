@@ -81,6 +81,11 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
     case R_AVR_13_PCREL: {
         srel = v - int64_t(place) - 2;
         if (srel & 1) { out_of_range("odd branch target"); break; }
+        // --pmem-wrap-around: the distance the short way round a flash of that size.
+        if (const uint32_t wrap = link.options.pmem_wrap_around) {
+            srel &= wrap - 1;
+            if (srel > int64_t(wrap >> 1)) srel -= wrap;
+        }
         srel >>= 1;
         if ((srel < -2048 || srel > 2047) && !wrap_ok) {
             overflow("relocation truncated to fit (rjmp/rcall out of range +-2K words)");
