@@ -102,10 +102,14 @@ int32_t wrappedDistance(uint32_t distance, uint32_t wrap) {
     return d;
 }
 
+std::string hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", unsigned(value));
+    return text;
+}
+
 std::string where(const InputObject& obj, size_t i, uint32_t offset) {
-    char at[32];
-    std::snprintf(at, sizeof at, "+0x%x", unsigned(offset));
-    return obj.elf.name + ": section " + obj.elf.sections[i].name + at;
+    return obj.elf.name + ": section " + obj.elf.sections[i].name + "+" + hex(offset);
 }
 
 // A difference of two labels (the relocation's symbol the second) that spans the deleted
@@ -502,8 +506,12 @@ void loadRecords(Relaxer& r, size_t o) {
             if (entry.record.type == RECORD_ALIGN_AND_FILL) entry.record.fill = get32(ptr + 4);
             ptr += entry.record.type == RECORD_ALIGN ? 4 : 8;
             if (entry.record.align_power >= 32) {
-                error(obj.elf.name + ": section .avr.prop: an alignment record of 2^" +
-                      std::to_string(entry.record.align_power) + " bytes cannot be relaxed");
+                const InputObject& owner = link.inputs.objects[entry.object];
+                const std::string aligned = entry.section < owner.elf.sections.size()
+                                                ? owner.elf.sections[entry.section].name + "+" + hex(entry.record.offset)
+                                                : std::string("an address outside any section");
+                error(obj.elf.name + ": section .avr.prop: the alignment record for " + aligned + " asks for 2^" +
+                      std::to_string(entry.record.align_power) + " bytes, which --relax cannot keep");
                 return;
             }
             break;
@@ -541,10 +549,12 @@ void checkDifferences(const Relaxer& r, size_t o) {
             const int64_t end = int64_t(value) + rel.addend;
             const bool inside = shndx != 0 && shndx < obj.sections.size() && end >= int64_t(x) &&
                                 end <= int64_t(obj.elf.sections[shndx].size);
-            if (!inside)
+            if (!inside) {
+                const std::string addend = rel.addend ? "+" + hex(uint32_t(rel.addend)) : "";
                 error(where(obj, j, rel.offset) + ": " + reloc_names[rel.type] + " against `" +
-                      symbolName(r.link, obj, rel.symbol) +
+                      symbolName(r.link, obj, rel.symbol) + addend +
                       "': the labels of the difference lie in different sections, which --relax cannot keep");
+            }
         }
     }
 }
