@@ -280,8 +280,9 @@ bool relaxSection(Relaxer& r, size_t o, size_t i, uint32_t at) {
         const uint64_t dot = uint64_t(at) + rel.offset;
         if (rel.type == R_AVR_CALL) {
             const uint32_t gap = uint32_t(symval + uint64_t(int64_t(rel.addend)) - dot);
-            bool near = shrinkable ? int32_t(gap) >= -4094 && int32_t(gap) <= 4097
-                                   : int32_t(gap) >= -4096 && int32_t(gap) <= 4095;
+            // An RJMP reaches -4096..4094 bytes from the word after it; a target after the
+            // call comes 2 bytes closer when its second word goes.
+            bool near = int32_t(gap) >= -4094 && int32_t(gap) <= (shrinkable ? 4098 : 4096);
             // Wrapping around, with ld's margin for the code that relaxation may still delete.
             const int32_t margin = 2 * (r.wrap > 0x4000 ? 900 : 600);
             const int32_t rgap = wrappedDistance(gap, r.wrap);
@@ -526,8 +527,8 @@ void loadRecords(Relaxer& r, size_t o) {
     }
 }
 
-// A difference whose lower label would lie outside the section of its upper label names
-// labels of two sections: relaxation could not keep it true.
+// A difference whose first label would lie outside the section of its second (the
+// relocation's symbol) names labels of two sections: relaxation could not keep it true.
 void checkDifferences(const Relaxer& r, size_t o) {
     const InputObject& obj = r.link.inputs.objects[o];
     for (size_t j = 1; j < obj.elf.relocations.size(); ++j) {
@@ -538,7 +539,9 @@ void checkDifferences(const Relaxer& r, size_t o) {
             if (!s.data || rel.offset > s.size || s.size - rel.offset < width || rel.symbol >= obj.elf.symbols.size())
                 continue;
             const uint8_t* p = s.data + rel.offset;
-            const uint32_t x = width == 1 ? p[0] : width == 2 ? word(p) : uint32_t(word(p) | uint32_t(word(p + 2)) << 16);
+            const int64_t x = width == 1 ? int64_t(int8_t(p[0]))
+                            : width == 2 ? int64_t(int16_t(word(p)))
+                                         : int64_t(int32_t(uint32_t(word(p) | uint32_t(word(p + 2)) << 16)));
             const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
             uint32_t shndx = sym.shndx, value = sym.value;
             if (rel.symbol >= obj.elf.first_global && obj.globals[rel.symbol] >= 0) {
@@ -546,9 +549,9 @@ void checkDifferences(const Relaxer& r, size_t o) {
                 shndx = g.state == DEFINED && g.object == int(o) ? g.shndx : 0;
                 value = g.value;
             }
-            const int64_t end = int64_t(value) + rel.addend;
-            const bool inside = shndx != 0 && shndx < obj.sections.size() && end >= int64_t(x) &&
-                                end <= int64_t(obj.elf.sections[shndx].size);
+            const int64_t second = int64_t(value) + rel.addend, first = second - x;
+            const int64_t size = shndx != 0 && shndx < obj.sections.size() ? obj.elf.sections[shndx].size : -1;
+            const bool inside = std::min(first, second) >= 0 && std::max(first, second) <= size;
             if (!inside) {
                 const std::string addend = rel.addend ? "+" + hex(uint32_t(rel.addend)) : "";
                 error(where(obj, j, rel.offset) + ": " + reloc_names[rel.type] + " against `" +
