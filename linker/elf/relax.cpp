@@ -39,6 +39,12 @@ struct ObjectState {
     bool locals_held = false;
     std::vector<int> copy;  // by section: index into LinkContext::rewritten, -1 for the input's bytes
     std::vector<std::vector<PropertyRecord>> records;  // by section, by offset
+    // By section, made when the object first deletes bytes: its relocations against the
+    // section's local symbols (section, index), and the symbols defined there (local ones
+    // below first_global, global ones above).
+    bool indexed = false;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> relocs_into;
+    std::vector<std::vector<uint32_t>> symbols_in;
 };
 
 struct Relaxer {
@@ -50,6 +56,39 @@ struct Relaxer {
 };
 
 uint16_t word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// A global defined in section i of object o, as ld's symbol table of the object shows it.
+const Global* globalIn(const LinkContext& link, const InputObject& obj, uint32_t k) {
+    if (k >= obj.globals.size() || obj.globals[k] < 0) return nullptr;
+    const Global& g = link.symbols.globals[size_t(obj.globals[k])];
+    return g.state == DEFINED && g.object == obj.number && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE ? &g : nullptr;
+}
+
+ObjectState& indexed(Relaxer& r, size_t o) {
+    ObjectState& state = r.objects[o];
+    if (state.indexed) return state;
+    state.indexed = true;
+    const InputObject& obj = r.link.inputs.objects[o];
+    const size_t count = obj.elf.sections.size();
+    state.relocs_into.resize(count);
+    state.symbols_in.resize(count);
+    for (size_t j = 1; j < obj.elf.relocations.size(); ++j)
+        for (size_t k = 0; k < obj.elf.relocations[j].size(); ++k) {
+            const uint32_t symbol = obj.elf.relocations[j][k].symbol;
+            if (symbol >= obj.elf.first_global || symbol >= obj.elf.symbols.size()) continue;
+            const uint32_t shndx = obj.elf.symbols[symbol].shndx;
+            if (shndx < count) state.relocs_into[shndx].emplace_back(uint32_t(j), uint32_t(k));
+        }
+    for (uint32_t k = 0; k < obj.elf.symbols.size(); ++k) {
+        uint32_t shndx = obj.elf.symbols[k].shndx;
+        if (k >= obj.elf.first_global) {
+            const Global* g = globalIn(r.link, obj, k);
+            shndx = g ? g->shndx : 0;
+        }
+        if (shndx != 0 && shndx < count) state.symbols_in[shndx].push_back(k);
+    }
+    return state;
+}
 
 bool placed(const InputSection& in) { return in.out >= 0 && in.live && !in.discarded; }
 
@@ -172,19 +211,17 @@ void deleteBytes(Relaxer& r, size_t o, size_t i, uint32_t at, uint32_t addr, uin
     // addend reaches behind them (below the boundary), in any section of the object.
     const uint64_t shrunk = uint64_t(at) + addr - (shrinks_insn ? count : 0);
     const uint64_t boundary = uint64_t(at) + toaddr;
-    for (size_t j = 1; j < obj.elf.relocations.size(); ++j)
-        for (Rela& rel : obj.elf.relocations[j]) {
-            if (rel.symbol >= obj.elf.first_global || rel.symbol >= obj.elf.symbols.size()) continue;
-            const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
-            if (sym.shndx != i) continue;
-            const uint64_t symval = uint64_t(sym.value) + at;
-            if (rel.type == R_AVR_DIFF8 || rel.type == R_AVR_DIFF16 || rel.type == R_AVR_DIFF32) {
-                adjustDifference(r, o, j, rel, symval, shrunk, count);
-                continue;
-            }
-            const uint64_t value = symval + uint64_t(int64_t(rel.addend));
-            if (symval <= shrunk && value > shrunk && value <= boundary) rel.addend -= int32_t(count);
+    ObjectState& state = indexed(r, o);
+    for (const auto& [j, k] : state.relocs_into[i]) {
+        Rela& rel = obj.elf.relocations[j][k];
+        const uint64_t symval = uint64_t(obj.elf.symbols[rel.symbol].value) + at;
+        if (rel.type == R_AVR_DIFF8 || rel.type == R_AVR_DIFF16 || rel.type == R_AVR_DIFF32) {
+            adjustDifference(r, o, j, rel, symval, shrunk, count);
+            continue;
         }
+        const uint64_t value = symval + uint64_t(int64_t(rel.addend));
+        if (symval <= shrunk && value > shrunk && value <= boundary) rel.addend -= int32_t(count);
+    }
 
     // Symbols: an end before the boundary shrinks, one at a padded boundary grows, a start
     // behind the deleted bytes moves.
@@ -195,21 +232,19 @@ void deleteBytes(Relaxer& r, size_t o, size_t i, uint32_t at, uint32_t addr, uin
         else if (moves && end >= toaddr && padded) size += count;
         if (moves) value -= count;
     };
-    if (r.objects[o].locals_held)
-        for (uint32_t k = 0; k < obj.elf.first_global && k < obj.elf.symbols.size(); ++k) {
-            elf::Symbol& sym = obj.elf.symbols[k];
-            if (sym.shndx == i) adjust(sym.value, sym.size);
+    for (const uint32_t k : state.symbols_in[i]) {
+        if (k < obj.elf.first_global) {
+            if (state.locals_held) adjust(obj.elf.symbols[k].value, obj.elf.symbols[k].size);
+        } else {
+            Global& g = link.symbols.globals[size_t(obj.globals[k])];
+            adjust(g.value, g.size);
         }
-    for (size_t k = obj.elf.first_global; k < obj.elf.symbols.size(); ++k) {
-        if (obj.globals[k] < 0) continue;
-        Global& g = link.symbols.globals[size_t(obj.globals[k])];
-        if (g.state == DEFINED && g.object == int(o) && g.shndx == i) adjust(g.value, g.size);
     }
 }
 
 // Whether the RET at `ret` (section offset) may go: no skip before the jump, no label at the
 // RET and no relocation of the object against a local symbol that lands on it.
-bool retDeletable(const Relaxer& r, size_t o, size_t i, const uint8_t* data, uint32_t jump, uint32_t ret,
+bool retDeletable(Relaxer& r, size_t o, size_t i, const uint8_t* data, uint32_t jump, uint32_t ret,
                   uint64_t ret_address) {
     const LinkContext& link = r.link;
     const InputObject& obj = link.inputs.objects[o];
@@ -219,13 +254,13 @@ bool retDeletable(const Relaxer& r, size_t o, size_t i, const uint8_t* data, uin
     if ((msb & 0xfe) == 0xfc && (lsb & 0x08) == 0) return false;                   // sbrc
     if ((msb & 0xfe) == 0xfe && (lsb & 0x08) == 0) return false;                   // sbrs
     if ((msb & 0xfc) == 0x10) return false;                                        // cpse
-    if (r.objects[o].locals_held)
-        for (uint32_t k = 0; k < obj.elf.first_global && k < obj.elf.symbols.size(); ++k)
-            if (obj.elf.symbols[k].value == ret && obj.elf.symbols[k].shndx == i) return false;
-    for (size_t k = obj.elf.first_global; k < obj.elf.symbols.size(); ++k) {
-        if (obj.globals[k] < 0) continue;
-        const Global& g = link.symbols.globals[size_t(obj.globals[k])];
-        if (g.state == DEFINED && g.object == int(o) && g.shndx == i && g.value == ret) return false;
+    const ObjectState& state = indexed(r, o);
+    for (const uint32_t k : state.symbols_in[i]) {
+        if (k < obj.elf.first_global) {
+            if (state.locals_held && obj.elf.symbols[k].value == ret) return false;
+        } else if (link.symbols.globals[size_t(obj.globals[k])].value == ret) {
+            return false;
+        }
     }
     for (size_t j = 1; j < obj.elf.relocations.size(); ++j)
         for (const Rela& rel : obj.elf.relocations[j]) {
