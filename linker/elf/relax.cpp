@@ -558,6 +558,11 @@ void loadRecords(Relaxer& r, size_t o) {
     for (const Loaded& entry : loaded) {
         const InputObject& owner = link.inputs.objects[entry.object];
         if (entry.section == 0 || entry.section >= owner.sections.size()) continue;  // no section of an object
+        if (entry.record.offset > owner.elf.sections[entry.section].size) {
+            error(obj.elf.name + ": section .avr.prop: a record for " + owner.elf.sections[entry.section].name + "+" +
+                  hex(entry.record.offset) + ", past the section's end");
+            return;
+        }
         r.objects[entry.object].records[entry.section].push_back(entry.record);
     }
 }
