@@ -668,10 +668,16 @@ void relaxCode(LinkContext& link) {
     if (anyErrors()) return;
     // Before the first trip every gs() target has its stub, as the sizing before the layout gave.
     if (link.stubs.enabled) r.stub_needed.assign(link.stubs.table.size(), true);
-    // Every trip deletes bytes or changes an instruction for good; the bound is a safeguard.
+    // A trip that asks for another deleted bytes or turned a call into a jump for good, or
+    // resized the stubs: more trips than those changes allow means the stubs do not settle.
+    size_t bound = 64;
+    for (const InputObject& obj : objects)
+        for (size_t i = 1; i < obj.sections.size(); ++i)
+            if (obj.elf.sections[i].flags & SHF_EXECINSTR)
+                bound += obj.elf.sections[i].size / 2 + 2 * obj.elf.relocations[i].size();
     for (size_t trips = 0; trip(r); ++trips)
-        if (trips > 100000) {
-            error("--relax: the relaxation does not settle");
+        if (trips > bound) {
+            error("--relax: the linker stubs' size does not settle");
             return;
         }
     if (link.stubs.enabled) buildNeededStubs(r);
