@@ -98,6 +98,17 @@ start:
     .skip {fill}
 top: ret
 """
+# A RET deleted in an object none of whose calls was shortened (no CALL on the core): ld leaves
+# its local symbols where they were, and moves them where a call was.
+LOCALS = """
+    .text
+    .global start
+start:
+    rcall f
+    ret
+f:  nop
+g:  {last}
+"""
 # Code addresses for linker stubs, near (no stub needed once relaxed) and beyond 128 KB.
 STUBS = """
     .text
@@ -129,9 +140,11 @@ CASES = [
     ("wrap-16k", WRAP, dict(fill=14000), "atmega16", ["--pmem-wrap-around=16k"]),
     ("no-wrap", WRAP, dict(fill=14000), "atmega16", []),
     ("stubs", STUBS, {}, "atmega2560", ["--section-start=.far=0x20100"]),
+    ("locals-left", LOCALS, dict(last="ret"), "atmega8", []),
+    ("locals-moved", LOCALS, dict(last="call start"), "atmega328p", []),
 ]
 
-ARCH = {"atmega328p": "avr5", "atmega16": "avr5", "atmega2560": "avr6"}
+ARCH = {"atmega328p": "avr5", "atmega16": "avr5", "atmega2560": "avr6", "atmega8": "avr4"}
 
 
 def run(cmd, cwd):
