@@ -642,11 +642,15 @@ bool trip(Relaxer& r) {
 
 }  // namespace
 
+uint32_t pmemWrapAround(const LinkContext& link) {
+    if (link.options.pmem_wrap_around) return link.options.pmem_wrap_around;
+    const bool own_relax = link.options.relax && !link.options.ld_mode;
+    return own_relax && link.target.device && link.target.device->flash_size == 8192 ? 8192 : 0;
+}
+
 void relaxCode(LinkContext& link) {
     Relaxer r{link, {}, 0x10000000, link.options.call_ret_replacement, {}};
-    if (link.options.pmem_wrap_around) r.wrap = link.options.pmem_wrap_around;
-    // avr-gcc -mrelax passes --pmem-wrap-around=8k for the devices of 8 KB flash.
-    else if (!link.options.ld_mode && link.target.device && link.target.device->flash_size == 8192) r.wrap = 8192;
+    if (const uint32_t wrap = pmemWrapAround(link)) r.wrap = wrap;
     auto& objects = link.inputs.objects;
     r.objects.resize(objects.size());
     for (size_t o = 0; o < objects.size(); ++o) {

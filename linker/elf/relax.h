@@ -11,5 +11,8 @@ namespace elf {
 // out again after each trip; on devices with linker stubs it sizes and builds them, keeping
 // only the stubs a target beyond 128 KB needs. Bad input is reported as an error.
 void relaxCode(LinkContext& link);
+// The flash size RJMP and RCALL wrap around in, as ld was told it (--pmem-wrap-around, which
+// avr-gcc -mrelax passes for the devices of 8 KB); 0 for none.
+uint32_t pmemWrapAround(const LinkContext& link);
 
 }  // namespace elf

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "linker/elf/diagnostics.h"
+#include "linker/elf/relax.h"
 #include "linker/elf/symbols.h"
 
 namespace elf {
@@ -82,7 +83,7 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
         srel = v - int64_t(place) - 2;
         if (srel & 1) { out_of_range("odd branch target"); break; }
         // --pmem-wrap-around: the distance the short way round a flash of that size.
-        if (const uint32_t wrap = link.options.pmem_wrap_around) {
+        if (const uint32_t wrap = pmemWrapAround(link)) {
             srel &= wrap - 1;
             if (srel > int64_t(wrap >> 1)) srel -= wrap;
         }
