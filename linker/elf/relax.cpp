@@ -57,13 +57,14 @@ struct Relaxer {
 
 uint16_t word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-// A global defined in section i of object o, as ld's symbol table of the object shows it.
+// The global of the object's symbol k when the object defines it in one of its sections.
 const Global* globalIn(const LinkContext& link, const InputObject& obj, uint32_t k) {
     if (k >= obj.globals.size() || obj.globals[k] < 0) return nullptr;
     const Global& g = link.symbols.globals[size_t(obj.globals[k])];
     return g.state == DEFINED && g.object == obj.number && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE ? &g : nullptr;
 }
 
+// The object's state with its index by section (ObjectState), made on first use.
 ObjectState& indexed(Relaxer& r, size_t o) {
     ObjectState& state = r.objects[o];
     if (state.indexed) return state;
@@ -100,6 +101,7 @@ uint32_t base(const LinkContext& link, const InputObject& obj, uint32_t shndx) {
     return link.layout.outs[size_t(in.out)].vma + in.offset;
 }
 
+// Section i's bytes, copied once into the link's rewritten sections so that they can change.
 uint8_t* writable(Relaxer& r, size_t o, size_t i) {
     InputObject& obj = r.link.inputs.objects[o];
     elf::Section& s = obj.elf.sections[i];
