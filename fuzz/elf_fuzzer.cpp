@@ -1,7 +1,7 @@
 // The ELF link: reader, archive pulling, resolution, layout, relocation and the outputs.
 // Input: one option byte (bits: --gc-sections, --elf, first part is an archive,
 // --print-memory-usage, -O, --compress=max, an ATmega2560 without start-up files and default
-// libraries (linker stubs), ld's --section-start, --wrap and --defsym), then ELF objects (or an ar archive first) separated by "\n%%\n"
+// libraries (linker stubs), ld's --section-start, --wrap, --defsym and --relax), then ELF objects (or an ar archive first) separated by "\n%%\n"
 // lines; only the given files take part.
 #include "fuzz/harness.h"
 
@@ -24,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args.push_back("--no-default-libs");
     }
     if (options & 0x80) {
-        // ld's options: a moved .text, an orphan at an address, a wrapped and a defined symbol.
+        // ld's options: a moved .text, an orphan at an address, a wrapped and a defined symbol,
+        // relaxation.
+        args.push_back("--relax");
         args.push_back("--section-start=.text=0x100");
         args.push_back("--section-start=.mysec=0x2000");
         args.push_back("--wrap=putchar");

@@ -241,9 +241,11 @@ const char* const help_lines[] = {
     "  --compress, --compress=max  the Code Compressor over the linked code",
     "  --no-compress GLOB          leave what GLOB names as linked (function, file, section)",
     "  --compress-asm              the compressor changes assembler objects too",
-    "  --relax                     accepted; the code is not relaxed",
+    "  --relax, --no-relax         calls and jumps shortened where they reach, as ld relaxes",
+    "  --pmem-wrap-around=SIZE     RJMP/RCALL wrap around a flash of SIZE (8k, 16k, 32k, 64k)",
+    "  --no-call-ret-replacement   with --relax, a call before a RET stays a call",
     "  Accepted and ignored: -plugin LIB, -plugin-opt ARG, -O LEVEL, -static, -nostdlib,",
-    "  --as-needed, --no-as-needed, --no-warn-mismatch, --pmem-wrap-around=SIZE",
+    "  --as-needed, --no-as-needed, --no-warn-mismatch",
     "  Refused: -T FILE, --script FILE (linker scripts)",
 };
 
@@ -430,11 +432,25 @@ const LdOptionRule ld_rules[] = {
          exitLink(0);
      }},
     {"help", 0, Takes::NOTHING, nullptr, [](S, A, A) { help(); }},
-    {"relax", 0, Takes::NOTHING, nullptr,
-     [](S, A, A) { say("warning: --relax: the code is linked as it is, not relaxed (not done yet)"); }},
-    // The avr emulation's own options: the wrap-around is the architecture's, as ld decides it.
-    {"pmem-wrap-around", 0, Takes::VALUE, nullptr, ignore},
-    {"no-call-ret-replacement", 0, Takes::NOTHING, nullptr, ignore},
+    {"relax", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.relax = true; }},
+    {"no-relax", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.relax = false; }},
+    // The avr emulation's own options: the flash size relaxation lets rjmp wrap around in
+    // (the relocations' wrap-around is the architecture's, as ld decides it).
+    {"pmem-wrap-around", 0, Takes::VALUE, nullptr,
+     [](S s, A, A v) {
+         static const std::pair<const char*, uint32_t> sizes[] = {{"8k", 8192}, {"16k", 16384}, {"32k", 32768}, {"64k", 65536}};
+         for (const auto& [text, size] : sizes) {
+             std::string upper = text;
+             upper.back() = 'K';
+             if (v == text || v == upper) {
+                 s.elf.pmem_wrap_around = size;
+                 return;
+             }
+         }
+         say("use the --help option for usage information");
+         fatal();
+     }},
+    {"no-call-ret-replacement", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.call_ret_replacement = false; }},
     {"script", 'T', Takes::VALUE, "--script",
      [](S, A arg, A v) {
          say("%s %s: linker scripts are not supported; the link uses the emulation's default script", arg.c_str(),

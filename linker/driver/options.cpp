@@ -46,6 +46,8 @@ const char* const extension_lines[] = {
     "                         An ELF link takes -o, -l, -L (adds a directory), -m, -O, -D",
     "                         and the long options here.",
     "  --gc-sections          drop the sections nothing reaches",
+    "  --relax                shorten calls and jumps where they reach, as avr-gcc -mrelax",
+    "  --pmem-wrap-around=<n>k  with --relax, rjmp may wrap around flash of n KB (8, 16, 32, 64)",
     "  --elf                  also write <file>.elf",
     "  --strip-all            <file>.elf without symbols nor debugging sections (ld's -s)",
     "  --strip-debug          <file>.elf without debugging sections (ld's -S)",
@@ -263,6 +265,17 @@ const OptionRule option_rules[] = {
          }
      }},
     {"--gc-sections", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().gc_sections = true; }},
+    {"--relax", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().relax = true; }},
+    {"--pmem-wrap-around=", Form::ATTACHED, IN_ELF,
+     [](S s, A, A v) {
+         for (const uint32_t size : {8u, 16u, 32u, 64u})
+             if (v == std::to_string(size) + "k" || v == std::to_string(size) + "K") {
+                 s.elf_part().pmem_wrap_around = size * 1024;
+                 return;
+             }
+         reportError("--pmem-wrap-around takes 8k, 16k, 32k or 64k");
+         s.refused = true;
+     }},
     {"--strip-all", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().strip_all = true; }},
     {"--strip-debug", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().strip_debug = true; }},
     {"--emit-relocs", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().emit_relocs = true; }},

@@ -168,6 +168,9 @@ void compressCode(LinkContext& link) {
     const std::vector<uint8_t>& old_text = contents[OUT_TEXT];
     // A JMP as the first vector (its address bits masked: on avr6 the code may lie above 128 KB).
     facts.call_size = old_text.size() >= 2 && ((old_text[1] << 8 | old_text[0]) & 0xFE0E) == 0x940C ? 2 : 1;
+    // Relaxed, such a vector is an RJMP and a NOP.
+    if (link.options.relax && old_text.size() >= 4 && (old_text[1] & 0xF0) == 0xC0 && !old_text[2] && !old_text[3])
+        facts.call_size = 2;
     // Without CALL, on a flash of a power of two of at most 8 KB that holds the code, the
     // program counter wraps at the flash: an RJMP/RCALL reaches every word (as ld lets it).
     const uint32_t flash = link.target.device ? link.target.device->flash_size : 0;

@@ -299,6 +299,8 @@ struct LinkContext {
     CodeMoves code_moves;
     mutable Messages messages;  // printed from passes that read the link only
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
+    // Input sections' bytes a pass rewrote (relaxation): their Section::data points here.
+    std::deque<std::vector<uint8_t>> rewritten;
 };
 
 // Errors are counted in diag: a link with any fails.

@@ -25,6 +25,7 @@
 #include "linker/elf/orphans.h"
 #include "linker/elf/outputs.h"
 #include "linker/elf/region_usage.h"
+#include "linker/elf/relax.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/stabs.h"
 #include "linker/elf/stub_section.h"
@@ -55,7 +56,7 @@ bool assignInputSections(LinkContext& link) {
 }
 
 // The commons and the stubs' size, then the addresses with the script's symbols, and what
-// depends on them: --defsym's values and the stubs' jumps.
+// depends on them: --defsym's values and the stubs' jumps; with --relax the relaxed layout.
 bool layOut(LinkContext& link) {
     allotCommons(link);
     if (link.stubs.enabled) collectStubs(link);
@@ -63,7 +64,8 @@ bool layOut(LinkContext& link) {
     assignAddresses(link);
     setSymbolAddresses(link);
     defineCommandLineSymbols(link);
-    if (link.stubs.enabled) buildStubs(link);
+    if (link.options.relax && !anyErrors(link)) relaxCode(link);
+    else if (link.stubs.enabled) buildStubs(link);
     return !anyErrors(link);
 }
 

@@ -527,6 +527,7 @@ void writeElf(const LinkContext& link) {
     const std::vector<std::vector<uint8_t>>& contents = link.contents;
     ElfImage image;
     image.flags = link.target.device ? archNumber(link.target.arch) : objects.front().elf.flags & 0x7F;
+    if (link.options.relax) image.flags |= 0x80;  // ld marks a relaxed executable link-relax ready
     image.entry = link.layout.entry;
     image.symbol_table = !link.options.strip_all;
     if (link.options.emit_relocs && emitRelocsRefused(link)) return;

@@ -10,6 +10,13 @@
 
 namespace elf {
 
+uint32_t pmemWrapAround(const LinkContext& link) {
+    if (link.options.pmem_wrap_around) return link.options.pmem_wrap_around;
+    const bool own_relax = link.options.relax && !link.options.ld_mode;
+    return own_relax && link.target.device && link.target.device->flash_size == 8192 ? 8192 : 0;
+}
+
+
 const char* const reloc_names[R_AVR_MAX] = {
     "R_AVR_NONE", "R_AVR_32", "R_AVR_7_PCREL", "R_AVR_13_PCREL", "R_AVR_16", "R_AVR_16_PM",
     "R_AVR_LO8_LDI", "R_AVR_HI8_LDI", "R_AVR_HH8_LDI", "R_AVR_LO8_LDI_NEG", "R_AVR_HI8_LDI_NEG",
@@ -81,6 +88,11 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
     case R_AVR_13_PCREL: {
         srel = v - int64_t(place) - 2;
         if (srel & 1) { out_of_range("odd branch target"); break; }
+        // --pmem-wrap-around: the distance the short way round a flash of that size.
+        if (const uint32_t wrap = pmemWrapAround(link)) {
+            srel &= wrap - 1;
+            if (srel > int64_t(wrap >> 1)) srel -= wrap;
+        }
         srel >>= 1;
         if ((srel < -2048 || srel > 2047) && !wrap_ok) {
             overflow("relocation truncated to fit (rjmp/rcall out of range +-2K words)");

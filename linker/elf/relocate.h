@@ -8,6 +8,11 @@
 
 namespace elf {
 
+// The flash size RJMP and RCALL wrap around in, as ld was told it (--pmem-wrap-around, which
+// avr-gcc -mrelax passes for the devices of 8 KB; bkwlink's own --relax assumes it there);
+// 0 for none.
+uint32_t pmemWrapAround(const LinkContext& link);
+
 enum RelocType : uint32_t {
     R_AVR_NONE = 0, R_AVR_32 = 1, R_AVR_7_PCREL = 2, R_AVR_13_PCREL = 3, R_AVR_16 = 4,
     R_AVR_16_PM = 5, R_AVR_LO8_LDI = 6, R_AVR_HI8_LDI = 7, R_AVR_HH8_LDI = 8,

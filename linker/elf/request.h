@@ -35,6 +35,10 @@ struct ElfLinkOptions {
     // files or archive members, input sections); --compress-asm lets it change assembler objects.
     std::vector<std::string> no_compress;
     bool compress_asm = false;
+    // --relax: calls and jumps shortened where they reach, as ld relaxes them.
+    bool relax = false;
+    uint32_t pmem_wrap_around = 0;     // ld's --pmem-wrap-around=8k..64k; 0: no wrap-around
+    bool call_ret_replacement = true;  // ld's --no-call-ret-replacement clears it
 
     // GNU ld's command line (bkwlink run as ld): its outputs, messages and option meanings.
     bool ld_mode = false;

@@ -10,10 +10,6 @@
 
 namespace elf {
 
-namespace {
-
-// ld's name of a gs() target: the id of the section holding it and its offset there, the
-// addend left to the caller. False for a target ld makes no stub for.
 bool stubKey(LinkContext& link, const InputObject& obj, uint32_t index, uint32_t& id, uint32_t& value) {
     const elf::Symbol& sym = obj.elf.symbols[index];
     if (index < obj.elf.first_global || obj.globals[index] < 0) {
@@ -45,17 +41,12 @@ bool stubKey(LinkContext& link, const InputObject& obj, uint32_t index, uint32_t
     return false;  // undefined: ld makes no stub
 }
 
-// bfd's id of a section numbered `id` without the LTO plugin's ids: every plugin id taken
-// before it comes in between, unless ld ran without the plugin (the ld mode without -plugin,
-// as avr-gcc -fno-lto runs it).
 uint32_t bfdSectionId(const LinkContext& link, uint32_t id) {
     const LinkerStubs& stubs = link.stubs;
     if (stubs.fat_lto || (link.options.ld_mode && !link.options.lto_plugin)) return id;
     const auto& taken = stubs.plugin_ids;
     return id + uint32_t(std::upper_bound(taken.begin(), taken.end(), id) - taken.begin());
 }
-
-}  // namespace
 
 void addStubSection(LinkContext& link) {
     InputObject& obj = link.inputs.objects.emplace_back();

@@ -113,6 +113,10 @@ def sketch(path, functions=380, tables=3, table_size=28000):
         f.write("\n".join(out) + "\n")
 
 
+# --relax: the core and sketch compiled with -mrelax, relaxed by both links.
+RELAX = []
+
+
 def build(rec, work, lto, jobs):
     """The core's objects (.S, then .c, then .cpp, as arduino-builder compiles and archives
     them; here sorted by name) in core.a, and the sketch's object."""
@@ -122,10 +126,10 @@ def build(rec, work, lto, jobs):
         for name in sorted(os.listdir(rec["core"])):
             if name.endswith("." + ext):
                 obj = os.path.join("core", name + ".o")
-                extra = [] if ext == "S" else [lto]
+                extra = ([] if ext == "S" else [lto]) + RELAX
                 compiles.append((rec[ext] + extra + [os.path.join(rec["core"], name), "-o", obj], obj))
     sketch(os.path.join(work, "sketch.cpp"))
-    compiles.append((rec["cpp"] + [lto, "sketch.cpp", "-o", "sketch.cpp.o"], None))
+    compiles.append((rec["cpp"] + [lto] + RELAX + ["sketch.cpp", "-o", "sketch.cpp.o"], None))
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         for f in [pool.submit(run, cmd, work) for cmd, _ in compiles]:
             f.result()
@@ -150,14 +154,16 @@ def flash(elf, cwd):
 
 
 def compare(name, work, gcc_link, ours_inputs, linker):
-    run(gcc_link + ["-o", "gcc.elf"], work)
-    run([linker, "--mcu=" + MCU, "--gc-sections"] + ours_inputs + ["-o", "ours", "--elf"], work)
+    run(gcc_link + RELAX + ["-o", "gcc.elf"], work)
+    run([linker, "--mcu=" + MCU, "--gc-sections"] + (["--relax"] if RELAX else []) + ours_inputs
+        + ["-o", "ours", "--elf"], work)
     theirs, ours = flash("gcc.elf", work), flash("ours.elf", work)
     sym = symbols("gcc.elf", work)
     start, end = sym["__trampolines_start"], sym["__trampolines_end"]
     stubs = (end - start) // 4
     text = sym.get("_etext", len(theirs))
-    if stubs < 40 or text < 128 * 1024:
+    # Relaxed, only the targets beyond 128 KB keep their stubs.
+    if stubs < (5 if RELAX else 40) or text < 128 * 1024:
         print("FAIL %s: the program no longer needs stubs (%d stubs, code to 0x%x)" % (name, stubs, text))
         return False
     if theirs == ours:
@@ -175,7 +181,10 @@ def main():
     ap.add_argument("--linker", required=True)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--keep", action="store_true", help="keep the build directory")
+    ap.add_argument("--relax", action="store_true", help="-mrelax objects, relaxed by both links")
     args = ap.parse_args()
+    if args.relax:
+        RELAX.append("-mrelax")
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing or not os.path.isfile(os.path.join(ARDUINO, "platform.txt")):
         print("SKIP: needs %s" % (", ".join(missing) if missing else "arduino-core-avr (" + ARDUINO + ")"))

@@ -13,7 +13,7 @@ Prints the words saved per device and mode. Exits 77 (skip) without avr-gcc or t
 front end.
 
     compress.py --linker L [--sim S] [--seeds A-B] [--mcus atmega328p,atmega8] [--jobs N]
-                [--cflags "-mcall-prologues"] [--gc-sections] [--keep]"""
+                [--cflags "-mcall-prologues"] [--gc-sections] [--relax] [--keep]"""
 import argparse
 import concurrent.futures
 import os
@@ -232,12 +232,16 @@ def main():
     ap.add_argument("--cflags", default="", help="more avr-gcc options, e.g. -mcall-prologues")
     ap.add_argument("--gc-sections", action="store_true", help="-ffunction-sections -fdata-sections, --gc-sections")
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--relax", action="store_true", help="-mrelax objects linked with --relax in every mode")
     args = ap.parse_args()
     KEEP = args.keep
     EXTRA_CFLAGS = args.cflags.split()
     if args.gc_sections:
         EXTRA_CFLAGS += ["-ffunction-sections", "-fdata-sections"]
         LINK_FLAGS.append("--gc-sections")
+    if args.relax:
+        EXTRA_CFLAGS.append("-mrelax")
+        LINK_FLAGS.append("--relax")
     for tool in ("avr-gcc", "avr-g++", "avr-objcopy"):
         if not shutil.which(tool):
             print("compress: %s not found; skipped" % tool)

@@ -56,10 +56,15 @@ def normal(path_text):
     return lines
 
 
+# --relax: -mrelax objects, relaxed by both linkers.
+RELAX = []
+
+
 def one(linker, work, name, sources, members, libs, mcu, gc, extra=(), strip=False):
     d = os.path.join(work, "%s-%s%s" % (name, mcu, "-gc" if gc else ""))
     os.makedirs(d)
-    cflags = ["-mmcu=" + mcu, "-Os", "-I" + C] + (["-ffunction-sections", "-fdata-sections"] if gc else []) + list(extra)
+    cflags = ["-mmcu=" + mcu, "-Os", "-I" + C] + (["-ffunction-sections", "-fdata-sections"] if gc else []) + \
+        (["-mrelax"] if RELAX else []) + list(extra)
     objects, archived = [], []
     for src in sources:
         obj = os.path.splitext(os.path.basename(src))[0] + ".o"
@@ -71,10 +76,10 @@ def one(linker, work, name, sources, members, libs, mcu, gc, extra=(), strip=Fal
         inputs += ["-L.", "-lpeer"]
     inputs += libs
     gcflag = ["--gc-sections"] if gc else []
-    peer.run(["avr-gcc", "-mmcu=" + mcu] + ["-Wl," + f for f in gcflag + ["-S"] * strip] + ["-o", "ref.elf"] + inputs
-             + ["-Wl,-Map=ref.map,--cref"], d)
+    peer.run(["avr-gcc", "-mmcu=" + mcu] + ["-Wl," + f for f in gcflag + ["-S"] * strip + RELAX] + ["-o", "ref.elf"]
+             + inputs + ["-Wl,-Map=ref.map,--cref"], d)
     peer.run([linker, "--mcu=" + mcu, "-o", "out", "--Map=out.ld.map", "--cref"] + gcflag + ["--strip-debug"] * strip
-             + inputs, d)
+             + RELAX + inputs, d)
     with open(os.path.join(d, "ref.map")) as f:
         ref = normal(f.read())
     with open(os.path.join(d, "out.ld.map")) as f:
@@ -90,7 +95,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--linker", required=True)
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--relax", action="store_true", help="-mrelax objects, relaxed by both linkers")
     args = ap.parse_args()
+    if args.relax:
+        RELAX.append("--relax")
     for tool in ("avr-gcc", "avr-g++", "avr-ar"):
         if not shutil.which(tool):
             print("ldmap: %s not found (gcc-avr, binutils-avr); skipped" % tool)

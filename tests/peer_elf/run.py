@@ -35,6 +35,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MCUS = ["atmega328p", "atmega8"]
+# --relax: objects from avr-gcc -mrelax, linked by avr-gcc -mrelax (ld --relax) and bkwlink --relax.
+RELAX = []
 
 
 def limits():
@@ -203,7 +205,7 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
                           "" if opt == "-Os" else opt.replace(" ", "").replace("-", "_"))
     d = os.path.join(work, name)
     os.makedirs(d)
-    cflags = ["-mmcu=" + mcu] + opt.split() + prog.get("cflags", [])
+    cflags = ["-mmcu=" + mcu] + opt.split() + prog.get("cflags", []) + (["-mrelax"] if RELAX else [])
     if gc:
         cflags += ["-ffunction-sections", "-fdata-sections"]
     objects, members = [], []
@@ -231,9 +233,9 @@ def one_case(linker, sim, prog, mcu, gc, work, opt="-Os", sweep=False):
             ours_inputs += ["-L.", "-lpeer"]
     inputs += prog["libs"]
     ours_inputs += prog.get("ours_libs", prog["libs"])
-    ldflags = ["-Wl,--gc-sections"] if gc else []
+    ldflags = (["-Wl,--gc-sections"] if gc else []) + (["-mrelax"] if RELAX else []) + prog.get("ldflags", [])
     p = run(["avr-gcc", "-mmcu=" + mcu] + ldflags + ["-o", "ref.elf"] + inputs, d, check=not sweep)
-    ours = [linker, "--mcu=" + mcu, "--elf", "-o", "out"] + (["--gc-sections"] if gc else []) + ours_inputs
+    ours = [linker, "--mcu=" + mcu, "--elf", "-o", "out"] + (["--gc-sections"] if gc else []) + RELAX + ours_inputs
     if p.returncode != 0:
         # What ld refuses (too large for the device, out of range) bkwlink must refuse too.
         if run(ours, d, check=False, timeout=60).returncode == 0:
@@ -422,7 +424,10 @@ def main():
     ap.add_argument("--opts", default="-Os", help="semicolon-separated compiler flag sets, e.g. --opts='-Os;-O2;-Os -mcall-prologues'")
     ap.add_argument("--workdir", default=None, help="parent of the work directory (default: the system's temporary directory)")
     ap.add_argument("--quiet", action="store_true", help="print only mismatches and the summary")
+    ap.add_argument("--relax", action="store_true", help="-mrelax objects, relaxed by both linkers (--relax)")
     args = ap.parse_args()
+    if args.relax:
+        RELAX.append("--relax")
     sweep = bool(args.csmith_seeds or args.shapes)
     for tool in ("avr-gcc", "avr-g++", "avr-objcopy", "avr-nm", "avr-ar") + (("csmith",) if args.csmith_seeds else ()):
         if not shutil.which(tool):

@@ -118,6 +118,12 @@ def makefile_project(res, root, bindir):
     compare_link(res, "makefile", (ours, "thermo.elf"), (theirs, "thermo.elf"), "thermo.map", "thermo.map")
 
 
+def makefile_relaxed(res, root, bindir):
+    # Objects compiled without -mrelax (the assembler marks them ready anyway), linked -mrelax.
+    (ours, _), (theirs, _) = build_both(root, "makefile", ["make", "-s"], bindir, "-mrelax")
+    compare_link(res, "makefile -mrelax", (ours, "thermo.elf"), (theirs, "thermo.elf"), "thermo.map", "thermo.map")
+
+
 def bootloader_project(res, root, bindir):
     (ours, _), (theirs, _) = build_both(root, "bootloader", ["sh", "build.sh"], bindir)
     compare_link(res, "bootloader", (ours, "boot.elf"), (theirs, "boot.elf"), "boot.map", "boot.map")
@@ -190,7 +196,8 @@ def main():
         if not re.search(r"^bkwlink .*ld mode", probe.stdout, re.M):
             print("FAIL: avr-gcc -B%s/ does not link with bkwlink:\n%s%s" % (bindir, probe.stdout, probe.stderr))
             return 1
-        projects = [lambda r: makefile_project(r, root, bindir), lambda r: bootloader_project(r, root, bindir),
+        projects = [lambda r: makefile_project(r, root, bindir), lambda r: makefile_relaxed(r, root, bindir),
+                    lambda r: bootloader_project(r, root, bindir),
                     lambda r: cxx_project(r, root, bindir, False), lambda r: cxx_project(r, root, bindir, True),
                     lambda r: errors_project(r, root, bindir), lambda r: arduino_project(r, root, bindir, args.jobs)]
         # Each project reports into its own record, printed in this order.

@@ -271,10 +271,29 @@ TEST_F(LdOptionScan, VersionAndHelpEndWell) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
-TEST_F(LdOptionScan, RelaxWarnsAndLinks) {
-    const Outcome relax = scanOutcome({"--relax", "x.o"});
-    EXPECT_EQ(relax.status, -1);
-    EXPECT_EQ(relax.err, "ld: warning: --relax: the code is linked as it is, not relaxed (not done yet)\n");
+// The relaxation's options as avr-gcc -mrelax passes them (the last --relax/--no-relax wins);
+// a wrap-around size ld does not know ends the run as ld's does.
+TEST_F(LdOptionScan, RelaxOptions) {
+    struct Case {
+        Args args;
+        bool relax;
+        uint32_t wrap;
+        bool call_ret;
+    } cases[] = {
+        {{"x.o"}, false, 0, true},
+        {{"--relax", "--pmem-wrap-around=8k", "x.o"}, true, 8192, true},
+        {{"-relax", "--pmem-wrap-around=16K", "--no-call-ret-replacement", "x.o"}, true, 16384, false},
+        {{"--relax", "--pmem-wrap-around=64k", "--no-relax", "x.o"}, false, 65536, true},
+    };
+    for (const Case& c : cases) {
+        const LinkRequest request = scanLd(c.args);
+        EXPECT_EQ(request.elf.relax, c.relax) << c.args[0];
+        EXPECT_EQ(request.elf.pmem_wrap_around, c.wrap) << c.args[0];
+        EXPECT_EQ(request.elf.call_ret_replacement, c.call_ret) << c.args[0];
+    }
+    const Outcome bad = scanOutcome({"--pmem-wrap-around=7k", "x.o"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "ld: use the --help option for usage information\n");
 }
 
 TEST(LdMode, ChosenByProgramNameOrFlavor) {

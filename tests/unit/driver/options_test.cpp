@@ -100,6 +100,17 @@ TEST_F(OptionScan, ElfRefusesTextOptions) {
     EXPECT_EQ(scanStatus(LinkKind::TEXT, {"-R", "-Ox", "-mx", "-Wx", "m.rel"}), -1);
 }
 
+// --relax and the flash size it may wrap in belong to the ELF link; a size ld does not know
+// is refused, and the text link knows neither.
+TEST_F(OptionScan, RelaxAndWrapAround) {
+    const LinkRequest request = scan(LinkKind::ELF, {"--relax", "--pmem-wrap-around=32K", "m.o"});
+    EXPECT_TRUE(request.elf.relax);
+    EXPECT_EQ(request.elf.pmem_wrap_around, 32768u);
+    EXPECT_FALSE(scan(LinkKind::ELF, {"m.o"}).elf.relax);
+    EXPECT_EQ(scanStatus(LinkKind::ELF, {"--pmem-wrap-around=7k", "m.o"}), 1);
+    EXPECT_EQ(scanStatus(LinkKind::TEXT, {"--relax", "m.rel"}), 1);
+}
+
 TEST_F(OptionScan, ElfLinkDecidedByDeviceOrInput) {
     EXPECT_EQ(decideLinkKind({"bkwlink", "m.rel", "--mcu=atmega8"}), LinkKind::ELF);
     EXPECT_EQ(decideLinkKind({"bkwlink", "-mcu=atmega8", "no-such-file.o"}), LinkKind::TEXT);
