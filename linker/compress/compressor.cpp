@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "linker/common/avr_transfer.h"
 #include "linker/common/far_targets.h"
 #include "linker/compress/disassembler.h"
 #include "linker/compress/encode.h"
@@ -128,12 +129,22 @@ void mark_marker_regions(CodeRegion& text, const std::vector<uint32_t>& starts,
 
 // ---- the occurrence check ----
 
+// A direct call of a callee that sees nothing of the stack above its return address.
+bool blind_call(const CodeRegion& text, uint32_t i, const std::vector<uint8_t>* blind_callees) {
+    if (!blind_callees || !(text.records[i].flags1 & WI_CALL) || (text.records[i].flags3 & WI_KEEP_TARGET))
+        return false;
+    const int64_t t = text.targets[i];
+    return t >= 0 && t < int64_t(text.size) && (*blind_callees)[size_t(t)];
+}
+
 // A mini procedure runs with its return address on the stack, so code that reads or writes
 // the stack pointer would see it 2 or 3 bytes lower than at the occurrence. So would a
 // callee: one that takes arguments pushed ahead of the occurrence would read the mini
-// procedure's return address instead, so calls stay out of mini procedures too.
-bool depends_on_stack_depth(const CodeRegion& text, uint32_t i) {
+// procedure's return address instead, so calls stay out of mini procedures too, but for
+// those of stack-blind callees where the caller knows them.
+bool depends_on_stack_depth(const CodeRegion& text, uint32_t i, const std::vector<uint8_t>* blind_callees) {
     const uint16_t w = text.word(i);
+    if (blind_call(text, i, blind_callees)) return false;
     if ((text.records[i].flags1 & WI_CALL) || (w & 0xFF0F) == 0x9509) return true;  // CALL, ICALL
     if ((w & 0xF000) == 0xB000) {  // IN, OUT
         const unsigned port = ((w >> 5) & 0x30) | (w & 0x0F);
@@ -396,7 +407,15 @@ void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compr
         const WordInfo& info = mini.records[b];
         const uint32_t n = instruction_step(info);
         uint16_t out[2] = {mini.word(b), b + 1 < mini.size ? mini.word(b + 1) : uint16_t(0)};
-        if ((info.flags1 & WI_CALL) && (info.flags2 & WI_TWO_WORD)) encode_call_in_mini(out, mini, b, map, text);
+        if ((info.flags1 & WI_CALL) && (info.flags2 & WI_TWO_WORD)) {
+            encode_call_in_mini(out, mini, b, map, text);
+        } else if (info.flags1 & WI_CALL) {
+            // A stack-blind callee's RCALL (the strong mode's): from the mini procedure's word.
+            const int64_t pc = int64_t(newi) + b;
+            const int64_t t = lookup_target(mini.targets[b], map);
+            check_reach(model, t - pc - 1, text.start_pc + pc, text.start_pc + t);
+            out[0] = avr::relativeWord(avr::RCALL, t, pc);
+        }
         for (uint32_t k = 0; k < n; ++k) compressed.set_word(newi + b + k, out[k]);
         b += n;
     }
@@ -427,7 +446,7 @@ void build_target_map(const CodeRegion& text, TargetMap& map) {
         if (text.records[i].flags1 & WI_TARGET) map.entries.push_back({int32_t(i), 0});
 }
 
-bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
+bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e, const std::vector<uint8_t>* blind_callees) {
     std::vector<WordInfo>& R = text.records;
     if (s < 0 || e < s || uint32_t(e) >= text.size) return false;
     if ((R[s].flags2 & WI_SECOND_WORD) || (R[s].flags1 & WI_DELETED) || (R[e].flags1 & WI_DELETED))
@@ -472,8 +491,10 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
         // A JMP is copied into the mini procedure as it stands: its absolute target would
         // either leave with the return address still pushed or land in the old text.
         const bool long_jump = (info.flags1 & WI_JUMP) && (info.flags2 & WI_TWO_WORD);
-        if ((i != s && (info.flags1 & WI_TARGET)) || (info.flags2 & WI_EXCLUDED) ||
-            (info.flags1 & WI_RETURN) || long_jump || depends_on_stack_depth(text, uint32_t(i))) {
+        // A call is excluded for its stack depth alone: a stack-blind one may go.
+        const bool excluded = (info.flags2 & WI_EXCLUDED) && !blind_call(text, uint32_t(i), blind_callees);
+        if ((i != s && (info.flags1 & WI_TARGET)) || excluded || (info.flags1 & WI_RETURN) || long_jump ||
+            depends_on_stack_depth(text, uint32_t(i), blind_callees)) {
             fits = false;
             break;
         }

@@ -135,8 +135,10 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
 // min_length words are not gathered; statistics prints the suffix tree's.
 std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length = 3,
                                             bool statistics = false);
-// True when [s, e] may become a mini procedure.
-bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e);
+// True when [s, e] may become a mini procedure. With blind_callees (stack_blind_callees)
+// direct calls of those callees may be inside.
+bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e,
+                     const std::vector<uint8_t>* blind_callees = nullptr);
 void build_target_map(const CodeRegion& text, TargetMap& map);
 
 // Shared by the layout steps.

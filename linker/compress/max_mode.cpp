@@ -10,6 +10,7 @@
 
 #include "linker/common/avr_transfer.h"
 #include "linker/common/diagnostics.h"
+#include "linker/compress/callee_stack.h"
 #include "linker/compress/encode.h"
 #include "linker/compress/repeats.h"
 #include "linker/compress/timed_io.h"
@@ -23,6 +24,9 @@ constexpr int32_t MAX_LENGTH = 255;
 constexpr int32_t END_TOKEN = 0x10000;
 constexpr int32_t JUMP_TOKEN = 0x01000000;  // + 22-bit absolute target
 constexpr int32_t CALL_TOKEN = 0x02000000;
+// + the second word of a CALL or JMP: never equal to an instruction word, so that a CALL and
+// an RCALL followed by a word of that value are not one repeat.
+constexpr int32_t SECOND_TOKEN = 0x03000000;
 // Distances in the old layout that a one-word transfer surely reaches in the new one, where
 // distances only shrink.
 constexpr int64_t SURE_REACH = 2000;
@@ -44,6 +48,7 @@ std::vector<int32_t> target_tokens(const CodeRegion& text) {
         if ((info.flags1 & WI_DELETED) || !(info.flags1 & (WI_CALL | WI_JUMP))) continue;
         const int64_t target = (int64_t(text.targets[i]) + text.start_pc) & 0x3FFFFF;
         tokens[i] = ((info.flags1 & WI_CALL) ? CALL_TOKEN : JUMP_TOKEN) + int32_t(target);
+        if ((info.flags2 & WI_TWO_WORD) && i + 1 < text.size) tokens[i + 1] = SECOND_TOKEN + text.word(i + 1);
     }
     tokens[text.size] = END_TOKEN;
     return tokens;
@@ -87,13 +92,13 @@ bool boundaries_fit(const CodeRegion& text, int32_t s, int32_t e, int32_t& k) {
 
 // Mechanism 1. The body before the final call is what -O would accept; the call becomes a
 // jump at the end of the mini procedure, so the callee sees the stack it saw before.
-bool tail_fits(CodeRegion& text, int32_t s, int32_t k) {
+bool tail_fits(CodeRegion& text, int32_t s, int32_t k, const std::vector<uint8_t>* blind_callees = nullptr) {
     const WordInfo& info = text.records[k];
     // A skip ahead of the final jump would step over it and fall out of the mini procedure.
     if ((info.flags3 & (WI_AFTER_SKIP | WI_KEEP_TARGET)) || (k != s && (info.flags1 & WI_TARGET)))
         return false;
     if ((info.flags1 & WI_CALL) && outside(text, text.targets[k])) return false;
-    return k == s || occurrence_fits(text, s, k - 1);
+    return k == s || occurrence_fits(text, s, k - 1, blind_callees);
 }
 
 // Which text instructions reach each word: offsets of referrers[first[w] .. first[w + 1]).
@@ -216,6 +221,7 @@ struct Chooser {
     std::vector<uint8_t> claimed;
     std::vector<int32_t> leaves;
     Referrers referrers;
+    const std::vector<uint8_t>* blind_callees;  // calls a mini procedure may make
     uint64_t mini_words = 0;  // mini procedures accepted so far
 
     bool free(int32_t s, int32_t e) const {
@@ -293,13 +299,13 @@ struct Chooser {
             int32_t k = 0;
             if (!boundaries_fit(text, s, e, k)) continue;
             if (shape == MaxKind::TAIL) {
-                if (!is_call(text, k) || !tail_fits(text, s, k)) continue;
+                if (!is_call(text, k) || !tail_fits(text, s, k, blind_callees)) continue;
                 if (plan.starts.empty()) {
                     plan.body = k - s;
                     indirect = is_indirect_call(text, k);
                     tail_target = text.targets[k];
                 }
-            } else if (!occurrence_fits(text, s, e)) {
+            } else if (!occurrence_fits(text, s, e, blind_callees)) {
                 continue;
             }
             plan.starts.push_back(s);
@@ -307,6 +313,7 @@ struct Chooser {
         }
         if (plan.starts.size() < 2) return 0;
         const int64_t end_distance = int64_t(text.size) + int64_t(mini_words);
+        if (!inner_calls_reach(plan.starts[0], shape == MaxKind::MINI ? L : plan.body, end_distance)) return 0;
         for (int32_t s : plan.starts) value += L - transfer_cost(end_distance - s);
         if (shape == MaxKind::MINI) {
             plan.body = L;
@@ -316,6 +323,19 @@ struct Chooser {
             value -= plan.body + int64_t(plan.tail_size);
         }
         return value;
+    }
+
+    // The RCALLs a body copied from s keeps reach their callees from the mini procedure:
+    // it lies at most end_distance words past s's place in the old layout, where distances
+    // are largest. CALLs reach anything, and so does an RCALL where the program counter wraps.
+    bool inner_calls_reach(int32_t s, int32_t body, int64_t end_distance) const {
+        if (wraps) return true;
+        for (int32_t i = s; i < s + body; i += int32_t(instruction_step(text.records[i]))) {
+            const WordInfo& info = text.records[i];
+            if (!(info.flags1 & WI_CALL) || (info.flags2 & WI_TWO_WORD)) continue;
+            if (end_distance + (i - s) - text.targets[i] > SURE_REACH) return false;
+        }
+        return true;
     }
 
     void claim(const Group& g) {
@@ -338,7 +358,8 @@ std::vector<Candidate> gather_candidates(const SuffixTree* tree, std::vector<int
     return candidates;
 }
 
-std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool statistics) {
+std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool statistics,
+                          const std::vector<uint8_t>* blind_callees) {
     std::vector<int32_t> tokens = target_tokens(text);
     SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr, statistics);
     struct TreeArena {
@@ -347,7 +368,7 @@ std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool stat
     } tree_arena{tree->ownArena};
     if (statistics) suffixtree_stats(tree, stderr);
 
-    Chooser chooser{text, call_size, wraps, std::vector<uint8_t>(text.size), {}, Referrers(text), 0};
+    Chooser chooser{text, call_size, wraps, std::vector<uint8_t>(text.size), {}, Referrers(text), blind_callees, 0};
     const std::vector<Candidate> candidates = gather_candidates(tree, chooser.leaves);
     struct Entry {
         int64_t key;
@@ -452,7 +473,9 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     for (uint32_t i = 0; i < text.size; ++i)
         if (text.records[i].flags1 & WI_DELETED) ++shortened;
 
-    std::vector<Group> groups = choose(text, call_size, wrap_words(context.model) != 0, context.listings);
+    const std::vector<uint8_t> blind_callees = stack_blind_callees(text);
+    std::vector<Group> groups =
+        choose(text, call_size, wrap_words(context.model) != 0, context.listings, &blind_callees);
     if (groups.empty()) {
         std::fputs("no worthwhile duplicate found\n", stderr);
         return false;
@@ -584,6 +607,16 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         layout.expected.expect(own - text.start_pc, target);
     }
     for (TargetEntry& e : map.entries) e.new_offset = int32_t(text.new_positions[e.old_offset]);
+    // The calls the mini procedures make reach their callees' new places.
+    for (const Group& g : groups) {
+        if (g.kind == MaxKind::CROSS) continue;
+        for (int32_t d = 0; d < g.body; d += int32_t(instruction_step(mini.records[g.mini_offset + d]))) {
+            if (!(mini.records[g.mini_offset + d].flags1 & WI_CALL)) continue;
+            int32_t moved = 0;
+            if (!map_find(map, mini.targets[g.mini_offset + d], moved)) internalCheck("callee in the map", __FILE__, __LINE__);
+            layout.expected.expect(p + g.mini_offset + uint32_t(d), int64_t(moved) + text.start_pc);
+        }
+    }
 
     layout.compressed = region_new(p + mini.size, text.start_pc, nullptr, true);
     return true;
