@@ -527,13 +527,27 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length
     return select_occurrences(text, table.table);
 }
 
-// -O's choice and layout: the greedy choice, the mini procedures, the calls.
+bool lay_out_shortening(CompressorContext& context, TargetMap& map, CompressedLayout& layout) {
+    CodeRegion& text = *context.text;
+    if (!context.model.linked) return false;
+    int64_t shortened = 0;
+    for (uint32_t i = 0; i < text.size; ++i)
+        if (text.records[i].flags1 & WI_DELETED) ++shortened;
+    if (shortened == 0) return false;
+    layout.mini = region_new(0, 0, nullptr, true);
+    layout.compressed = apply_occurrences(context, {}, text, *layout.mini, map);
+    layout.saved = shortened;
+    return true;
+}
+
+// -O's choice and layout: the greedy choice, the mini procedures, the calls. A linked text
+// keeps its shortened transfers when no repeat is worth it.
 bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout) {
     CodeRegion& text = *context.text;
     std::vector<ChosenRepeat> chosen = gather_and_select(text, 3, context.listings);
     if (chosen.empty()) {
         std::fputs("no worthwhile duplicate found\n", stderr);
-        return false;
+        return lay_out_shortening(context, map, layout);
     }
     layout.mini = build_miniprocs(chosen, text);
     struct Body {
@@ -548,6 +562,8 @@ bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout&
     for (const Occurrence& o : occurrences) saved += o.length - call_size;
     saved -= layout.mini->size;
     if (saved <= 0) {
+        layout.mini.reset();
+        if (lay_out_shortening(context, map, layout)) return true;
         std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
         return false;
     }
@@ -655,8 +671,46 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
     result.words_saved = int32_t(layout.saved);
     result.created_procedures_address = mini.start_pc + text.start_pc;
     result.main_words = mini.start_pc;
+    result.new_end = (compressed->start_pc + compressed->size) * 2;
     result.compressed_text = std::move(compressed);
     result.map = std::move(map);
+}
+
+// At most this many passes in all: each one that saves nothing ends the chain sooner.
+constexpr int MAX_PASSES = 16;
+
+// The strong mode on a linked text: the pass again over the words it left, with the link's
+// facts carried to their new places, while a pass saves a word. The old text's new positions
+// follow each pass; the compressed text is the last pass's.
+void compress_again(const CompressorInput& input, CompressorResult& result) {
+    CodeRegion& text = *result.text;
+    for (int pass = 1; pass < MAX_PASSES; ++pass) {
+        const CodeRegion& current = *result.compressed_text;
+        CompressorResult next;
+        next.words.assign(current.bytes, current.bytes + 2 * size_t(current.size));
+        CompressorInput again;
+        again.text = CodeWords{next.words.data(), current.start_pc, current.size};
+        again.linked = true;
+        again.call_size = input.call_size;
+        again.wrap_words = input.wrap_words;
+        const auto inside = [&](uint32_t w) { return text.offset_of(w) >= 0; };
+        for (uint32_t w : input.entries)
+            if (inside(w)) again.entries.push_back(result.translate(2 * int64_t(w)) / 2);
+        for (uint32_t w : input.relocated)
+            if (inside(w)) again.relocated.push_back(current.start_pc + text.new_positions[w - text.start_pc]);
+        again.mode = CompressMode::MAX;
+        CompressorContext context;
+        set_up(context, again);
+        context.quiet = true;
+        compress_text(context, again, next);
+        next.text = std::move(context.text);
+        if (!next.compressed || next.words_saved < 1) return;
+        const CodeRegion& moved = *next.text;
+        for (uint32_t& p : text.new_positions) p = p < moved.size ? moved.new_positions[p] : next.compressed_text->size;
+        result.words_saved += next.words_saved;
+        result.compressed_text = std::move(next.compressed_text);
+        result.later.push_back(std::move(next));
+    }
 }
 
 }  // namespace
@@ -667,16 +721,21 @@ CompressorResult run_compressor(const CompressorInput& input) {
     CompressorResult result;
     compress_text(context, input, result);
     result.text = std::move(context.text);
+    if (result.compressed && input.linked && input.mode == CompressMode::MAX) compress_again(input, result);
     return result;
 }
 
 // ---- after the pass ----
 
 uint32_t CompressorResult::translate(int64_t address) const {
+    uint32_t r = translate_own(address);
+    for (const CompressorResult& pass : later) r = pass.translate_own(r);
+    return r;
+}
+
+uint32_t CompressorResult::translate_own(int64_t address) const {
     if (!compressed) return uint32_t(address);
     const CodeRegion& text = *this->text;
-    const CodeRegion& new_text = *compressed_text;
-    const uint32_t new_end = (new_text.start_pc + new_text.size) * 2;
     if (address == -1) return new_end;
     const uint32_t w = uint32_t(address) / 2;
     if (w < text.start_pc || w > uint64_t(text.start_pc) + text.size) {

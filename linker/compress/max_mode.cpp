@@ -477,8 +477,8 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     std::vector<Group> groups =
         choose(text, call_size, wrap_words(context.model) != 0, context.listings, &blind_callees);
     if (groups.empty()) {
-        std::fputs("no worthwhile duplicate found\n", stderr);
-        return false;
+        if (!context.quiet) std::fputs("no worthwhile duplicate found\n", stderr);
+        return lay_out_shortening(context, map, layout);
     }
     std::vector<Site> sites;
     for (uint32_t g = 0; g < groups.size(); ++g)
@@ -525,7 +525,8 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         if (g.kind != MaxKind::CROSS) mini_size += g.mini_size();
     const int64_t saved = int64_t(text.size - shortened) - int64_t(p + mini_size);
     if (saved <= 0) {
-        std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
+        if (lay_out_shortening(context, map, layout)) return true;
+        if (!context.quiet) std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
         return false;
     }
     layout.saved = saved;
