@@ -1,7 +1,7 @@
 // The strong mode's newer rewrites on small hand-made texts: which callees a mini procedure
-// may call, a call inside a mini procedure (and where it must stay out), a linked text that
-// keeps its shortened transfers when no repeat is worth it, and the pass run again on what
-// the first one left.
+// may call, a call inside a mini procedure (and where it must stay out), LDI immediates passed
+// in from the call site, a linked text that keeps its shortened transfers when no repeat is
+// worth it, and the pass run again on what the first one left.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +23,7 @@ constexpr uint16_t CALL = 0x940E;
 uint16_t rcall(int k) { return uint16_t(0xD000 | (k & 0x0FFF)); }
 uint16_t breq(int k) { return uint16_t(0xF001 | (k & 0x7F) << 3); }
 uint16_t ldi20(int k) { return uint16_t(0xE040 | k); }
+uint16_t mov(int k) { return uint16_t(0x2C00 | k); }  // MOV r0, rk
 
 std::vector<uint8_t> bytes_of(const std::vector<uint16_t>& words) {
     std::vector<uint8_t> bytes;
@@ -93,23 +94,56 @@ class CallInMini : public CompressorTest {};
 
 TEST_F(CallInMini, ABlindCalleeIsCalledFromTheMiniProcedure) {
     // A RCALL f B C three times, f = D RET at 15: one mini procedure A RCALL f B C RET.
-    const std::vector<uint16_t> words = {A, rcall(13), B, C, ldi20(1), A, rcall(8), B, C, ldi20(2),
+    const std::vector<uint16_t> words = {A, rcall(13), B, C, mov(1), A, rcall(8), B, C, mov(2),
                                          A, rcall(3), B, C, RET, D, RET};
     const Laid laid = lay_out(classified_text(words));
     EXPECT_EQ(laid.saved, 4);  // 3 x (4 - 1) - 5
     // f now at 6, the mini procedure at 8: its RCALL at 9 reaches f.
-    EXPECT_EQ(laid.words, (std::vector<uint16_t>{rcall(7), ldi20(1), rcall(5), ldi20(2), rcall(3), RET, D, RET,
+    EXPECT_EQ(laid.words, (std::vector<uint16_t>{rcall(7), mov(1), rcall(5), mov(2), rcall(3), RET, D, RET,
                                                  A, rcall(-4), B, C, RET}));
 }
 
 TEST_F(CallInMini, ACalleeThatReadsTheStackStaysOut) {
     // The same with f reading SP: only A RCALL f may go, as a tail jump (3 x 1 - 2).
-    const std::vector<uint16_t> words = {A, rcall(13), B, C, ldi20(1), A, rcall(8), B, C, ldi20(2),
+    const std::vector<uint16_t> words = {A, rcall(13), B, C, mov(1), A, rcall(8), B, C, mov(2),
                                          A, rcall(3), B, C, RET, IN_SPL, RET};
     const Laid laid = lay_out(classified_text(words));
     EXPECT_EQ(laid.saved, 1);
-    EXPECT_EQ(laid.words, (std::vector<uint16_t>{rcall(13), B, C, ldi20(1), rcall(9), B, C, ldi20(2), rcall(5), B,
+    EXPECT_EQ(laid.words, (std::vector<uint16_t>{rcall(13), B, C, mov(1), rcall(9), B, C, mov(2), rcall(5), B,
                                                  C, RET, IN_SPL, RET, A, uint16_t(0xC000 | (-4 & 0xFFF))}));
+}
+
+TEST_F(CallInMini, DifferingImmediatesArePassedIn) {
+    // A X LDI r20,k C D three times: with nothing before the LDI touching r20, each place sets
+    // its own r20 and calls A X C D (3 x (5 - 1 - 1) - 5); otherwise nothing is worth it.
+    struct Case {
+        const char* name;
+        uint16_t x;
+        int64_t saved;
+    } cases[] = {
+        {"nothing before it touches r20", B, 4},
+        {"an INC of r20 before it", 0x9543, 0},
+        {"a MOVW into r20:r21 before it", 0x01A0, 0},
+        {"an instruction the model does not list (LPM)", 0x95C8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint16_t> words = {A, c.x, ldi20(1), C, D, mov(1), A, c.x, ldi20(2), C, D, mov(2),
+                                             A, c.x, ldi20(3), C, D, RET};
+        const Laid laid = lay_out(classified_text(words));
+        EXPECT_EQ(laid.saved, c.saved);
+        if (c.saved)
+            EXPECT_EQ(laid.words, (std::vector<uint16_t>{ldi20(1), rcall(7), mov(1), ldi20(2), rcall(4), mov(2),
+                                                         ldi20(3), rcall(1), RET, A, c.x, C, D, RET}));
+    }
+}
+
+TEST_F(CallInMini, ASharedTailKeepsItsImmediates) {
+    // LDI r20,k B C RET twice with k differing: only B C RET is shared.
+    const std::vector<uint16_t> words = {A, ldi20(1), B, C, RET, D, ldi20(2), B, C, RET};
+    const Laid laid = lay_out(classified_text(words));
+    EXPECT_EQ(laid.saved, 2);
+    EXPECT_EQ(laid.words, (std::vector<uint16_t>{A, ldi20(1), B, C, RET, D, ldi20(2), uint16_t(0xC000 | (-6 & 0xFFF))}));
 }
 
 // A linked text of start, the words, facts: one pass (and its later ones) of either mode.
