@@ -65,8 +65,9 @@ def main():
     args = ap.parse_args()
     linker = os.path.abspath(args.linker)
     work = tempfile.mkdtemp(prefix="compress_elf")
-    print("| program | device | words before | shortening | -O | max before | max | max / before | ld s | -O / ld | max / ld |")
-    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| program | device | words before | shortening | -O | max before | max | max / before | ld s | -O / ld "
+          "| max before / ld | max / ld |")
+    print("|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     totals = {}
     for prog in PEER["fixed_programs"]():
         for mcu in args.mcus.split(","):
@@ -99,17 +100,20 @@ def main():
             ld_s = median_wall(ld, d, args.runs)
             opt_s = median_wall([linker, "--mcu=" + mcu, "-o", "out", "-O"] + objects + libs, d, args.runs)
             max_s = median_wall([linker, "--mcu=" + mcu, "-o", "out", "--compress=max"] + objects + libs, d, args.runs)
+            old_s = median_wall([os.path.abspath(args.before), "--mcu=" + mcu, "-o", "out", "--compress=max"] + objects
+                                + libs, d, args.runs) if args.before else None
             before = opt[0]
             t = totals.setdefault(mcu, [0, 0, 0, 0])
             t[0] += before
             t[1] += opt[1]
             t[2] += old[1] if old else 0
             t[3] += best[1]
-            print("| %s | %s | %d | %s | %d | %s | %d | %s | %.4f | %.2f | %.2f |" % (
+            print("| %s | %s | %d | %s | %d | %s | %d | %s | %.4f | %.2f | %s | %.2f |" % (
                 prog["name"], mcu, before, m.group(1) if m else "-", opt[1], old[1] if old else "-", best[1],
-                "%.3f" % (best[1] / old[1]) if old else "-", ld_s, opt_s / ld_s, max_s / ld_s))
+                "%.3f" % (best[1] / old[1]) if old else "-", ld_s, opt_s / ld_s,
+                "%.2f" % (old_s / ld_s) if old_s else "-", max_s / ld_s))
     for mcu, (before, opt, old, best) in totals.items():
-        print("| all | %s | %d | | %d | %s | %d | %s | | | |" % (
+        print("| all | %s | %d | | %d | %s | %d | %s | | | | |" % (
             mcu, before, opt, old or "-", best, "%.3f" % (best / old) if old else "-"))
     shutil.rmtree(work, ignore_errors=True)
     return 0
