@@ -702,7 +702,13 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         CompressorContext context;
         set_up(context, again);
         context.quiet = true;
-        compress_text(context, again, next);
+        // A later pass that gives up (after its message) leaves the result of the ones before,
+        // whose words it only read.
+        try {
+            compress_text(context, again, next);
+        } catch (const CompressorAbort&) {
+            return;
+        }
         next.text = std::move(context.text);
         if (!next.compressed || next.words_saved < 1) return;
         const CodeRegion& moved = *next.text;
