@@ -698,6 +698,13 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
             if (inside(w)) again.entries.push_back(result.translate(2 * int64_t(w)) / 2);
         for (uint32_t w : input.relocated)
             if (inside(w)) again.relocated.push_back(current.start_pc + text.new_positions[w - text.start_pc]);
+        // What the markers keep out of the pass stays in place, and so do they, the text's end
+        // included.
+        const auto marker = [&](uint32_t w) { return w >= text.start_pc && w <= text.start_pc + text.size; };
+        for (uint32_t w : input.region_starts)
+            if (marker(w)) again.region_starts.push_back(result.translate(2 * int64_t(w)) / 2);
+        for (uint32_t w : input.region_ends)
+            if (marker(w)) again.region_ends.push_back(result.translate(2 * int64_t(w)) / 2);
         again.mode = CompressMode::MAX;
         CompressorContext context;
         set_up(context, again);

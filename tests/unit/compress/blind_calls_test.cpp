@@ -132,9 +132,10 @@ TEST_F(CallInMini, DifferingImmediatesArePassedIn) {
                                              A, c.x, ldi20(3), C, D, RET};
         const Laid laid = lay_out(classified_text(words));
         EXPECT_EQ(laid.saved, c.saved);
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(laid.words, (std::vector<uint16_t>{ldi20(1), rcall(7), mov(1), ldi20(2), rcall(4), mov(2),
                                                          ldi20(3), rcall(1), RET, A, c.x, C, D, RET}));
+        }
     }
 }
 
@@ -220,6 +221,32 @@ TEST_F(CallInMini, APassAgainShortensWhatTheFirstBroughtInReach) {
     EXPECT_EQ(compressed.word(text.new_positions[relocated]), words[relocated]);
     EXPECT_EQ(run.result.translate(2 * start), 2 * start);
     EXPECT_EQ(run.result.translate(-1), 2 * (start + compressed.size));
+}
+
+TEST_F(CallInMini, MarkedCodeStaysOutOfEveryPass) {
+    // Three copies of a block before a marked region holding three copies of another: the
+    // first pass takes the first block; the region's copies stay in every pass after it.
+    std::vector<uint16_t> words;
+    for (int k = 0; k < 3; ++k) {
+        for (uint16_t i = 0; i < 6; ++i) words.push_back(uint16_t(0x2000 + i));
+        words.push_back(mov(k));
+    }
+    const uint32_t start = 0x100, region = uint32_t(words.size());
+    for (int k = 0; k < 3; ++k) {
+        for (uint16_t i = 0; i < 6; ++i) words.push_back(uint16_t(0x2800 + i));  // OR
+        words.push_back(mov(8 + k));
+    }
+    const uint32_t region_end = uint32_t(words.size());
+    words.push_back(RET);
+    LinkedRun run(words, start, CompressMode::MAX);
+    run.facts.region_starts = {start + region};
+    run.facts.region_ends = {start + region_end};
+    run.run();
+    ASSERT_TRUE(run.result.compressed) << run.err;
+    const CodeRegion& compressed = *run.result.compressed_text;
+    const uint32_t moved = run.result.translate(2 * (start + region)) / 2 - start;
+    ASSERT_LE(moved + (region_end - region), compressed.size);
+    for (uint32_t i = 0; i < region_end - region; ++i) EXPECT_EQ(compressed.word(moved + i), words[region + i]) << i;
 }
 
 }  // namespace
