@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "linker/common/avr_transfer.h"
 #include "linker/common/far_targets.h"
 #include "linker/compress/disassembler.h"
 #include "linker/compress/encode.h"
@@ -140,12 +141,22 @@ void mark_kept_whole(CodeRegion& text, const std::vector<std::pair<uint32_t, uin
 
 // ---- the occurrence check ----
 
+// A direct call of a callee that sees nothing of the stack above its return address.
+bool blind_call(const CodeRegion& text, uint32_t i, const std::vector<uint8_t>* blind_callees) {
+    if (!blind_callees || !(text.records[i].flags1 & WI_CALL) || (text.records[i].flags3 & WI_KEEP_TARGET))
+        return false;
+    const int64_t t = text.targets[i];
+    return t >= 0 && t < int64_t(text.size) && (*blind_callees)[size_t(t)];
+}
+
 // A mini procedure runs with its return address on the stack, so code that reads or writes
 // the stack pointer would see it 2 or 3 bytes lower than at the occurrence. So would a
 // callee: one that takes arguments pushed ahead of the occurrence would read the mini
-// procedure's return address instead, so calls stay out of mini procedures too.
-bool depends_on_stack_depth(const CodeRegion& text, uint32_t i) {
+// procedure's return address instead, so calls stay out of mini procedures too, but for
+// those of stack-blind callees where the caller knows them.
+bool depends_on_stack_depth(const CodeRegion& text, uint32_t i, const std::vector<uint8_t>* blind_callees) {
     const uint16_t w = text.word(i);
+    if (blind_call(text, i, blind_callees)) return false;
     if ((text.records[i].flags1 & WI_CALL) || (w & 0xFF0F) == 0x9509) return true;  // CALL, ICALL
     if ((w & 0xF000) == 0xB000) {  // IN, OUT
         const unsigned port = ((w >> 5) & 0x30) | (w & 0x0F);
@@ -408,7 +419,15 @@ void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compr
         const WordInfo& info = mini.records[b];
         const uint32_t n = instruction_step(info);
         uint16_t out[2] = {mini.word(b), b + 1 < mini.size ? mini.word(b + 1) : uint16_t(0)};
-        if ((info.flags1 & WI_CALL) && (info.flags2 & WI_TWO_WORD)) encode_call_in_mini(out, mini, b, map, text);
+        if ((info.flags1 & WI_CALL) && (info.flags2 & WI_TWO_WORD)) {
+            encode_call_in_mini(out, mini, b, map, text);
+        } else if (info.flags1 & WI_CALL) {
+            // A stack-blind callee's RCALL (the strong mode's): from the mini procedure's word.
+            const int64_t pc = int64_t(newi) + b;
+            const int64_t t = lookup_target(mini.targets[b], map);
+            check_reach(model, t - pc - 1, text.start_pc + pc, text.start_pc + t);
+            out[0] = avr::relativeWord(avr::RCALL, t, pc);
+        }
         for (uint32_t k = 0; k < n; ++k) compressed.set_word(newi + b + k, out[k]);
         b += n;
     }
@@ -439,7 +458,7 @@ void build_target_map(const CodeRegion& text, TargetMap& map) {
         if (text.records[i].flags1 & WI_TARGET) map.entries.push_back({int32_t(i), 0});
 }
 
-bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
+bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e, const std::vector<uint8_t>* blind_callees) {
     std::vector<WordInfo>& R = text.records;
     if (s < 0 || e < s || uint32_t(e) >= text.size) return false;
     if ((R[s].flags2 & WI_SECOND_WORD) || (R[s].flags1 & WI_DELETED) || (R[e].flags1 & WI_DELETED))
@@ -484,8 +503,10 @@ bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e) {
         // A JMP is copied into the mini procedure as it stands: its absolute target would
         // either leave with the return address still pushed or land in the old text.
         const bool long_jump = (info.flags1 & WI_JUMP) && (info.flags2 & WI_TWO_WORD);
-        if ((i != s && (info.flags1 & WI_TARGET)) || (info.flags2 & WI_EXCLUDED) ||
-            (info.flags1 & WI_RETURN) || long_jump || depends_on_stack_depth(text, uint32_t(i))) {
+        // A call is excluded for its stack depth alone: a stack-blind one may go.
+        const bool excluded = (info.flags2 & WI_EXCLUDED) && !blind_call(text, uint32_t(i), blind_callees);
+        if ((i != s && (info.flags1 & WI_TARGET)) || excluded || (info.flags1 & WI_RETURN) || long_jump ||
+            depends_on_stack_depth(text, uint32_t(i), blind_callees)) {
             fits = false;
             break;
         }
@@ -518,13 +539,27 @@ std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length
     return select_occurrences(text, table.table);
 }
 
-// -O's choice and layout: the greedy choice, the mini procedures, the calls.
+bool lay_out_shortening(CompressorContext& context, TargetMap& map, CompressedLayout& layout) {
+    CodeRegion& text = *context.text;
+    if (!context.model.linked) return false;
+    int64_t shortened = 0;
+    for (uint32_t i = 0; i < text.size; ++i)
+        if (text.records[i].flags1 & WI_DELETED) ++shortened;
+    if (shortened == 0) return false;
+    layout.mini = region_new(0, 0, nullptr, true);
+    layout.compressed = apply_occurrences(context, {}, text, *layout.mini, map);
+    layout.saved = shortened;
+    return true;
+}
+
+// -O's choice and layout: the greedy choice, the mini procedures, the calls. A linked text
+// keeps its shortened transfers when no repeat is worth it.
 bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout) {
     CodeRegion& text = *context.text;
     std::vector<ChosenRepeat> chosen = gather_and_select(text, 3, context.listings);
     if (chosen.empty()) {
         std::fputs("no worthwhile duplicate found\n", stderr);
-        return false;
+        return lay_out_shortening(context, map, layout);
     }
     layout.mini = build_miniprocs(chosen, text);
     struct Body {
@@ -539,6 +574,8 @@ bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout&
     for (const Occurrence& o : occurrences) saved += o.length - call_size;
     saved -= layout.mini->size;
     if (saved <= 0) {
+        layout.mini.reset();
+        if (lay_out_shortening(context, map, layout)) return true;
         std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
         return false;
     }
@@ -647,8 +684,59 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
     result.words_saved = int32_t(layout.saved);
     result.created_procedures_address = mini.start_pc + text.start_pc;
     result.main_words = mini.start_pc;
+    result.new_end = (compressed->start_pc + compressed->size) * 2;
     result.compressed_text = std::move(compressed);
     result.map = std::move(map);
+}
+
+// At most this many passes in all: each one that saves nothing ends the chain sooner.
+constexpr int MAX_PASSES = 16;
+
+// The strong mode on a linked text: the pass again over the words it left, with the link's
+// facts carried to their new places, while a pass saves a word. The old text's new positions
+// follow each pass; the compressed text is the last pass's.
+void compress_again(const CompressorInput& input, CompressorResult& result) {
+    CodeRegion& text = *result.text;
+    for (int pass = 1; pass < MAX_PASSES; ++pass) {
+        const CodeRegion& current = *result.compressed_text;
+        CompressorResult next;
+        next.words.assign(current.bytes, current.bytes + 2 * size_t(current.size));
+        CompressorInput again;
+        again.text = CodeWords{next.words.data(), current.start_pc, current.size};
+        again.linked = true;
+        again.call_size = input.call_size;
+        again.wrap_words = input.wrap_words;
+        const auto inside = [&](uint32_t w) { return text.offset_of(w) >= 0; };
+        for (uint32_t w : input.entries)
+            if (inside(w)) again.entries.push_back(result.translate(2 * int64_t(w)) / 2);
+        for (uint32_t w : input.relocated)
+            if (inside(w)) again.relocated.push_back(current.start_pc + text.new_positions[w - text.start_pc]);
+        // What the markers keep out of the pass stays in place, and so do they, the text's end
+        // included.
+        const auto marker = [&](uint32_t w) { return w >= text.start_pc && w <= text.start_pc + text.size; };
+        for (uint32_t w : input.region_starts)
+            if (marker(w)) again.region_starts.push_back(result.translate(2 * int64_t(w)) / 2);
+        for (uint32_t w : input.region_ends)
+            if (marker(w)) again.region_ends.push_back(result.translate(2 * int64_t(w)) / 2);
+        again.mode = CompressMode::MAX;
+        CompressorContext context;
+        set_up(context, again);
+        context.quiet = true;
+        // A later pass that gives up (after its message) leaves the result of the ones before,
+        // whose words it only read.
+        try {
+            compress_text(context, again, next);
+        } catch (const CompressorAbort&) {
+            return;
+        }
+        next.text = std::move(context.text);
+        if (!next.compressed || next.words_saved < 1) return;
+        const CodeRegion& moved = *next.text;
+        for (uint32_t& p : text.new_positions) p = p < moved.size ? moved.new_positions[p] : next.compressed_text->size;
+        result.words_saved += next.words_saved;
+        result.compressed_text = std::move(next.compressed_text);
+        result.later.push_back(std::move(next));
+    }
 }
 
 }  // namespace
@@ -659,16 +747,21 @@ CompressorResult run_compressor(const CompressorInput& input) {
     CompressorResult result;
     compress_text(context, input, result);
     result.text = std::move(context.text);
+    if (result.compressed && input.linked && input.mode == CompressMode::MAX) compress_again(input, result);
     return result;
 }
 
 // ---- after the pass ----
 
 uint32_t CompressorResult::translate(int64_t address) const {
+    uint32_t r = translate_own(address);
+    for (const CompressorResult& pass : later) r = pass.translate_own(r);
+    return r;
+}
+
+uint32_t CompressorResult::translate_own(int64_t address) const {
     if (!compressed) return uint32_t(address);
     const CodeRegion& text = *this->text;
-    const CodeRegion& new_text = *compressed_text;
-    const uint32_t new_end = (new_text.start_pc + new_text.size) * 2;
     if (address == -1) return new_end;
     const uint32_t w = uint32_t(address) / 2;
     if (w < text.start_pc || w > uint64_t(text.start_pc) + text.size) {

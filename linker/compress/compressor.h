@@ -61,6 +61,9 @@ struct CompressorInput {
 };
 
 // What a pass leaves: when it saved words, the new text and the way old addresses map to it.
+// The strong mode on a linked text runs the pass again on what it left while that shrinks;
+// the result then stands for all of them: the old text's new positions, the words saved and
+// translate are the whole chain's, the compressed text the last one's.
 struct CompressorResult {
     bool compressed = false;  // the new words and the map are set only then
     int32_t words_saved = 0;
@@ -70,10 +73,17 @@ struct CompressorResult {
     TargetMap map;
     uint32_t created_procedures_address = 0;  // word address of the first mini procedure
     uint32_t main_words = 0;  // words of the compressed text before the mini procedures
+    uint32_t new_end = 0;     // byte address just past this pass's compressed text
+
+    // The later passes, each over the words the one before left (owned here), in order.
+    std::vector<CompressorResult> later;
+    std::vector<uint8_t> words;
 
     // New flash byte address of an old text byte address; -1 gives the new end of the text.
     // Without compression every address stays. Out of the text: CompressorAbort.
     uint32_t translate(int64_t address) const;
+    // The same through this pass alone.
+    uint32_t translate_own(int64_t address) const;
 };
 
 // One pass over the input's text. Giving up throws CompressorAbort; "nothing worth it"
@@ -87,6 +97,7 @@ struct CompressorContext {
     std::unique_ptr<CodeRegion> text;
     InstructionModel model;
     bool listings = false;    // diagnostic level 1 and up
+    bool quiet = false;       // a later pass: finding nothing more is not worth a message
     FileHandle mini_listing;  // ".mini", while the pass runs with listings
     CompressorContext();
     ~CompressorContext();
@@ -133,14 +144,19 @@ struct CompressedLayout {
 // modes, the compressed text is built, self-checked and the entries retargeted.
 bool lay_out_plain(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
 bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& layout);  // max_mode
+// A linked text's layout when no repeat is worth it: the shortened transfers alone, no mini
+// procedures. False (nothing to say) when nothing was shortened.
+bool lay_out_shortening(CompressorContext& context, TargetMap& map, CompressedLayout& layout);
 
 // Steps of the pass, exposed for tests. The selection leaves Repeats with count > 1 where
 // at least one has that many; otherwise it returns an empty array. Repeats of at most
 // min_length words are not gathered; statistics prints the suffix tree's.
 std::vector<ChosenRepeat> gather_and_select(CodeRegion& text, int32_t min_length = 3,
                                             bool statistics = false);
-// True when [s, e] may become a mini procedure.
-bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e);
+// True when [s, e] may become a mini procedure. With blind_callees (stack_blind_callees)
+// direct calls of those callees may be inside.
+bool occurrence_fits(CodeRegion& text, int32_t s, int32_t e,
+                     const std::vector<uint8_t>* blind_callees = nullptr);
 void build_target_map(const CodeRegion& text, TargetMap& map);
 
 // Shared by the layout steps.

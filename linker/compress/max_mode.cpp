@@ -10,6 +10,7 @@
 
 #include "linker/common/avr_transfer.h"
 #include "linker/common/diagnostics.h"
+#include "linker/compress/callee_stack.h"
 #include "linker/compress/encode.h"
 #include "linker/compress/repeats.h"
 #include "linker/compress/timed_io.h"
@@ -23,6 +24,11 @@ constexpr int32_t MAX_LENGTH = 255;
 constexpr int32_t END_TOKEN = 0x10000;
 constexpr int32_t JUMP_TOKEN = 0x01000000;  // + 22-bit absolute target
 constexpr int32_t CALL_TOKEN = 0x02000000;
+// + the second word of a CALL or JMP: never equal to an instruction word, so that a CALL and
+// an RCALL followed by a word of that value are not one repeat.
+constexpr int32_t SECOND_TOKEN = 0x03000000;
+// + the register of an LDI, whatever its immediate, where immediates may be passed in.
+constexpr int32_t LDI_TOKEN = 0x04000000;
 // Distances in the old layout that a one-word transfer surely reaches in the new one, where
 // distances only shrink.
 constexpr int64_t SURE_REACH = 2000;
@@ -36,14 +42,22 @@ bool outside(const CodeRegion& text, int64_t t) { return t < 0 || t >= int64_t(t
 // Mechanism 4: calls and jumps, relative or absolute, are tokens of their kind and absolute
 // target, so that two RCALLs of one function from two places repeat. Every other word is
 // its own token; conditional branches stay relative, so equal tokens reach equal offsets.
-std::vector<int32_t> target_tokens(const CodeRegion& text) {
+bool is_ldi(uint16_t w) { return (w & 0xF000) == 0xE000; }
+
+std::vector<int32_t> target_tokens(const CodeRegion& text, bool any_immediate) {
     std::vector<int32_t> tokens(size_t(text.size) + 1);
     for (uint32_t i = 0; i < text.size; ++i) tokens[i] = text.word(i);
+    if (any_immediate)
+        for (uint32_t i = 0; i < text.size; i += instruction_step(text.records[i]))
+            if (is_ldi(text.word(i)) && !(text.records[i].flags1 & WI_DELETED) &&
+                !(text.records[i].flags3 & WI_RELOCATED))
+                tokens[i] = LDI_TOKEN + ((text.word(i) >> 4) & 0xF);
     for (uint32_t i = 0; i < text.size; i += instruction_step(text.records[i])) {
         const WordInfo& info = text.records[i];
         if ((info.flags1 & WI_DELETED) || !(info.flags1 & (WI_CALL | WI_JUMP))) continue;
         const int64_t target = (int64_t(text.targets[i]) + text.start_pc) & 0x3FFFFF;
         tokens[i] = ((info.flags1 & WI_CALL) ? CALL_TOKEN : JUMP_TOKEN) + int32_t(target);
+        if ((info.flags2 & WI_TWO_WORD) && i + 1 < text.size) tokens[i + 1] = SECOND_TOKEN + text.word(i + 1);
     }
     tokens[text.size] = END_TOKEN;
     return tokens;
@@ -87,13 +101,13 @@ bool boundaries_fit(const CodeRegion& text, int32_t s, int32_t e, int32_t& k) {
 
 // Mechanism 1. The body before the final call is what -O would accept; the call becomes a
 // jump at the end of the mini procedure, so the callee sees the stack it saw before.
-bool tail_fits(CodeRegion& text, int32_t s, int32_t k) {
+bool tail_fits(CodeRegion& text, int32_t s, int32_t k, const std::vector<uint8_t>* blind_callees = nullptr) {
     const WordInfo& info = text.records[k];
     // A skip ahead of the final jump would step over it and fall out of the mini procedure.
     if ((info.flags3 & (WI_AFTER_SKIP | WI_KEEP_TARGET)) || (k != s && (info.flags1 & WI_TARGET)))
         return false;
     if ((info.flags1 & WI_CALL) && outside(text, text.targets[k])) return false;
-    return k == s || occurrence_fits(text, s, k - 1);
+    return k == s || occurrence_fits(text, s, k - 1, blind_callees);
 }
 
 // Which text instructions reach each word: offsets of referrers[first[w] .. first[w + 1]).
@@ -189,6 +203,35 @@ bool kept_fits(const CodeRegion& text, int32_t s, int32_t e) {
     return last_instruction(text, s, e) >= 0;
 }
 
+// The registers an instruction reads or writes, as a mask; false when it is not one of the
+// plain register, immediate and memory instructions listed here.
+bool registers_of(const CodeRegion& text, uint32_t i, uint32_t& mask) {
+    const uint16_t w = text.word(i);
+    const uint32_t d = (w >> 4) & 0x1F, r = (w & 0x0F) | ((w >> 5) & 0x10);
+    const uint32_t high = 16 + ((w >> 4) & 0x0F);
+    const uint32_t pointers = 0xFC000000u;  // X, Y, Z
+    if (text.records[i].flags1 & (WI_CALL | WI_JUMP | WI_BRANCH | WI_RETURN | WI_DELETED)) return false;
+    if (text.records[i].flags3 & WI_SKIP) return false;
+    if (w == 0x0000) mask = 0;  // NOP
+    else if ((w & 0xFF00) == 0x0100) mask = 3u << (2 * ((w >> 4) & 0xF)) | 3u << (2 * (w & 0xF));  // MOVW
+    else if ((w & 0xFF00) == 0x0200) mask = 1u << high | 1u << (16 + (w & 0xF)) | 3u;            // MULS
+    else if ((w & 0xFF00) == 0x0300) mask = 1u << (16 + ((w >> 4) & 7)) | 1u << (16 + (w & 7)) | 3u;  // MULSU, FMUL*
+    else if (w >= 0x0400 && w < 0x3000) mask = 1u << d | 1u << r;  // CPC .. MOV
+    else if ((w >= 0x3000 && w < 0x8000) || is_ldi(w)) mask = 1u << high;  // CPI, SBCI, SUBI, ORI, ANDI, LDI
+    else if ((w & 0xFE08) == 0x9400 && (w & 0x7) != 4) mask = 1u << d;  // COM .. ROR
+    else if ((w & 0xFE0F) == 0x940A) mask = 1u << d;                     // DEC
+    else if ((w & 0xFF0F) == 0x9408) mask = 0;                           // SEx, CLx
+    else if ((w & 0xFE00) == 0x9600) mask = 3u << (24 + 2 * ((w >> 4) & 3));  // ADIW, SBIW
+    else if ((w & 0xFC00) == 0x9000) mask = 1u << d | pointers;  // LDS, STS, LD, ST, LPM, PUSH, POP ...
+    else if ((w & 0xD000) == 0x8000) mask = 1u << d | pointers;  // LDD, STD
+    else if ((w & 0xF000) == 0xB000) mask = 1u << d;              // IN, OUT
+    else if ((w & 0xFC00) == 0x9C00) mask = 1u << d | 1u << r | 3u;  // MUL
+    else if ((w & 0xFD00) == 0x9800) mask = 0;                     // CBI, SBI
+    else if ((w & 0xFC08) == 0xF800) mask = 1u << d;               // BLD, BST
+    else return false;
+    return true;
+}
+
 // ---- candidates and their choice (mechanism 3) ----
 
 struct Candidate {
@@ -206,7 +249,11 @@ struct Group {
     int32_t body = 0;             // words before the tail call (TAIL), or length (MINI)
     uint32_t tail_size = 0;       // TAIL: words of the final jump
     uint32_t mini_offset = 0;
-    uint32_t mini_size() const { return kind == MaxKind::MINI ? uint32_t(length) + 1 : uint32_t(body) + tail_size; }
+    // Body offsets of the LDIs whose immediates differ between the places: each place runs
+    // its own before the call, and the mini procedure leaves them out.
+    std::vector<int32_t> hoisted;
+    uint32_t kept_body() const { return uint32_t(body) - uint32_t(hoisted.size()); }
+    uint32_t mini_size() const { return kind == MaxKind::MINI ? kept_body() + 1 : kept_body() + tail_size; }
 };
 
 struct Chooser {
@@ -216,7 +263,61 @@ struct Chooser {
     std::vector<uint8_t> claimed;
     std::vector<int32_t> leaves;
     Referrers referrers;
+    const std::vector<uint8_t>* blind_callees;  // calls a mini procedure may make
+    bool any_immediate;       // the tokens leave LDI immediates open
     uint64_t mini_words = 0;  // mini procedures accepted so far
+
+    bool same_immediates(int32_t a, int32_t b, int32_t length) const {
+        for (int32_t d = 0; d < length; d += int32_t(instruction_step(text.records[a + d])))
+            if (is_ldi(text.word(uint32_t(a + d))) && text.word(uint32_t(a + d)) != text.word(uint32_t(b + d)))
+                return false;
+        return true;
+    }
+
+    // Where the places' LDI immediates differ: each such LDI is passed in from the place when
+    // hoist allows it and nothing before it in the body touches its register (and the body
+    // has no transfer or skip, so it runs straight through, once); otherwise only the places
+    // with its most common immediate stay.
+    void settle_immediates(Group& g, bool hoist) const {
+        bool straight = true;
+        for (int32_t d = 0; d < g.body; d += int32_t(instruction_step(text.records[g.starts[0] + d]))) {
+            const WordInfo& info = text.records[g.starts[0] + d];
+            if ((info.flags1 & (WI_CALL | WI_JUMP | WI_BRANCH)) || (info.flags3 & WI_SKIP)) straight = false;
+        }
+        uint32_t touched = 0;
+        bool known = true;
+        for (int32_t d = 0; d < g.body && g.starts.size() >= 2;) {
+            const uint32_t i = uint32_t(g.starts[0] + d);
+            const uint16_t w = text.word(i);
+            if (is_ldi(w)) {
+                bool agree = true;
+                for (int32_t s : g.starts) agree = agree && text.word(uint32_t(s + d)) == w;
+                const uint32_t reg = 16 + ((w >> 4) & 0xF);
+                if (!agree && hoist && straight && known && !(touched & (1u << reg))) {
+                    g.hoisted.push_back(d);
+                } else if (!agree) {
+                    std::vector<uint16_t> values;
+                    for (int32_t s : g.starts) values.push_back(text.word(uint32_t(s + d)));
+                    std::sort(values.begin(), values.end());
+                    uint16_t best = values[0];
+                    size_t best_run = 0;
+                    for (size_t a = 0, b = 0; a < values.size(); a = b) {
+                        while (b < values.size() && values[b] == values[a]) ++b;
+                        if (b - a > best_run) best_run = b - a, best = values[a];
+                    }
+                    std::vector<int32_t> kept;
+                    for (int32_t s : g.starts)
+                        if (text.word(uint32_t(s + d)) == best) kept.push_back(s);
+                    g.starts = std::move(kept);
+                    continue;  // the same offset again, now of the new first place
+                }
+            }
+            uint32_t mask = 0;
+            if (registers_of(text, i, mask)) touched |= mask;
+            else known = false;
+            d += int32_t(instruction_step(text.records[i]));
+        }
+    }
 
     bool free(int32_t s, int32_t e) const {
         for (int32_t w = s; w <= e; ++w)
@@ -280,6 +381,7 @@ struct Chooser {
                     continue;
                 const int64_t distance = std::abs(int64_t(s) - plan.kept);
                 if (call_size == 1 && !wraps && distance > SURE_REACH) continue;
+                if (any_immediate && !same_immediates(s, plan.kept, L)) continue;
                 plan.starts.push_back(s);
                 value += L - transfer_cost(distance);
             }
@@ -293,13 +395,13 @@ struct Chooser {
             int32_t k = 0;
             if (!boundaries_fit(text, s, e, k)) continue;
             if (shape == MaxKind::TAIL) {
-                if (!is_call(text, k) || !tail_fits(text, s, k)) continue;
+                if (!is_call(text, k) || !tail_fits(text, s, k, blind_callees)) continue;
                 if (plan.starts.empty()) {
                     plan.body = k - s;
                     indirect = is_indirect_call(text, k);
                     tail_target = text.targets[k];
                 }
-            } else if (!occurrence_fits(text, s, e)) {
+            } else if (!occurrence_fits(text, s, e, blind_callees)) {
                 continue;
             }
             plan.starts.push_back(s);
@@ -307,15 +409,42 @@ struct Chooser {
         }
         if (plan.starts.size() < 2) return 0;
         const int64_t end_distance = int64_t(text.size) + int64_t(mini_words);
-        for (int32_t s : plan.starts) value += L - transfer_cost(end_distance - s);
-        if (shape == MaxKind::MINI) {
-            plan.body = L;
-            value -= L + 1;
-        } else {
+        if (shape == MaxKind::MINI) plan.body = L;
+        if (!inner_calls_reach(plan.starts[0], plan.body, end_distance)) return 0;
+        if (shape == MaxKind::TAIL)
             plan.tail_size = indirect ? 1 : uint32_t(transfer_cost(end_distance + L - tail_target));
-            value -= plan.body + int64_t(plan.tail_size);
+        const auto value_of = [&](const Group& g) -> int64_t {
+            if (g.starts.size() < 2) return 0;
+            const int64_t h = int64_t(g.hoisted.size());
+            int64_t v = -int64_t(g.mini_size());
+            for (int32_t s : g.starts) v += L - h - transfer_cost(end_distance - s);
+            return v;
+        };
+        if (any_immediate) choose_immediates(plan, value_of);
+        return value_of(plan);
+    }
+
+    // Passing the differing immediates in against keeping the places that agree. Out of line:
+    // GCC 12 inlined into choose() warns about the vectors' release (-Wfree-nonheap-object).
+    template <class Value>
+    [[gnu::noinline]] void choose_immediates(Group& plan, const Value& value_of) const {
+        Group passed = plan;
+        settle_immediates(plan, false);
+        settle_immediates(passed, true);
+        if (value_of(passed) > value_of(plan)) std::swap(plan, passed);
+    }
+
+    // The RCALLs a body copied from s keeps reach their callees from the mini procedure:
+    // it lies at most end_distance words past s's place in the old layout, where distances
+    // are largest. CALLs reach anything, and so does an RCALL where the program counter wraps.
+    bool inner_calls_reach(int32_t s, int32_t body, int64_t end_distance) const {
+        if (wraps) return true;
+        for (int32_t i = s; i < s + body; i += int32_t(instruction_step(text.records[i]))) {
+            const WordInfo& info = text.records[i];
+            if (!(info.flags1 & WI_CALL) || (info.flags2 & WI_TWO_WORD)) continue;
+            if (end_distance + (i - s) - text.targets[i] > SURE_REACH) return false;
         }
-        return value;
+        return true;
     }
 
     void claim(const Group& g) {
@@ -338,8 +467,9 @@ std::vector<Candidate> gather_candidates(const SuffixTree* tree, std::vector<int
     return candidates;
 }
 
-std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool statistics) {
-    std::vector<int32_t> tokens = target_tokens(text);
+std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool statistics,
+                          const std::vector<uint8_t>* blind_callees, bool any_immediate) {
+    std::vector<int32_t> tokens = target_tokens(text, any_immediate);
     SuffixTree* tree = suffixtree_new(nullptr, tokens.data(), uint32_t(tokens.size()), nullptr, statistics);
     struct TreeArena {
         Arena* arena;
@@ -347,7 +477,7 @@ std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool stat
     } tree_arena{tree->ownArena};
     if (statistics) suffixtree_stats(tree, stderr);
 
-    Chooser chooser{text, call_size, wraps, std::vector<uint8_t>(text.size), {}, Referrers(text), 0};
+    Chooser chooser{text, call_size, wraps, std::vector<uint8_t>(text.size), {}, Referrers(text), blind_callees, any_immediate, 0};
     const std::vector<Candidate> candidates = gather_candidates(tree, chooser.leaves);
     struct Entry {
         int64_t key;
@@ -387,8 +517,10 @@ std::vector<Group> choose(CodeRegion& text, int call_size, bool wraps, bool stat
 struct Site {
     int32_t start;
     int32_t length;
-    uint32_t size;
+    uint32_t size;     // of the call or jump
     uint32_t group;
+    uint32_t hoisted;  // LDIs ahead of the call
+    uint32_t words() const { return hoisted + size; }
 };
 
 // New positions of every text word with the sites at their current sizes; the position at
@@ -401,8 +533,8 @@ uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites, con
         if (next < sites.size() && uint32_t(sites[next].start) == i) {
             const Site& site = sites[next++];
             for (uint32_t k = 0; k < uint32_t(site.length); ++k)
-                text.new_positions[i + k] = p + std::min(k, site.size);
-            p += site.size;
+                text.new_positions[i + k] = p + std::min(k, site.words());
+            p += site.words();
             i += uint32_t(site.length);
             continue;
         }
@@ -452,14 +584,17 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     for (uint32_t i = 0; i < text.size; ++i)
         if (text.records[i].flags1 & WI_DELETED) ++shortened;
 
-    std::vector<Group> groups = choose(text, call_size, wrap_words(context.model) != 0, context.listings);
+    const std::vector<uint8_t> blind_callees = stack_blind_callees(text);
+    std::vector<Group> groups =
+        choose(text, call_size, wrap_words(context.model) != 0, context.listings, &blind_callees, true);
     if (groups.empty()) {
-        std::fputs("no worthwhile duplicate found\n", stderr);
-        return false;
+        if (!context.quiet) std::fputs("no worthwhile duplicate found\n", stderr);
+        return lay_out_shortening(context, map, layout);
     }
     std::vector<Site> sites;
     for (uint32_t g = 0; g < groups.size(); ++g)
-        for (int32_t s : groups[g].starts) sites.push_back({s, groups[g].length, uint32_t(call_size), g});
+        for (int32_t s : groups[g].starts)
+            sites.push_back({s, groups[g].length, uint32_t(call_size), g, uint32_t(groups[g].hoisted.size())});
     std::sort(sites.begin(), sites.end(), [](const Site& a, const Site& b) { return a.start < b.start; });
     // Everything starts long and shrinks where it reaches.
     for (Group& g : groups)
@@ -477,7 +612,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         for (Site& site : sites) {
             if (site.size == 1) continue;
             const Group& g = groups[site.group];
-            const int64_t own = text.new_positions[site.start];
+            const int64_t own = int64_t(text.new_positions[site.start]) + site.hoisted;
             const int64_t target = g.kind == MaxKind::CROSS ? int64_t(text.new_positions[g.kept])
                                                             : int64_t(p) + g.mini_offset;
             if (fits12(target - own - 1)) {
@@ -487,7 +622,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         }
         for (Group& g : groups) {
             if (g.kind != MaxKind::TAIL || g.tail_size == 1) continue;
-            const int64_t own = int64_t(p) + g.mini_offset + g.body;
+            const int64_t own = int64_t(p) + g.mini_offset + g.kept_body();
             const int64_t target = text.new_positions[tail_target(text, g)];
             if (fits12(target - own - 1)) {
                 g.tail_size = 1;
@@ -502,7 +637,8 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         if (g.kind != MaxKind::CROSS) mini_size += g.mini_size();
     const int64_t saved = int64_t(text.size - shortened) - int64_t(p + mini_size);
     if (saved <= 0) {
-        std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
+        if (lay_out_shortening(context, map, layout)) return true;
+        if (!context.quiet) std::fputs("Sorry. No code saving from using the Code Compressor\n", stderr);
         return false;
     }
     layout.saved = saved;
@@ -515,13 +651,21 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     for (const Group& g : groups) {
         if (g.kind == MaxKind::CROSS) continue;
         const uint32_t b0 = g.mini_offset;
-        for (int32_t d = 0; d < g.body; ++d) {
-            mini.records[b0 + d] = text.records[g.starts[0] + d];
-            mini.targets[b0 + d] = text.targets[g.starts[0] + d];
-            mini.set_word(b0 + d, text.word(uint32_t(g.starts[0] + d)));
+        // A body with hoisted LDIs has no branch (settle_immediates), so nothing in it moves
+        // relative to another word of it.
+        for (int32_t d = 0, b = 0, h = 0; d < g.body; ++d) {
+            if (h < int32_t(g.hoisted.size()) && g.hoisted[size_t(h)] == d) {
+                ++h;
+                continue;
+            }
+            mini.records[b0 + b] = text.records[g.starts[0] + d];
+            mini.targets[b0 + b] = text.targets[g.starts[0] + d];
+            mini.set_word(b0 + b, text.word(uint32_t(g.starts[0] + d)));
+            ++b;
         }
-        expect_mini_body(layout.expected, mini, b0, g.starts[0], g.body, mini_at + b0, text.start_pc);
-        const uint32_t end = b0 + uint32_t(g.body);
+        if (g.hoisted.empty())
+            expect_mini_body(layout.expected, mini, b0, g.starts[0], g.body, mini_at + b0, text.start_pc);
+        const uint32_t end = b0 + g.kept_body();
         if (g.kind == MaxKind::MINI) {
             mini.set_word(end, RET_WORD);
             mini.records[end] = WordInfo{{}, {}, {}, 1};
@@ -557,18 +701,25 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
             std::fprintf(listing, "  %s\n", text.lines.empty() ? "" : text.lines[i].c_str());
     }
 
-    // The sites: a call of the mini procedure, or a jump to the kept copy.
+    // The sites: a call of the mini procedure (after the site's own hoisted LDIs), or a jump
+    // to the kept copy.
     for (const Site& site : sites) {
         const Group& g = groups[site.group];
-        const uint32_t own = text.start_pc + text.new_positions[site.start];
+        const uint32_t s = uint32_t(site.start);
+        for (uint32_t k = 0; k < site.hoisted; ++k) {
+            const uint16_t w = text.word(s + uint32_t(g.hoisted[k]));  // at or past s + k: not yet written
+            text.records[s + k] = WordInfo{{}, {}, {}, 1};
+            text.set_word(s + k, w);
+        }
+        const uint32_t at = s + site.hoisted;
+        const uint32_t own = text.start_pc + text.new_positions[site.start] + site.hoisted;
         const uint32_t target = g.kind == MaxKind::CROSS ? text.start_pc + text.new_positions[g.kept]
                                                          : mini_at + g.mini_offset;
-        const uint32_t s = uint32_t(site.start);
-        for (uint32_t k = 0; k < site.size; ++k) text.records[s + k] = WordInfo{};
-        text.records[s].flags1 = WI_MINI_CALL;
-        text.records[s].length = uint8_t(site.size);
-        for (uint32_t k = 1; k < site.size; ++k) text.records[s + k].flags2 = WI_SECOND_WORD;
-        for (uint32_t k = site.size; k < uint32_t(site.length); ++k) {
+        for (uint32_t k = 0; k < site.size; ++k) text.records[at + k] = WordInfo{};
+        text.records[at].flags1 = WI_MINI_CALL;
+        text.records[at].length = uint8_t(site.size);
+        for (uint32_t k = 1; k < site.size; ++k) text.records[at + k].flags2 = WI_SECOND_WORD;
+        for (uint32_t k = site.words(); k < uint32_t(site.length); ++k) {
             text.records[s + k].flags1 |= WI_DELETED;
             text.records[s + k].length = 1;
         }
@@ -580,10 +731,20 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
             out[0] = avr::withHighAddress(g.kind == MaxKind::CROSS ? avr::JMP : avr::CALL, target);
             out[1] = uint16_t(target);
         }
-        for (uint32_t k = 0; k < site.size; ++k) text.set_word(s + k, out[k]);
+        for (uint32_t k = 0; k < site.size; ++k) text.set_word(at + k, out[k]);
         layout.expected.expect(own - text.start_pc, target);
     }
     for (TargetEntry& e : map.entries) e.new_offset = int32_t(text.new_positions[e.old_offset]);
+    // The calls the mini procedures make reach their callees' new places.
+    for (const Group& g : groups) {
+        if (g.kind == MaxKind::CROSS) continue;
+        for (int32_t d = 0; d < int32_t(g.kept_body()); d += int32_t(instruction_step(mini.records[g.mini_offset + d]))) {
+            if (!(mini.records[g.mini_offset + d].flags1 & WI_CALL)) continue;
+            int32_t moved = 0;
+            if (!map_find(map, mini.targets[g.mini_offset + d], moved)) internalCheck("callee in the map", __FILE__, __LINE__);
+            layout.expected.expect(p + g.mini_offset + uint32_t(d), int64_t(moved) + text.start_pc);
+        }
+    }
 
     layout.compressed = region_new(p + mini.size, text.start_pc, nullptr, true);
     return true;

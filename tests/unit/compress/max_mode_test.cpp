@@ -418,7 +418,8 @@ class LinkedPass : public Max, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LinkedPass, RelocatedWordsAndEntriesStay) {
     std::vector<uint16_t> words;
-    for (int k = 0; k < 6; ++k) words.insert(words.end(), {ldi20(k), A, B, C, D, B});
+    // MOVs apart: an LDI that differs between the copies might be passed in instead.
+    for (int k = 0; k < 6; ++k) words.insert(words.end(), {uint16_t(0x2C00 | k), A, B, C, D, B});
     words.push_back(RET);
     const uint32_t start = 0x100, relocated = start + 6 + 3, entry = start + 12 + 4;
     std::vector<uint8_t> bytes;
