@@ -718,6 +718,12 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
             if (marker(w)) again.region_starts.push_back(result.translate(2 * int64_t(w)) / 2);
         for (uint32_t w : input.region_ends)
             if (marker(w)) again.region_ends.push_back(result.translate(2 * int64_t(w)) / 2);
+        // Code kept whole is the same words where it went.
+        for (auto [first, end] : input.kept_whole)
+            if (inside(first)) {
+                const uint32_t to = result.translate(2 * int64_t(first)) / 2;
+                again.kept_whole.emplace_back(to, to + (end - first));
+            }
         again.mode = CompressMode::MAX;
         CompressorContext context;
         set_up(context, again);
