@@ -58,6 +58,7 @@ const char* const extension_lines[] = {
     "  --wrap=<symbol>        references to symbol go to __wrap_<symbol>, __real_<symbol> to it",
     "  --Map=<file>           also write GNU ld's map to file (- for standard output)",
     "  --cref                 with --Map, the cross-reference table",
+    "  --plugin=<path>        GCC's LTO plugin for -flto objects (default: avr-gcc's)",
     "  -O, --compress=max     the Code Compressor over the linked code, as above",
 };
 
@@ -266,6 +267,7 @@ const OptionRule option_rules[] = {
     {"--wrap=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().wraps.push_back(v); }},
     {"--Map=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().map_path = v; }},
     {"--cref", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().cref = true; }},
+    {"--plugin=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().plugin_path = v; }},
     {"--section-start=", Form::ATTACHED, IN_ELF, [](S s, A arg, A) { sectionStart(s, arg); }},
     {"--Ttext=", Form::ATTACHED, IN_ELF, [](S s, A arg, A) { sectionStart(s, arg); }},
     {"--Tdata=", Form::ATTACHED, IN_ELF, [](S s, A arg, A) { sectionStart(s, arg); }},

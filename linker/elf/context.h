@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ struct InputObject {
     // bfd's ids of the sections (see stubs.h), kept where linker stubs are made.
     std::vector<uint32_t> section_ids;
     uint32_t common_id = 0;
+    // Claimed by the LTO plugin: the symbols of its intermediate code, no sections of its own
+    // (the plugin's compiled objects bring the code).
+    bool ir = false;
+    bool lto_output = false;  // an object the LTO plugin compiled and added
 };
 
 struct ArchiveState {
@@ -85,7 +90,21 @@ struct Inputs {
     std::deque<InputObject> objects;
     std::deque<ArchiveState> archives;
     std::vector<ArchivePull> pulls;  // in the order of loading
+    // The objects in ld's file order where it differs from the load order (after the LTO
+    // plugin added its objects, see lto_plugin.h); empty: the load order.
+    std::vector<int> file_order;
+    // The archives from here on stand after the first file the LTO plugin claimed: those ld
+    // searches again once the plugin's objects are in.
+    size_t lto_rescan_from = 0;
 };
+
+// The objects in ld's file order: Inputs::file_order, else the load order.
+inline std::vector<int> fileOrder(const Inputs& inputs) {
+    if (!inputs.file_order.empty()) return inputs.file_order;
+    std::vector<int> order(inputs.objects.size());
+    for (size_t o = 0; o < order.size(); ++o) order[o] = int(o);
+    return order;
+}
 
 // ---- global symbols ----
 
@@ -106,6 +125,7 @@ struct Global {
     uint32_t address = 0;    // final value
     bool referenced = false;
     bool absolute = false;   // an absolute symbol (SHN_ABS, or a script region size)
+    bool non_ir_ref = false; // referred to by an object the LTO plugin did not claim
     int script_out = -1;     // the output section whose statement defined a script symbol
 };
 
@@ -239,6 +259,8 @@ struct Messages {
 
 // ---- the link ----
 
+struct LtoPlugin;  // the hosted LTO plugin (lto_plugin.cpp)
+
 // What the command line asks of the passes (link.cpp takes it from the request; see link.h).
 struct LinkContext {
     explicit LinkContext(const ElfLinkRequest& request) : options(request) {}
@@ -251,6 +273,7 @@ struct LinkContext {
     LinkerStubs stubs;
     mutable Messages messages;  // printed from passes that read the link only
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
+    std::shared_ptr<LtoPlugin> lto;  // null: no plugin loaded
 };
 
 // Errors are counted in diag: a link with any fails.

@@ -6,12 +6,14 @@
 // avr-gcc passes them) form one group, searched in turn until no new undefined symbol appears.
 #include "linker/elf/inputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
 #include "linker/elf/diagnostics.h"
+#include "linker/elf/lto_plugin.h"
 #include "linker/elf/resolve.h"
 #include "linker/elf/target.h"
 
@@ -117,7 +119,15 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
             link.inputs.pulls.push_back({int(link.inputs.objects.size()), g.state == COMMON ? g.object : g.referrer, g.name});
             auto opened = state.opened_ids.find(member);
             state.included[i] = true;
-            loadObject(link, std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
+            if (ltoClaiming(link) &&
+                offerToLtoPlugin(link, archive.path, m.name, archive.buffer, m.data_offset, m.size, object.flags)) {
+                // ld puts the plugin's objects after the archive whose member it claimed first.
+                if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
+                    for (size_t a = 0; a < link.inputs.archives.size(); ++a)
+                        if (&link.inputs.archives[a] == &state) link.inputs.lto_rescan_from = a + 1;
+            } else {
+                loadObject(link, std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
+            }
             takeChanges(link, state);
             loop = true;
         }
@@ -185,6 +195,15 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
         error(path + ": " + why);
         return false;
     }
+    const bool offered = ltoClaiming(link);
+    if (offered) {
+        if (link.options.trace) std::printf("%s\n", path.c_str());
+        if (offerToLtoPlugin(link, path, {}, buffer, 0, buffer->size(), object.flags)) {
+            if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
+                link.inputs.lto_rescan_from = link.inputs.archives.size();
+            return true;
+        }
+    }
     for (const elf::Symbol& sym : object.symbols)
         if (sym.name == "__gnu_lto_slim") {
             error(path + ": an LTO object (-flto) holds no code for a linker without the LTO plugin; "
@@ -192,7 +211,7 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
             return false;
         }
     object.name = path;
-    if (link.options.trace) std::printf("%s\n", path.c_str());
+    if (link.options.trace && !offered) std::printf("%s\n", path.c_str());
     loadObject(link, std::move(object));
     return true;
 }
@@ -229,8 +248,9 @@ void searchGroup(LinkContext& link, size_t first_archive, uint64_t before) {
 
 // As ld: each archive of the group is opened and searched in turn, then the group again and
 // again until no new undefined symbol appears.
-bool loadDefaultLibraries(LinkContext& link) {
+bool loadDefaultLibraries(LinkContext& link, std::vector<std::pair<size_t, size_t>>& groups) {
     std::vector<ArchiveState*> group;
+    const size_t first = link.inputs.archives.size();
     uint64_t before = link.symbols.new_undefined;
     for (const char* name : {"gcc", "m", "c", ""}) {
         const std::string path = findLibrary(link, *name ? name : link.target.device->name);
@@ -247,6 +267,60 @@ bool loadDefaultLibraries(LinkContext& link) {
         before = link.symbols.new_undefined;
         for (ArchiveState* state : group) searchArchive(link, *state);
     }
+    groups.emplace_back(first, link.inputs.archives.size());
+    return true;
+}
+
+// Once every input is read, the LTO plugin compiles what it claimed. As ld: the objects and
+// libraries it adds are loaded (each library searched where it stands), then the archives
+// that stand after the first claimed file are searched again in their order, a group until
+// no new undefined symbol appears. In ld's file order the added objects follow the first
+// claimed file, and every archive member loaded now comes after all that was loaded before.
+bool completeLtoInputs(LinkContext& link, const std::vector<std::pair<size_t, size_t>>& groups) {
+    auto& inputs = link.inputs;
+    const size_t objects_read = inputs.objects.size(), archives_read = inputs.archives.size();
+    std::vector<ElfLinkInput> added;
+    if (!ltoAllSymbolsRead(link, added)) return false;
+    const int first_claimed = firstClaimedObject(link);
+    if (first_claimed < 0) return true;
+    for (const ElfLinkInput& input : added) {
+        std::string path = input.name;
+        if (input.kind == ElfLinkInput::LIBRARY) {
+            path = findLibrary(link, input.name);
+            if (path.empty()) {
+                libraryNotFound(link, input.name);
+                continue;
+            }
+        }
+        const size_t archives_before = inputs.archives.size(), objects_before = inputs.objects.size();
+        if (!addFile(link, path, input.kind == ElfLinkInput::LIBRARY)) continue;
+        if (inputs.archives.size() > archives_before) searchArchive(link, inputs.archives.back());
+        else if (inputs.objects.size() > objects_before) inputs.objects.back().lto_output = true;
+    }
+    if (anyErrors()) return false;
+    for (size_t a = archives_read; a < inputs.archives.size(); ++a) searchArchive(link, inputs.archives[a]);
+    for (size_t a = inputs.lto_rescan_from; a < archives_read;) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == a; });
+        if (group == groups.end()) {
+            searchArchive(link, inputs.archives[a++]);
+            continue;
+        }
+        uint64_t before;
+        do {
+            before = link.symbols.new_undefined;
+            for (size_t k = group->first; k < group->second; ++k) searchArchive(link, inputs.archives[k]);
+        } while (before != link.symbols.new_undefined);
+        a = std::max(group->second, a + 1);
+    }
+    std::vector<int> order;
+    order.reserve(inputs.objects.size());
+    for (int o = 0; o <= first_claimed; ++o) order.push_back(o);
+    for (size_t o = objects_read; o < inputs.objects.size(); ++o)
+        if (inputs.objects[o].elf.archive.empty()) order.push_back(int(o));
+    for (size_t o = size_t(first_claimed) + 1; o < objects_read; ++o) order.push_back(int(o));
+    for (size_t o = objects_read; o < inputs.objects.size(); ++o)
+        if (!inputs.objects[o].elf.archive.empty()) order.push_back(int(o));
+    inputs.file_order = std::move(order);
     return true;
 }
 
@@ -272,6 +346,8 @@ void takeSpecDeviceSizes(LinkContext& link) {
 
 bool loadInputs(LinkContext& link) {
     auto& target = link.target;
+    startLtoPlugin(link);
+    std::vector<std::pair<size_t, size_t>> groups;  // archive index ranges of the groups
     // -t: as ld, the emulation, then each object as it is loaded.
     if (link.options.trace)
         std::printf("%s: mode %s\n", diag.program_name.c_str(),
@@ -298,6 +374,7 @@ bool loadInputs(LinkContext& link) {
         }
         if (input.kind == ElfLinkInput::GROUP_END) {
             if (in_group) searchGroup(link, group_first, group_undefined);
+            if (in_group) groups.emplace_back(group_first, link.inputs.archives.size());
             in_group = false;
             continue;
         }
@@ -316,9 +393,13 @@ bool loadInputs(LinkContext& link) {
         if (!addFile(link, path, searched)) continue;
         if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
     }
-    if (in_group) searchGroup(link, group_first, group_undefined);  // ld closes a group the command line left open
+    if (in_group) {  // ld closes a group the command line left open
+        searchGroup(link, group_first, group_undefined);
+        groups.emplace_back(group_first, link.inputs.archives.size());
+    }
     if (anyErrors()) return false;
-    if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link)) return false;
+    if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link, groups)) return false;
+    if (link.lto && !completeLtoInputs(link, groups)) return false;
     if (link.inputs.objects.empty()) {
         error("no input objects");
         return false;

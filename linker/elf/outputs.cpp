@@ -688,11 +688,14 @@ void writeElf(const LinkContext& link) {
                     if (!symbolAddress(link, obj, i, 0, s.value, undefined_weak)) continue;
                     s.section = image_index[size_t(in.out)];
                 }
+                // ld drops the file symbol of an object the LTO plugin made (a temporary's
+                // name) and gives its symbols a nameless one.
+                if (s.type == STT_FILE && obj.lto_output) continue;
                 if (s.type == STT_FILE) {
                     have_file = true;
                 } else if (!have_file) {
                     ElfImage::Symbol file;
-                    file.name = inputFileName(obj);
+                    if (!obj.lto_output) file.name = inputFileName(obj);
                     file.type = STT_FILE;
                     file.bind = STB_LOCAL;
                     image.symbols.push_back(std::move(file));

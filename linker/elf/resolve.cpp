@@ -39,7 +39,14 @@ int lookup(LinkContext& link, const std::string& name, bool create) {
     return int(globals.size() - 1);
 }
 
-void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids) {
+// The LTO plugin's rule, as ld's: a reference from an object it did not claim marks the
+// symbol as needed outside the intermediate code, and a definition there takes the place of
+// one from claimed code (which the plugin's compiled objects supply again).
+bool ownedByIr(const LinkContext& link, const Global& g) {
+    return (g.state == DEFINED || g.state == COMMON) && g.object >= 0 && link.inputs.objects[size_t(g.object)].ir;
+}
+
+void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids, bool ir) {
     auto& objects = link.inputs.objects;
     auto& target = link.target;
     auto& stubs = link.stubs;
@@ -49,10 +56,11 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
               " output for " + target.device->name);
     InputObject& obj = objects.emplace_back();
     obj.number = number;
+    obj.ir = ir;
     obj.elf = std::move(object);
     obj.sections.assign(obj.elf.sections.size(), InputSection{});
     obj.globals.assign(obj.elf.symbols.size(), -1);
-    if (stubs.enabled) {
+    if (stubs.enabled && !ir) {
         if (opened_ids) obj.section_ids = std::move(*opened_ids);
         else stubs.next_section_id = assignSectionIds(obj.elf, stubs.next_section_id, obj.section_ids);
         // avr-gcc runs ld with its LTO plugin, which is offered every object loaded and
@@ -79,7 +87,16 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
         bool undefined = s.shndx == SHN_UNDEF;
         if (!undefined && s.shndx < SHN_LORESERVE && obj.sections[s.shndx].discarded) undefined = true;
         const bool created = g.state == UNDEFINED && g.object == -1 && !g.referenced;
+        if (!ir && (undefined || s.shndx == SHN_COMMON)) g.non_ir_ref = true;
+        if (!ir && !undefined && ownedByIr(link, g)) {
+            g.state = UNDEFINED_WEAK;
+            link.symbols.changed.push_back(gi);
+        }
         if (undefined) {
+            // ld names the first object outside the intermediate code that refers to it.
+            if (!ir && !created && (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) && g.referrer >= 0 &&
+                objects[size_t(g.referrer)].ir)
+                g.referrer = number;
             if (created) {
                 g.referrer = number;
                 g.state = weak ? UNDEFINED_WEAK : UNDEFINED;
@@ -130,7 +147,7 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
             g.value = s.value;
             g.size = s.size;
             g.type = s.type();
-        } else if (g.state == DEFINED && !g.weak && !weak) {
+        } else if (g.state == DEFINED && !g.weak && !weak && !(ir && !objects[size_t(g.object)].ir)) {
             multipleDefinition(link, obj, i, g);
         }
         g.referenced = true;
