@@ -98,11 +98,11 @@ struct Inputs {
     size_t lto_rescan_from = 0;
 };
 
-// The objects in ld's file order: Inputs::file_order, else the load order.
+// The objects in ld's file order: Inputs::file_order, then those made after it (the linker
+// stubs' object) in the load order.
 inline std::vector<int> fileOrder(const Inputs& inputs) {
-    if (!inputs.file_order.empty()) return inputs.file_order;
-    std::vector<int> order(inputs.objects.size());
-    for (size_t o = 0; o < order.size(); ++o) order[o] = int(o);
+    std::vector<int> order = inputs.file_order;
+    for (size_t o = order.size(); o < inputs.objects.size(); ++o) order.push_back(int(o));
     return order;
 }
 
@@ -204,6 +204,7 @@ struct LinkerStubs {
     // had each time the plugin took one, which the stub keys add back (stub_section.cpp).
     uint32_t next_section_id = STUB_SECTION_ID + 1;
     std::vector<uint32_t> plugin_ids;
+    bool offering = true;  // the LTO plugin is offered each object loaded (until all symbols are read)
     // An object with LTO code besides its own: with the plugin ld would link that code, so
     // the only ld link this one can equal is avr-gcc -fno-lto's, which runs ld without it.
     bool fat_lto = false;

@@ -119,8 +119,8 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
             link.inputs.pulls.push_back({int(link.inputs.objects.size()), g.state == COMMON ? g.object : g.referrer, g.name});
             auto opened = state.opened_ids.find(member);
             state.included[i] = true;
-            if (ltoClaiming(link) &&
-                offerToLtoPlugin(link, archive.path, m.name, archive.buffer, m.data_offset, m.size, object.flags)) {
+            if (ltoClaiming(link) && offerToLtoPlugin(link, archive.path, m.name, object,
+                                                      opened != state.opened_ids.end(), m.data_offset, m.size)) {
                 // ld puts the plugin's objects after the archive whose member it claimed first.
                 if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
                     for (size_t a = 0; a < link.inputs.archives.size(); ++a)
@@ -198,7 +198,7 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
     const bool offered = ltoClaiming(link);
     if (offered) {
         if (link.options.trace) std::printf("%s\n", path.c_str());
-        if (offerToLtoPlugin(link, path, {}, buffer, 0, buffer->size(), object.flags)) {
+        if (offerToLtoPlugin(link, path, {}, object, false, 0, buffer->size())) {
             if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
                 link.inputs.lto_rescan_from = link.inputs.archives.size();
             return true;

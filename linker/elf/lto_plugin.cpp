@@ -25,6 +25,7 @@
 #include "linker/elf/devices.h"
 #include "linker/elf/plugin_api.h"
 #include "linker/elf/resolve.h"
+#include "linker/elf/stubs.h"
 
 namespace elf {
 
@@ -387,8 +388,8 @@ void startLtoPlugin(LinkContext& link) {
     }
 }
 
-bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::string& name,
-                      const std::shared_ptr<const Bytes>& buffer, size_t offset, size_t size, uint32_t e_flags) {
+bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::string& name, const Object& real,
+                      bool numbered, size_t offset, size_t size) {
     LtoPlugin& plugin = *link.lto;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;  // ld offers only what it can open again
@@ -396,10 +397,10 @@ bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::str
     file.path = path;
     file.name = name.empty() ? path : name;
     if (!name.empty()) file.archive = path;
-    file.buffer = buffer;
+    file.buffer = real.buffer;
     file.offset = offset;
     file.size = size;
-    file.e_flags = e_flags;
+    file.e_flags = real.flags;
     ld_plugin_input_file input{file.path.c_str(), fd, off_t(offset), off_t(size), &file};
     int claimed = 0;
     plugin.link = &link;
@@ -415,6 +416,11 @@ bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::str
     }
     file.object = int(link.inputs.objects.size());
     if (plugin.first_claimed < 0) plugin.first_claimed = file.object;
+    // bfd numbered the real object's sections when it opened it, before the plugin's input.
+    if (link.stubs.enabled && !numbered) {
+        std::vector<uint32_t> ids;
+        link.stubs.next_section_id = assignSectionIds(real, link.stubs.next_section_id, ids);
+    }
     loadObject(link, irObject(file), nullptr, true);
     return true;
 }
@@ -427,6 +433,7 @@ bool ltoAllSymbolsRead(LinkContext& link, std::vector<ElfLinkInput>& added) {
     plugin.added = &added;
     const ld_plugin_status status = plugin.all_symbols_read();
     plugin.added = nullptr;
+    link.stubs.offering = false;
     if (status != LDPS_OK) {
         pluginError(plugin, plugin.path + ": plugin reported error after all symbols read");
         return false;

@@ -17,10 +17,10 @@ void startLtoPlugin(LinkContext& link);
 // Whether inputs are offered to a loaded plugin still (until all symbols are read).
 bool ltoClaiming(const LinkContext& link);
 // Offers `size` bytes at `offset` of the file at `path` (an object, or an archive member named
-// `name`); when the plugin claims them, their symbols are loaded as the object's and true is
-// returned. e_flags: the ELF header's, for the architecture check.
-bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::string& name,
-                      const std::shared_ptr<const Bytes>& buffer, size_t offset, size_t size, uint32_t e_flags);
+// `name`), read as `real`; when the plugin claims them, their symbols are loaded in its place
+// and true is returned. numbered: bfd has numbered the real object's sections already.
+bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::string& name, const Object& real,
+                      bool numbered, size_t offset, size_t size);
 // Whether any input was claimed, and the first claimed object (ld inserts the plugin's
 // objects after it).
 int firstClaimedObject(const LinkContext& link);

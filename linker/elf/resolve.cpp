@@ -60,13 +60,18 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
     obj.elf = std::move(object);
     obj.sections.assign(obj.elf.sections.size(), InputSection{});
     obj.globals.assign(obj.elf.symbols.size(), -1);
-    if (stubs.enabled && !ir) {
+    if (stubs.enabled && ir) {
+        // The plugin's input for claimed code takes an id as any object offered does, one
+        // more (seen, not explained), and one per COMDAT key's section.
+        obj.section_ids.assign(obj.elf.sections.size(), 0);
+        for (size_t k = 0; k < obj.elf.sections.size(); ++k) stubs.plugin_ids.push_back(stubs.next_section_id);
+    } else if (stubs.enabled) {
         if (opened_ids) obj.section_ids = std::move(*opened_ids);
         else stubs.next_section_id = assignSectionIds(obj.elf, stubs.next_section_id, obj.section_ids);
-        // avr-gcc runs ld with its LTO plugin, which is offered every object loaded and
-        // makes a section of its own for each.
-        stubs.plugin_ids.push_back(stubs.next_section_id);
-        if (hasLtoCode(obj.elf)) stubs.fat_lto = true;
+        // avr-gcc runs ld with its LTO plugin, which is offered every object loaded (until it
+        // has read all symbols) and makes a section of its own for each.
+        if (stubs.offering) stubs.plugin_ids.push_back(stubs.next_section_id);
+        if (hasLtoCode(obj.elf) && !link.lto) stubs.fat_lto = true;
     }
     bool makes_common = false;  // bfd makes the object's COMMON section for a common it wins
     // COMDAT groups: the first object with a signature keeps its sections.
