@@ -119,11 +119,17 @@ ld_plugin_status message(int level, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (level == LDPL_INFO || level == LDPL_WARNING) {
+    // As ld: information and warnings on standard output, errors on standard error.
+    if (level == LDPL_INFO) {
         std::printf("%s\n", text);
         return LDPS_OK;
     }
-    pluginError(*hosted, text);
+    if (level == LDPL_WARNING) {
+        if (hosted->ld_mode) std::printf("%s: warning: %s\n", diag.program_name.c_str(), text);
+        else std::printf("warning: %s\n", text);
+        return LDPS_OK;
+    }
+    pluginError(*hosted, std::string(hosted->ld_mode ? "error: " : "") + text);
     if (level == LDPL_FATAL) {
         // A stop cannot unwind through the plugin's frames: the run ends here, through the
         // same end as every other (the plugin's cleanup, temporaries, a failed link's output).
@@ -312,9 +318,13 @@ void ownCommandLineOptions(LinkContext& link, LtoPlugin& plugin) {
     if (link.target.device && !link.options.no_default_libs)
         for (const std::string& library : std::vector<std::string>{"gcc", "m", "c", link.target.device->name})
             plugin.options.push_back("-pass-through=-l" + library);
+    // avr-gcc -mmcu=<device> -flto's link: no options of its own, the objects' apply.
     setenv("COLLECT_GCC", "avr-gcc", 0);
-    const std::string mcu = link.target.device ? "'-mmcu=" + std::string(link.target.device->name) + "'" : "";
-    setenv("COLLECT_GCC_OPTIONS", mcu.c_str(), 0);
+    std::string gcc_options = "'-flto' '-o' '" + plugin.output_name + "'";
+    if (link.target.device)
+        gcc_options += " '-specs=device-specs/specs-" + std::string(link.target.device->name) + "' '-mmcu=" +
+                       link.target.device->arch + "'";
+    setenv("COLLECT_GCC_OPTIONS", gcc_options.c_str(), 0);
 }
 
 }  // namespace
