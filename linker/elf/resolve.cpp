@@ -61,10 +61,12 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
     obj.sections.assign(obj.elf.sections.size(), InputSection{});
     obj.globals.assign(obj.elf.symbols.size(), -1);
     if (stubs.enabled && ir) {
-        // The plugin's input for claimed code takes an id as any object offered does, one
-        // more (seen, not explained), and one per COMDAT key's section.
+        // The plugin's input for claimed code takes an id as any object offered does, and one
+        // more; each COMDAT key's section two (as measured against ld: the order of the stubs
+        // depends on them).
         obj.section_ids.assign(obj.elf.sections.size(), 0);
-        for (size_t k = 0; k < obj.elf.sections.size(); ++k) stubs.plugin_ids.push_back(stubs.next_section_id);
+        const size_t taken = 2 + 2 * (obj.elf.sections.size() - 2);
+        for (size_t k = 0; k < taken; ++k) stubs.plugin_ids.push_back(stubs.next_section_id);
     } else if (stubs.enabled) {
         if (opened_ids) obj.section_ids = std::move(*opened_ids);
         else stubs.next_section_id = assignSectionIds(obj.elf, stubs.next_section_id, obj.section_ids);

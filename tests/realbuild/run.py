@@ -105,16 +105,20 @@ def compare_link(res, project, ours, theirs, map_ours=None, map_theirs=None):
             res.differ(project, what, first_difference(x, y))
 
 
-def build_both(root, project, command, bindir, extra_ldflags=""):
+def build_one(root, project, command, ldflags, name):
+    """The project's tree copied to root/name and built by its own command with LDFLAGS."""
+    work = os.path.join(root, name)
+    shutil.copytree(os.path.join(HERE, project), work)
+    env = dict(os.environ, LDFLAGS=ldflags.strip())
+    env.pop("MAKEFLAGS", None)
+    return work, run(command, work, env)
+
+
+def build_both(root, project, command, bindir, extra_ldflags="", variant=""):
     """The project's tree copied twice and built by its own command: with -B, then plain."""
-    dirs = []
-    for side, flag in (("bkwlink", "-B%s/ " % bindir), ("ld", "")):
-        work = os.path.join(root, project + extra_ldflags.replace(",", "_").replace("-", "") + "." + side)
-        shutil.copytree(os.path.join(HERE, project), work)
-        env = dict(os.environ, LDFLAGS=(flag + extra_ldflags).strip())
-        env.pop("MAKEFLAGS", None)
-        dirs.append((work, run(command, work, env)))
-    return dirs
+    base = project + variant + extra_ldflags.replace(",", "_").replace("-", "").replace(" ", "")
+    return [build_one(root, project, command, flag + extra_ldflags, base + "." + side)
+            for side, flag in (("bkwlink", "-B%s/ " % bindir), ("ld", ""))]
 
 
 def makefile_project(res, root, bindir):
@@ -133,6 +137,66 @@ def cxx_project(res, root, bindir, gc):
     compare_link(res, name, (ours, "pipeline.elf"), (theirs, "pipeline.elf"), "pipeline.map", "pipeline.map")
 
 
+def simulate(sim, elf, cwd, mcu):
+    """What the program prints on UART0 in simavr (the HEX image of the executable)."""
+    hex_file = elf + ".sim.hex"
+    run(["avr-objcopy", "-O", "ihex", "-R", ".eeprom", "-R", ".fuse", "-R", ".lock", "-R", ".signature",
+         elf, hex_file], cwd)
+    p = subprocess.run([sim, "-m", mcu, "-c", "20000000", hex_file], cwd=cwd, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=120)
+    return p.returncode, p.stdout
+
+
+def compare_runs(res, project, sim, mcu, runs):
+    """runs: (label, directory, executable), the first the reference; all must print the same."""
+    if not sim:
+        res.known(project, "simulator", "skipped: no avrsim beside the linker (scripts/build-sim)")
+        return
+    outputs = [(label, simulate(sim, elf, cwd, mcu)) for label, cwd, elf in runs]
+    (ref_label, ref), others = outputs[0], outputs[1:]
+    if ref[0] not in (0, 3) or not ref[1]:
+        res.differ(project, "simulator", "%s: status %d, %d bytes printed" % (ref_label, ref[0], len(ref[1])))
+        return
+    for label, out in others:
+        if out == ref:
+            res.ok(project, "simulator: %s prints as %s (%d bytes)" % (label, ref_label, len(ref[1])))
+        else:
+            res.differ(project, "simulator: " + label, "status %d / %d, output %r / %r" % (out[0], ref[0], out[1][:60], ref[1][:60]))
+
+
+def compare_lto_link(res, project, ours, theirs):
+    """An LTO link: the executables and avr-size; ld's map of an LTO link is not modelled (the
+    plugin's inputs and the members it pulled are listed apart)."""
+    compare_link(res, project, ours, theirs)
+    res.known(project, "map", "not compared: ld's map lines of the LTO plugin's inputs are not modelled")
+
+
+def lto_project(res, root, bindir, sim):
+    """LTO objects with one compiled without -flto and archives of LTO objects (tests/realbuild/lto),
+    and the Makefile project built with -flto; bkwlink's links also with -Wl,--compress=max."""
+    (ours, _), (theirs, _) = build_both(root, "lto", ["make", "-s"], bindir)
+    packed, _ = build_one(root, "lto", ["make", "-s"], "-B%s/ -Wl,--compress=max" % bindir, "lto.max")
+    for elf in ("mixed.elf", "archived.elf"):
+        name = "lto " + elf[:-4]
+        compare_lto_link(res, name, (ours, elf), (theirs, elf))
+        compare_runs(res, name, sim, "atmega328p",
+                     [("ld", theirs, elf), ("bkwlink", ours, elf), ("bkwlink --compress=max", packed, elf)])
+    cflags = "CFLAGS=-mmcu=atmega328p -Os -ffunction-sections -fdata-sections -Wall -flto"
+    (ours, _), (theirs, _) = build_both(root, "makefile", ["make", "-s", cflags], bindir, "-flto", "_lto")
+    compare_lto_link(res, "makefile -flto", (ours, "thermo.elf"), (theirs, "thermo.elf"))
+    packed, _ = build_one(root, "makefile", ["make", "-s", cflags], "-B%s/ -flto -Wl,--compress=max" % bindir,
+                          "makefile_lto.max")
+    compare_runs(res, "makefile -flto", sim, "atmega328p", [("ld", theirs, "thermo.elf"), ("bkwlink", ours, "thermo.elf"),
+                                                            ("bkwlink --compress=max", packed, "thermo.elf")])
+
+
+def cxx_lto_project(res, root, bindir):
+    cxxflags = ("CXXFLAGS=-mmcu=atmega2560 -std=gnu++11 -Os -ffunction-sections -fdata-sections -fno-exceptions "
+                "-fno-rtti -fno-threadsafe-statics -flto")
+    (ours, _), (theirs, _) = build_both(root, "cxx_comdat", ["make", "-s", cxxflags], bindir, "-flto", "_lto")
+    compare_lto_link(res, "cxx_comdat -flto", (ours, "pipeline.elf"), (theirs, "pipeline.elf"))
+
+
 def errors_project(res, root, bindir):
     (ours, a), (theirs, b) = build_both(root, "errors", ["sh", "build.sh"], bindir)
 
@@ -145,11 +209,11 @@ def errors_project(res, root, bindir):
         res.ok("errors", "messages identical (%d lines, the linker's path as LD)" % len(x))
     else:
         res.differ("errors", "messages", first_difference(x, y))
-    if status_x == status_y == ["status", "1", "status", "1"]:
-        res.ok("errors", "status 1 for the undefined function and the flash overflow")
+    if status_x == status_y == ["status", "1"] * 3:
+        res.ok("errors", "status 1 for the undefined function, the flash overflow and the LTO compile error")
     else:
         res.differ("errors", "status", "%s / %s" % (" ".join(status_x), " ".join(status_y)))
-    for elf in ("undefined.elf", "toobig.elf"):
+    for elf in ("undefined.elf", "toobig.elf", "ltoerror.elf"):
         left = [os.path.exists(os.path.join(d, elf)) for d in (ours, theirs)]
         if left == [False, False]:
             res.ok("errors", "no %s left (ld removes its output too)" % elf)
@@ -165,6 +229,24 @@ def section_dumps(elf, cwd):
     return run(["avr-objdump", "-s"] + flags + [elf], cwd).stdout.replace(elf, "ELF")
 
 
+def arduino_lto_project(res, root, bindir, jobs, sim):
+    """The Arduino core and sketch with platform.txt's flags as they are (LTO on), linked as
+    arduino-builder links them; bkwlink's link also with -Wl,--compress=max."""
+    if not os.path.isfile(os.path.join(arduino.ARDUINO, "platform.txt")):
+        res.known("arduino -flto", "skipped", "no arduino-core-avr (" + arduino.ARDUINO + ")")
+        return
+    rec = arduino.recipes()
+    work = os.path.join(root, "arduino_lto")
+    arduino.build(rec, work, "-flto", jobs)
+    inputs = ["sketch.cpp.o", "core.a", "-L.", "-lm"]
+    for side, flag in (("bkwlink", ["-B%s/" % bindir]), ("ld", []), ("max", ["-B%s/" % bindir, "-Wl,--compress=max"])):
+        run(rec["elf"] + flag + inputs + ["-o", side + ".elf"], work)
+    compare_stabbed_link(res, "arduino -flto", work, False)
+    res.known("arduino -flto", "map", "not compared: ld's map lines of the LTO plugin's inputs are not modelled")
+    compare_runs(res, "arduino -flto", sim, arduino.MCU,
+                 [("ld", work, "ld.elf"), ("bkwlink", work, "bkwlink.elf"), ("bkwlink --compress=max", work, "max.elf")])
+
+
 def arduino_project(res, root, bindir, jobs):
     if not os.path.isfile(os.path.join(arduino.ARDUINO, "platform.txt")):
         res.known("arduino", "skipped", "no arduino-core-avr (" + arduino.ARDUINO + ")")
@@ -177,32 +259,38 @@ def arduino_project(res, root, bindir, jobs):
     inputs = ["sketch.cpp.o", "core.a", "-L.", "-lm"]
     for side, flag in (("bkwlink", ["-B%s/" % bindir]), ("ld", [])):
         run(link + flag + inputs + ["-o", side + ".elf", "-Wl,-Map=%s.map,--cref" % side], work)
+    compare_stabbed_link(res, "arduino", work, True)
+
+
+def compare_stabbed_link(res, project, work, maps):
+    """bkwlink.elf against ld.elf in work, of a build with platform.txt's -g: its stabs, which ld
+    merges and bkwlink does not, apart; the rest must agree (with maps: bkwlink.map, ld.map)."""
     ours, theirs = (work, "bkwlink.elf"), (work, "ld.elf")
     has_stabs = ".stab " in run(["avr-objdump", "-h", "ld.elf"], work).stdout
     if not has_stabs:
-        compare_link(res, "arduino", ours, theirs, "bkwlink.map", "ld.map")
+        compare_link(res, project, ours, theirs, *(("bkwlink.map", "ld.map") if maps else ()))
         return
-    # platform.txt's -g makes stabs, which ld merges and bkwlink does not: the rest must agree.
     why = "stabs: ld merges the .stab sections (repeated include files as N_EXCL, one .stabstr); " \
           "bkwlink's executable has no .stab or .stabstr"
     same = section_dumps("bkwlink.elf", work) == section_dumps("ld.elf", work)
-    (res.known if same else res.differ)("arduino", "executable", why + (", all other sections identical" if same
-                                                                           else "; other sections differ too"))
-    x, y = map_lines(os.path.join(work, "bkwlink.map"), True), map_lines(os.path.join(work, "ld.map"), True)
-    if x == y:
-        res.known("arduino", "map", "the stab lines; the other %d lines identical" % len(x))
-    else:
-        res.differ("arduino", "map without its stab lines", first_difference(x, y))
+    (res.known if same else res.differ)(project, "executable", why + (", all other sections identical" if same
+                                                                         else "; other sections differ too"))
+    if maps:
+        x, y = map_lines(os.path.join(work, "bkwlink.map"), True), map_lines(os.path.join(work, "ld.map"), True)
+        if x == y:
+            res.known(project, "map", "the stab lines; the other %d lines identical" % len(x))
+        else:
+            res.differ(project, "map without its stab lines", first_difference(x, y))
     x, y = size_output("bkwlink.elf", work, []), size_output("ld.elf", work, [])
     if x == y:
-        res.ok("arduino", "avr-size identical")
+        res.ok(project, "avr-size identical")
     else:
-        res.differ("arduino", "avr-size", first_difference(x, y))
+        res.differ(project, "avr-size", first_difference(x, y))
     x, y = size_output("bkwlink.elf", work, ["-A"], True), size_output("ld.elf", work, ["-A"], True)
     if x == y:
-        res.known("arduino", "avr-size -A", "the .stab, .stabstr and Total rows; the other rows identical")
+        res.known(project, "avr-size -A", "the .stab, .stabstr and Total rows; the other rows identical")
     else:
-        res.differ("arduino", "avr-size -A without the stabs", first_difference(x, y))
+        res.differ(project, "avr-size -A without the stabs", first_difference(x, y))
 
 
 def main():
@@ -210,11 +298,14 @@ def main():
     ap.add_argument("--linker", required=True)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--keep", action="store_true", help="keep the build directories")
+    ap.add_argument("--sim", default=None, help="avrsim front end (default: beside the linker)")
     args = ap.parse_args()
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing:
         print("SKIP: needs " + ", ".join(missing))
         return 77
+    sim = os.path.abspath(args.sim or os.path.join(os.path.dirname(os.path.abspath(args.linker)), "avrsim"))
+    sim = sim if os.access(sim, os.X_OK) else None
     root = tempfile.mkdtemp(prefix="bkw-realbuild-")
     bindir = os.path.join(root, "bin")
     os.mkdir(bindir)
@@ -228,7 +319,9 @@ def main():
             return 1
         projects = [lambda r: makefile_project(r, root, bindir), lambda r: bootloader_project(r, root, bindir),
                     lambda r: cxx_project(r, root, bindir, False), lambda r: cxx_project(r, root, bindir, True),
-                    lambda r: errors_project(r, root, bindir), lambda r: arduino_project(r, root, bindir, args.jobs)]
+                    lambda r: errors_project(r, root, bindir), lambda r: arduino_project(r, root, bindir, args.jobs),
+                    lambda r: lto_project(r, root, bindir, sim), lambda r: cxx_lto_project(r, root, bindir),
+                    lambda r: arduino_lto_project(r, root, bindir, args.jobs, sim)]
         # Each project reports into its own record, printed in this order.
         records = [Results() for _ in projects]
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
