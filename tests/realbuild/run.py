@@ -2,7 +2,9 @@
 """Real builds linked through avr-gcc -B<dir>/ (<dir>/ld a link to bkwlink) and by avr-gcc's own
 GNU ld, each project built unchanged but for that flag: the executables byte for byte, the maps
 line for line (but the OUTPUT line and the compiler's temporary object names), avr-size plain and
--A, and for failing links the same messages and status with no executable left.
+-A, and for failing links the same messages and status with no executable left. LTO builds
+(-flto, the LTO plugin hosted) compare the executables and avr-size, and what the programs print
+in the simulator, also when bkwlink links them with --compress=max.
 Prints one line per comparison; exits 77 without avr-gcc, 1 on any difference."""
 import argparse
 import concurrent.futures
@@ -164,6 +166,12 @@ def compare_runs(res, project, sim, mcu, runs):
             res.differ(project, "simulator: " + label, "status %d / %d, output %r / %r" % (out[0], ref[0], out[1][:60], ref[1][:60]))
 
 
+def flash_bytes(elf, cwd):
+    run(["avr-objcopy", "-O", "binary", "-j", ".text", "-j", ".data", elf, elf + ".bin"], cwd)
+    with open(os.path.join(cwd, elf + ".bin"), "rb") as f:
+        return f.read()
+
+
 def compare_lto_link(res, project, ours, theirs):
     """An LTO link: the executables and avr-size; ld's map of an LTO link is not modelled (the
     plugin's inputs and the members it pulled are listed apart)."""
@@ -181,6 +189,15 @@ def lto_project(res, root, bindir, sim):
         compare_lto_link(res, name, (ours, elf), (theirs, elf))
         compare_runs(res, name, sim, "atmega328p",
                      [("ld", theirs, elf), ("bkwlink", ours, elf), ("bkwlink --compress=max", packed, elf)])
+    # bkwlink's own command line links LTO objects as avr-gcc -mmcu=<device> -flto does.
+    objects = ["main.o", "stats.o", "plain.o", "-L.", "-lfilters"]
+    run(["avr-gcc", "-mmcu=atmega328p", "-flto"] + objects + ["-o", "plain_link.elf"], theirs)
+    run([os.path.realpath(os.path.join(bindir, "ld")), "--mcu=atmega328p", "--elf", "-o", "own"] + objects, theirs)
+    flash = [flash_bytes(elf, theirs) for elf in ("plain_link.elf", "own.elf")]
+    if flash[0] == flash[1]:
+        res.ok("lto --mcu", "bkwlink --mcu's flash is avr-gcc -flto's (%d bytes)" % len(flash[0]))
+    else:
+        res.differ("lto --mcu", "flash", "bkwlink --mcu against avr-gcc -mmcu=atmega328p -flto")
     cflags = "CFLAGS=-mmcu=atmega328p -Os -ffunction-sections -fdata-sections -Wall -flto"
     (ours, _), (theirs, _) = build_both(root, "makefile", ["make", "-s", cflags], bindir, "-flto", "_lto")
     compare_lto_link(res, "makefile -flto", (ours, "thermo.elf"), (theirs, "thermo.elf"))
