@@ -12,6 +12,7 @@
 #include <memory>
 #include <sys/stat.h>
 
+#include "linker/common/phases.h"
 #include "linker/elf/diagnostics.h"
 #include "linker/elf/lto_plugin.h"
 #include "linker/elf/resolve.h"
@@ -280,9 +281,12 @@ bool completeLtoInputs(LinkContext& link, const std::vector<std::pair<size_t, si
     auto& inputs = link.inputs;
     const size_t objects_read = inputs.objects.size(), archives_read = inputs.archives.size();
     std::vector<ElfLinkInput> added;
-    if (!ltoAllSymbolsRead(link, added)) return false;
     const int first_claimed = firstClaimedObject(link);
+    // --time-phases: the plugin's compilation apart from the link's own work.
+    if (first_claimed >= 0) beginPhase("lto plugin");
+    if (!ltoAllSymbolsRead(link, added)) return false;
     if (first_claimed < 0) return true;
+    beginPhase("lto inputs");
     for (const ElfLinkInput& input : added) {
         std::string path = input.name;
         if (input.kind == ElfLinkInput::LIBRARY) {
