@@ -8,8 +8,8 @@
 // PREVAILING_DEF) when the entry symbol (-e) names it. A definition that lost is
 // PREEMPTED_IR to another claimed file's, else PREEMPTED_REG; a reference (or a common that
 // lost) is RESOLVED_IR to claimed code, else RESOLVED_EXEC. An unclaimed object's definition
-// takes the place of claimed code's, whichever came first (the plugin's objects define it
-// again), with no multiple-definition error.
+// takes the place of claimed code's that came before it (the plugin's objects define it
+// again), with no multiple-definition error; claimed code's after a strong one is an error.
 #include "linker/elf/lto_plugin.h"
 
 #include <dlfcn.h>

@@ -759,8 +759,10 @@ void writeElf(const LinkContext& link) {
             s.name = g.name;
             s.other = visibility[size_t(gi)];
             if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) {
-                // Only what an input refers to (under --gc-sections: a kept one).
+                // Only what an input refers to (under --gc-sections: a kept one), not what only
+                // code the LTO plugin claimed referred to.
                 if (!g.referenced || (link.options.gc_sections && !live_references[size_t(gi)])) continue;
+                if (g.referrer >= 0 && objects[size_t(g.referrer)].ir) continue;
                 s.type = g.type;
                 s.bind = g.state == UNDEFINED_WEAK ? STB_WEAK : STB_GLOBAL;
                 s.section = ElfImage::SECTION_UNDEF;

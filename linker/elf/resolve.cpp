@@ -154,7 +154,7 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
             g.value = s.value;
             g.size = s.size;
             g.type = s.type();
-        } else if (g.state == DEFINED && !g.weak && !weak && !(ir && !objects[size_t(g.object)].ir)) {
+        } else if (g.state == DEFINED && !g.weak && !weak) {
             multipleDefinition(link, obj, i, g);
         }
         g.referenced = true;
