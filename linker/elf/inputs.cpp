@@ -120,8 +120,8 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
             link.inputs.pulls.push_back({int(link.inputs.objects.size()), g.state == COMMON ? g.object : g.referrer, g.name});
             auto opened = state.opened_ids.find(member);
             state.included[i] = true;
-            if (ltoClaiming(link) && offerToLtoPlugin(link, archive.path, m.name, object,
-                                                      opened != state.opened_ids.end(), m.data_offset, m.size)) {
+            if (offerToLtoPlugin(link, archive.path, m.name, object, opened != state.opened_ids.end(), m.data_offset,
+                                 m.size)) {
                 // ld puts the plugin's objects after the archive whose member it claimed first.
                 if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
                     for (size_t a = 0; a < link.inputs.archives.size(); ++a)
@@ -196,14 +196,11 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
         error(path + ": " + why);
         return false;
     }
-    const bool offered = ltoClaiming(link);
-    if (offered) {
+    if (offerToLtoPlugin(link, path, {}, object, false, 0, buffer->size())) {
         if (link.options.trace) std::printf("%s\n", path.c_str());
-        if (offerToLtoPlugin(link, path, {}, object, false, 0, buffer->size())) {
-            if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
-                link.inputs.lto_rescan_from = link.inputs.archives.size();
-            return true;
-        }
+        if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
+            link.inputs.lto_rescan_from = link.inputs.archives.size();
+        return true;
     }
     for (const elf::Symbol& sym : object.symbols)
         if (sym.name == "__gnu_lto_slim") {
@@ -212,7 +209,7 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
             return false;
         }
     object.name = path;
-    if (link.options.trace && !offered) std::printf("%s\n", path.c_str());
+    if (link.options.trace) std::printf("%s\n", path.c_str());
     loadObject(link, std::move(object));
     return true;
 }

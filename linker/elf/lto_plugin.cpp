@@ -300,15 +300,6 @@ int firstClaimedObject(const LinkContext& link) { return link.lto ? link.lto->fi
 
 namespace {
 
-// Whether the file holds GCC's intermediate code only (-flto without -ffat-lto-objects).
-bool slimLtoObject(const std::string& path) {
-    std::string why;
-    std::shared_ptr<const Bytes> bytes = Bytes::map(path, why);
-    if (!bytes || !isElf(*bytes)) return false;
-    static const char marker[] = "__gnu_lto_slim";
-    return memmem(bytes->data(), bytes->size(), marker, sizeof marker) != nullptr;
-}
-
 // What collect2 passes to the plugin when avr-gcc links: lto-wrapper beside it, the
 // resolution file, and the default libraries to link after the compiled objects; and the
 // environment lto-wrapper reads, unless avr-gcc set it already.
@@ -328,21 +319,9 @@ void ownCommandLineOptions(LinkContext& link, LtoPlugin& plugin) {
     setenv("COLLECT_GCC_OPTIONS", gcc_options.c_str(), 0);
 }
 
-}  // namespace
-
-void startLtoPlugin(LinkContext& link) {
+// Loads the plugin at `path` and calls its onload; errors end the link.
+void loadLtoPlugin(LinkContext& link, const std::string& path) {
     const ElfLinkRequest& options = link.options;
-    std::string path = options.plugin_path;
-    if (path.empty() && !options.ld_mode) {
-        // The own command line hosts avr-gcc's plugin only for an object that needs it, so a
-        // link of objects with code of their own stays avr-gcc -fno-lto's.
-        bool needed = false;
-        for (const ElfLinkInput& input : options.inputs)
-            if (input.kind == ElfLinkInput::FILE_NAME && slimLtoObject(input.name)) needed = true;
-        if (!needed) return;
-        path = defaultLtoPluginPath(link);
-    }
-    if (path.empty()) return;
     auto plugin = std::make_shared<LtoPlugin>();
     plugin->path = path;
     plugin->ld_mode = options.ld_mode;
@@ -399,8 +378,42 @@ void startLtoPlugin(LinkContext& link) {
     }
 }
 
+// Whether an object needs the plugin loaded: one with LTO code, in ld mode when collect2 named
+// a plugin, in the own command line when --plugin= names one, else a slim one (avr-gcc's
+// plugin), so that objects with code of their own still link as avr-gcc -fno-lto links them.
+std::string pluginFor(const LinkContext& link, const Object& object) {
+    if (!hasLtoCode(object)) return {};
+    if (!link.options.plugin_path.empty()) return link.options.plugin_path;
+    if (link.options.ld_mode) return {};
+    for (uint32_t i = object.first_global; i < object.symbols.size(); ++i)
+        if (object.symbols[i].name == "__gnu_lto_slim") return defaultLtoPluginPath(link);
+    return {};
+}
+
+// GCC's plugin claims only objects with its symbol table: loading it for the first of them
+// (and not for a link of none) is as good as loading it first. Another is loaded first.
+bool gccPlugin(const std::string& path) {
+    const std::string base = path.substr(path.find_last_of('/') + 1);
+    return base.compare(0, 13, "liblto_plugin") == 0;
+}
+
+}  // namespace
+
+void startLtoPlugin(LinkContext& link) {
+    if (!link.lto && !link.options.plugin_path.empty() && !gccPlugin(link.options.plugin_path))
+        loadLtoPlugin(link, link.options.plugin_path);
+}
+
 bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::string& name, const Object& real,
                       bool numbered, size_t offset, size_t size) {
+    if (!link.lto) {
+        // Loaded when the first object needs it: ld offers it the objects before too, and it
+        // claims none of them.
+        const std::string plugin_path = pluginFor(link, real);
+        if (plugin_path.empty()) return false;
+        loadLtoPlugin(link, plugin_path);
+    }
+    if (!ltoClaiming(link)) return false;
     LtoPlugin& plugin = *link.lto;
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;  // ld offers only what it can open again

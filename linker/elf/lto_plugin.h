@@ -11,14 +11,16 @@
 
 namespace elf {
 
-// Loads the plugin when the link asks for one (ld's -plugin, --plugin=, or an own-command-line
-// link with a slim LTO object: avr-gcc's). Errors end the link.
+// Loads a plugin that is not GCC's before any input is read (GCC's waits for an object that
+// needs it: offerToLtoPlugin).
 void startLtoPlugin(LinkContext& link);
 // Whether inputs are offered to a loaded plugin still (until all symbols are read).
 bool ltoClaiming(const LinkContext& link);
 // Offers `size` bytes at `offset` of the file at `path` (an object, or an archive member named
-// `name`), read as `real`; when the plugin claims them, their symbols are loaded in its place
-// and true is returned. numbered: bfd has numbered the real object's sections already.
+// `name`), read as `real`, to the plugin, which is loaded for the first object that needs it
+// (ld's -plugin, --plugin=, or for a slim LTO object avr-gcc's; errors end the link). When the
+// plugin claims them, their symbols are loaded in its place and true is returned. numbered:
+// bfd has numbered the real object's sections already.
 bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::string& name, const Object& real,
                       bool numbered, size_t offset, size_t size);
 // Whether any input was claimed, and the first claimed object (ld inserts the plugin's
