@@ -269,11 +269,11 @@ bool loadDefaultLibraries(LinkContext& link, std::vector<std::pair<size_t, size_
     return true;
 }
 
-// Once every input is read, the LTO plugin compiles what it claimed. As ld: the objects and
-// libraries it adds are loaded (each library searched where it stands), then the archives
-// that stand after the first claimed file are searched again in their order, a group until
-// no new undefined symbol appears. In ld's file order the added objects follow the first
-// claimed file, and every archive member loaded now comes after all that was loaded before.
+// Once every input is read, the LTO plugin compiles what it claimed. As ld: the objects it
+// adds are loaded, the archives that stand after the first claimed file are searched again in
+// their order (a group until no new undefined symbol appears), then the libraries it adds. In
+// ld's file order the added objects follow the first claimed file, and every archive member
+// loaded now comes after all that was loaded before.
 bool completeLtoInputs(LinkContext& link, const std::vector<std::pair<size_t, size_t>>& groups) {
     auto& inputs = link.inputs;
     const size_t objects_read = inputs.objects.size(), archives_read = inputs.archives.size();
@@ -284,22 +284,15 @@ bool completeLtoInputs(LinkContext& link, const std::vector<std::pair<size_t, si
     if (!ltoAllSymbolsRead(link, added)) return false;
     if (first_claimed < 0) return true;
     beginPhase("lto inputs");
+    // The plugin's objects, then the archives after the first claimed file again, then its
+    // libraries (the order of the members ld pulls then).
     for (const ElfLinkInput& input : added) {
-        std::string path = input.name;
-        if (input.kind == ElfLinkInput::LIBRARY) {
-            path = findLibrary(link, input.name);
-            if (path.empty()) {
-                libraryNotFound(link, input.name);
-                continue;
-            }
-        }
-        const size_t archives_before = inputs.archives.size(), objects_before = inputs.objects.size();
-        if (!addFile(link, path, input.kind == ElfLinkInput::LIBRARY)) continue;
-        if (inputs.archives.size() > archives_before) searchArchive(link, inputs.archives.back());
-        else if (inputs.objects.size() > objects_before) inputs.objects.back().lto_output = true;
+        if (input.kind != ElfLinkInput::FILE_NAME) continue;
+        const size_t objects_before = inputs.objects.size();
+        if (addFile(link, input.name, false) && inputs.objects.size() > objects_before)
+            inputs.objects.back().lto_output = true;
     }
     if (anyErrors()) return false;
-    for (size_t a = archives_read; a < inputs.archives.size(); ++a) searchArchive(link, inputs.archives[a]);
     for (size_t a = inputs.lto_rescan_from; a < archives_read;) {
         auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == a; });
         if (group == groups.end()) {
@@ -313,6 +306,17 @@ bool completeLtoInputs(LinkContext& link, const std::vector<std::pair<size_t, si
         } while (before != link.symbols.new_undefined);
         a = std::max(group->second, a + 1);
     }
+    for (const ElfLinkInput& input : added) {
+        if (input.kind != ElfLinkInput::LIBRARY) continue;
+        const std::string path = findLibrary(link, input.name);
+        if (path.empty()) {
+            libraryNotFound(link, input.name);
+            continue;
+        }
+        const size_t archives_before = inputs.archives.size();
+        if (addFile(link, path, true) && inputs.archives.size() > archives_before) searchArchive(link, inputs.archives.back());
+    }
+    if (anyErrors()) return false;
     std::vector<int> order;
     order.reserve(inputs.objects.size());
     for (int o = 0; o <= first_claimed; ++o) order.push_back(o);

@@ -3,8 +3,8 @@
 GNU ld, each project built unchanged but for that flag: the executables byte for byte, the maps
 line for line (but the OUTPUT line and the compiler's temporary object names), avr-size plain and
 -A, and for failing links the same messages and status with no executable left. LTO builds
-(-flto, the LTO plugin hosted) compare the executables and avr-size, and what the programs print
-in the simulator, also when bkwlink links them with --compress=max.
+(-flto, the LTO plugin hosted) also compare what the programs print in the simulator, and when
+bkwlink links them with --compress=max.
 Prints one line per comparison; exits 77 without avr-gcc, 1 on any difference."""
 import argparse
 import concurrent.futures
@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "peer_elf"))
 import arduino  # noqa: E402  (its core recipes and build steps)
 
 TOOLS = ("avr-gcc", "avr-g++", "avr-size", "avr-objcopy", "avr-objdump", "make")
-TEMP_OBJECT = re.compile(r"/tmp/cc[A-Za-z0-9]{6}\.o")
+TEMP_OBJECT = re.compile(r"/tmp/cc[A-Za-z0-9]{6}(\.ltrans\d+\.ltrans)?\.o")
 # What the stabs difference covers (see report_stabs): ld merges the .stab sections.
 STAB_SECTIONS = (".stab", ".stabstr")
 
@@ -172,13 +172,6 @@ def flash_bytes(elf, cwd):
         return f.read()
 
 
-def compare_lto_link(res, project, ours, theirs):
-    """An LTO link: the executables and avr-size; ld's map of an LTO link is not modelled (the
-    plugin's inputs and the members it pulled are listed apart)."""
-    compare_link(res, project, ours, theirs)
-    res.known(project, "map", "not compared: ld's map lines of the LTO plugin's inputs are not modelled")
-
-
 def lto_project(res, root, bindir, sim):
     """LTO objects with one compiled without -flto and archives of LTO objects (tests/realbuild/lto),
     and the Makefile project built with -flto; bkwlink's links also with -Wl,--compress=max."""
@@ -186,7 +179,7 @@ def lto_project(res, root, bindir, sim):
     packed, _ = build_one(root, "lto", ["make", "-s"], "-B%s/ -Wl,--compress=max" % bindir, "lto.max")
     for elf in ("mixed.elf", "archived.elf"):
         name = "lto " + elf[:-4]
-        compare_lto_link(res, name, (ours, elf), (theirs, elf))
+        compare_link(res, name, (ours, elf), (theirs, elf), elf[:-4] + ".map", elf[:-4] + ".map")
         compare_runs(res, name, sim, "atmega328p",
                      [("ld", theirs, elf), ("bkwlink", ours, elf), ("bkwlink --compress=max", packed, elf)])
     # bkwlink's own command line links LTO objects as avr-gcc -mmcu=<device> -flto does.
@@ -200,7 +193,7 @@ def lto_project(res, root, bindir, sim):
         res.differ("lto --mcu", "flash", "bkwlink --mcu against avr-gcc -mmcu=atmega328p -flto")
     cflags = "CFLAGS=-mmcu=atmega328p -Os -ffunction-sections -fdata-sections -Wall -flto"
     (ours, _), (theirs, _) = build_both(root, "makefile", ["make", "-s", cflags], bindir, "-flto", "_lto")
-    compare_lto_link(res, "makefile -flto", (ours, "thermo.elf"), (theirs, "thermo.elf"))
+    compare_link(res, "makefile -flto", (ours, "thermo.elf"), (theirs, "thermo.elf"), "thermo.map", "thermo.map")
     packed, _ = build_one(root, "makefile", ["make", "-s", cflags], "-B%s/ -flto -Wl,--compress=max" % bindir,
                           "makefile_lto.max")
     compare_runs(res, "makefile -flto", sim, "atmega328p", [("ld", theirs, "thermo.elf"), ("bkwlink", ours, "thermo.elf"),
@@ -211,7 +204,7 @@ def cxx_lto_project(res, root, bindir):
     cxxflags = ("CXXFLAGS=-mmcu=atmega2560 -std=gnu++11 -Os -ffunction-sections -fdata-sections -fno-exceptions "
                 "-fno-rtti -fno-threadsafe-statics -flto")
     (ours, _), (theirs, _) = build_both(root, "cxx_comdat", ["make", "-s", cxxflags], bindir, "-flto", "_lto")
-    compare_lto_link(res, "cxx_comdat -flto", (ours, "pipeline.elf"), (theirs, "pipeline.elf"))
+    compare_link(res, "cxx_comdat -flto", (ours, "pipeline.elf"), (theirs, "pipeline.elf"), "pipeline.map", "pipeline.map")
 
 
 def errors_project(res, root, bindir):
@@ -257,9 +250,8 @@ def arduino_lto_project(res, root, bindir, jobs, sim):
     arduino.build(rec, work, "-flto", jobs)
     inputs = ["sketch.cpp.o", "core.a", "-L.", "-lm"]
     for side, flag in (("bkwlink", ["-B%s/" % bindir]), ("ld", []), ("max", ["-B%s/" % bindir, "-Wl,--compress=max"])):
-        run(rec["elf"] + flag + inputs + ["-o", side + ".elf"], work)
-    compare_stabbed_link(res, "arduino -flto", work, False)
-    res.known("arduino -flto", "map", "not compared: ld's map lines of the LTO plugin's inputs are not modelled")
+        run(rec["elf"] + flag + inputs + ["-o", side + ".elf", "-Wl,-Map=%s.map,--cref" % side], work)
+    compare_stabbed_link(res, "arduino -flto", work, True)
     compare_runs(res, "arduino -flto", sim, arduino.MCU,
                  [("ld", work, "ld.elf"), ("bkwlink", work, "bkwlink.elf"), ("bkwlink --compress=max", work, "max.elf")])
 
