@@ -79,16 +79,24 @@ ld_plugin_status allSymbolsRead() {
     return LDPS_OK;
 }
 
+ld_plugin_status cleanup() {
+    for (Claimed* c : hooks.claimed) delete c;
+    hooks.claimed.clear();
+    return LDPS_OK;
+}
+
 }  // namespace
 
 extern "C" ld_plugin_status onload(ld_plugin_tv* tv) {
     ld_plugin_register_claim_file register_claim = nullptr;
     ld_plugin_register_all_symbols_read register_read = nullptr;
+    ld_plugin_register_cleanup register_cleanup = nullptr;
     ld_plugin_get_symbols v1 = nullptr, v2 = nullptr;
     for (; tv->tv_tag != LDPT_NULL; ++tv) {
         switch (tv->tv_tag) {
         case LDPT_REGISTER_CLAIM_FILE_HOOK: register_claim = tv->tv_u.tv_register_claim_file; break;
         case LDPT_REGISTER_ALL_SYMBOLS_READ_HOOK: register_read = tv->tv_u.tv_register_all_symbols_read; break;
+        case LDPT_REGISTER_CLEANUP_HOOK: register_cleanup = tv->tv_u.tv_register_cleanup; break;
         case LDPT_ADD_SYMBOLS: hooks.add_symbols = tv->tv_u.tv_add_symbols; break;
         case LDPT_GET_SYMBOLS: v1 = tv->tv_u.tv_get_symbols; break;
         case LDPT_GET_SYMBOLS_V2: v2 = tv->tv_u.tv_get_symbols; break;
@@ -104,5 +112,6 @@ extern "C" ld_plugin_status onload(ld_plugin_tv* tv) {
     if (!register_claim || !register_read || !hooks.add_symbols || !hooks.get_symbols) return LDPS_ERR;
     register_claim(claimFile);
     register_read(allSymbolsRead);
+    if (register_cleanup) register_cleanup(cleanup);
     return LDPS_OK;
 }
