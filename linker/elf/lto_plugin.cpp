@@ -120,6 +120,10 @@ ld_plugin_status message(int level, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (!hosted) {  // after the cleanup: nothing of the link is left to report to
+        std::fprintf(stderr, "%s\n", text);
+        return LDPS_OK;
+    }
     // As ld: information and warnings on standard output, errors on standard error.
     if (level == LDPL_INFO) {
         std::printf("%s\n", text);
@@ -183,7 +187,8 @@ ld_plugin_status getView(const void* handle, const void** view) {
     return LDPS_OK;
 }
 
-int resolution(const LinkContext& link, const ClaimedFile& file, int global, const IrSymbol& symbol, int exported) {
+// The answer for a symbol of kind `def` (ld_plugin_symbol_kind) of the claimed file.
+int resolution(const LinkContext& link, const ClaimedFile& file, int global, int def, int exported) {
     if (global < 0) return LDPR_UNKNOWN;
     const Global& g = link.symbols.globals[size_t(global)];
     if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) return LDPR_UNDEF;
@@ -193,7 +198,7 @@ int resolution(const LinkContext& link, const ClaimedFile& file, int global, con
         else if (link.inputs.objects[size_t(g.object)].ir) owner = OTHER_IR;
     }
     int res;
-    if (symbol.def == LDPK_UNDEF || symbol.def == LDPK_WEAKUNDEF || symbol.def == LDPK_COMMON)
+    if (def == LDPK_UNDEF || def == LDPK_WEAKUNDEF || def == LDPK_COMMON)
         res = owner == THIS_FILE ? LDPR_PREVAILING_DEF_IRONLY : owner == OTHER_IR ? LDPR_RESOLVED_IR : LDPR_RESOLVED_EXEC;
     else
         res = owner == THIS_FILE ? LDPR_PREVAILING_DEF_IRONLY : owner == OTHER_IR ? LDPR_PREEMPTED_IR : LDPR_PREEMPTED_REG;
@@ -219,9 +224,7 @@ ld_plugin_status getSymbols(const void* handle, int count, ld_plugin_symbol* sym
             global = obj.globals[index];
         else if (auto it = link.symbols.index.find(name); it != link.symbols.index.end())
             global = it->second;
-        IrSymbol symbol;
-        symbol.def = symbols[n].def;
-        symbols[n].resolution = resolution(link, *file, global, symbol, exported);
+        symbols[n].resolution = resolution(link, *file, global, symbols[n].def, exported);
     }
     return LDPS_OK;
 }
