@@ -5,7 +5,7 @@
 // LDPR_UNDEF. One the claimed file itself defines and that prevails there is
 // PREVAILING_DEF_IRONLY, or PREVAILING_DEF once an object the plugin did not claim refers to
 // it (a reference or a common), or PREVAILING_DEF_IRONLY_EXP (get_symbols v2 and v3; v1:
-// PREVAILING_DEF) when the entry symbol (-e) names it. A definition that lost is
+// PREVAILING_DEF) when the entry symbol (-e) or -u names it. A definition that lost is
 // PREEMPTED_IR to another claimed file's, else PREEMPTED_REG; a reference (or a common that
 // lost) is RESOLVED_IR to claimed code, else RESOLVED_EXEC. An unclaimed object's definition
 // takes the place of claimed code's that came before it (the plugin's objects define it
@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -203,9 +204,10 @@ int resolution(const LinkContext& link, const ClaimedFile& file, int global, int
     else
         res = owner == THIS_FILE ? LDPR_PREVAILING_DEF_IRONLY : owner == OTHER_IR ? LDPR_PREEMPTED_IR : LDPR_PREEMPTED_REG;
     if (res == LDPR_PREVAILING_DEF_IRONLY) {
-        // An executable: only the entry symbol is seen from outside the link.
+        // An executable: only the entry symbol and -u's are seen from outside the link.
+        const auto& outside = link.symbols.command_line_undefined;
         if (g.non_ir_ref) res = LDPR_PREVAILING_DEF;
-        else if (!link.options.entry.empty() && link.options.entry == g.name) res = exported;
+        else if (std::find(outside.begin(), outside.end(), g.name) != outside.end()) res = exported;
     }
     return res;
 }

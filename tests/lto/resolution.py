@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The LTO plugin interface against GNU ld: a test plugin (fake_plugin.cpp) claims two objects
 with a table of symbols (a_ir.syms, b_ir.syms) between objects it does not claim (real.s, late.s), and
-writes what get_symbols answers; avr-ld and bkwlink in ld mode must answer the same for every
-symbol, then link the object the plugin adds (ltrans.s) into the same executable.
+writes what get_symbols answers (one symbol is -u's); avr-ld and bkwlink in ld mode must answer
+the same for every symbol, then link the object the plugin adds (ltrans.s) into the same executable.
 Exits 77 without avr-as and avr-ld."""
 import argparse
 import os
@@ -35,7 +35,7 @@ def main():
         dumps, elfs = [], []
         for side, cmd in (("ld", ["avr-ld"]), ("bkwlink", [os.path.abspath(args.linker), "--flavor=ld"])):
             run = subprocess.run(cmd + ["-mavr5", "-plugin", os.path.abspath(args.plugin), "-plugin-opt=dump=%s.txt" % side,
-                                        "-plugin-opt=add=ltrans.o", "-o", side + ".elf", "real.o", "a_ir.o", "b_ir.o", "late.o"],
+                                        "-plugin-opt=add=ltrans.o", "-u", "ir_kept", "-o", side + ".elf", "real.o", "a_ir.o", "b_ir.o", "late.o"],
                                  cwd=work, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             if run.returncode != 0:
                 print("FAIL: %s exits %d:\n%s" % (side, run.returncode, run.stdout))
