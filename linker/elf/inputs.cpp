@@ -293,9 +293,10 @@ bool completeLtoInputs(LinkContext& link, const std::vector<std::pair<size_t, si
             inputs.objects.back().lto_output = true;
     }
     if (anyErrors()) return false;
+    auto group = groups.begin();  // in the order of the archives
     for (size_t a = inputs.lto_rescan_from; a < archives_read;) {
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == a; });
-        if (group == groups.end()) {
+        while (group != groups.end() && group->first < a) ++group;
+        if (group == groups.end() || group->first != a) {
             searchArchive(link, inputs.archives[a++]);
             continue;
         }

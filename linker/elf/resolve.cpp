@@ -39,9 +39,6 @@ int lookup(LinkContext& link, const std::string& name, bool create) {
     return int(globals.size() - 1);
 }
 
-// The LTO plugin's rule, as ld's: a reference from an object it did not claim marks the
-// symbol as needed outside the intermediate code, and a definition there takes the place of
-// one from claimed code (which the plugin's compiled objects supply again).
 bool ownedByIr(const LinkContext& link, const Global& g) {
     return (g.state == DEFINED || g.state == COMMON) && g.object >= 0 && link.inputs.objects[size_t(g.object)].ir;
 }
@@ -94,6 +91,9 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
         bool undefined = s.shndx == SHN_UNDEF;
         if (!undefined && s.shndx < SHN_LORESERVE && obj.sections[s.shndx].discarded) undefined = true;
         const bool created = g.state == UNDEFINED && g.object == -1 && !g.referenced;
+        // The LTO plugin's rule, as ld's: a reference (or a common) from an object it did not
+        // claim marks the symbol as needed outside the claimed code, and a definition there
+        // takes the place of claimed code's (which the plugin's objects define again).
         if (!ir && (undefined || s.shndx == SHN_COMMON)) g.non_ir_ref = true;
         if (!ir && !undefined && ownedByIr(link, g)) {
             g.state = UNDEFINED_WEAK;
