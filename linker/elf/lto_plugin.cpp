@@ -63,7 +63,7 @@ struct LtoPlugin {
     std::deque<ClaimedFile> files;  // the claimed ones (and the one being offered)
     int first_claimed = -1;
     bool ld_mode = false;
-    LinkContext* link = nullptr;
+    LinkContext* link = nullptr;  // during a call into the plugin (its hooks may use the link then only)
     std::vector<ElfLinkInput>* added = nullptr;  // during all_symbols_read
 };
 
@@ -377,6 +377,7 @@ void loadLtoPlugin(LinkContext& link, const std::string& path) {
     for (const std::string& option : plugin->options) add(LDPT_OPTION, [&](U u) { u.tv_string = option.c_str(); });
     add(LDPT_NULL, [](U u) { u.tv_val = 0; });
     const ld_plugin_status status = onload(tv.data());
+    plugin->link = nullptr;
     if (status != LDPS_OK) {
         pluginError(*plugin, path + ": plugin error: " + std::to_string(int(status)));
         exitLink(1);
@@ -434,6 +435,7 @@ bool offerToLtoPlugin(LinkContext& link, const std::string& path, const std::str
     int claimed = 0;
     plugin.link = &link;
     const ld_plugin_status status = plugin.claim_file(&input, &claimed);
+    plugin.link = nullptr;
     close(fd);  // the descriptor is the linker's, not the plugin's
     if (status != LDPS_OK) {
         pluginError(plugin, plugin.path + ": plugin reported error claiming file");
@@ -462,6 +464,7 @@ bool ltoAllSymbolsRead(LinkContext& link, std::vector<ElfLinkInput>& added) {
     plugin.added = &added;
     const ld_plugin_status status = plugin.all_symbols_read();
     plugin.added = nullptr;
+    plugin.link = nullptr;
     link.stubs.offering = false;
     if (status != LDPS_OK) {
         pluginError(plugin, plugin.path + ": plugin reported error after all symbols read");
