@@ -166,6 +166,10 @@ void deleteAtExit(const std::string& path) {
 void exitLink(int status) { throw LinkExit{status}; }
 
 int finishLink(int status) {
+    // Taken out first: a hook that stops the run itself comes back here with none left.
+    std::vector<std::function<void()>> hooks;
+    hooks.swap(diag.finish_hooks);
+    for (auto& hook : hooks) hook();
     std::fflush(stdout);
     std::fflush(stderr);
     removeTemporaries();

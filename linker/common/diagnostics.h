@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct Diagnostics {
     // The image outputs (flash HEX, EEPROM HEX, COFF) this run opened: a failed run removes
     // them, so that no empty or partial image is taken for a fresh one.
     std::vector<std::string> image_outputs;
+    // Run first when the run ends, whatever the status (a hosted plugin's cleanup, which
+    // removes the plugin's own temporaries).
+    std::vector<std::function<void()>> finish_hooks;
 };
 extern Diagnostics diag;
 

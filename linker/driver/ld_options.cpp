@@ -244,7 +244,8 @@ const char* const help_lines[] = {
     "  --relax, --no-relax         calls and jumps shortened where they reach, as ld relaxes",
     "  --pmem-wrap-around=SIZE     RJMP/RCALL wrap around a flash of SIZE (8k, 16k, 32k, 64k)",
     "  --no-call-ret-replacement   with --relax, a call before a RET stays a call",
-    "  Accepted and ignored: -plugin LIB, -plugin-opt ARG, -O LEVEL, -static, -nostdlib,",
+    "  -plugin LIB, -plugin-opt ARG  GCC's LTO plugin, hosted as ld hosts it, and its options",
+    "  Accepted and ignored: -O LEVEL, -static, -nostdlib,",
     "  --as-needed, --no-as-needed, --no-warn-mismatch",
     "  Refused: -T FILE, --script FILE (linker scripts)",
 };
@@ -379,8 +380,12 @@ const LdOptionRule ld_rules[] = {
          }
          if (--s.group_depth == 0) s.elf.inputs.push_back({ElfLinkInput::GROUP_END, {}});
      }},
-    {"plugin", 0, Takes::VALUE, "-plugin", [](S s, A, A) { s.elf.lto_plugin = true; }},
-    {"plugin-opt", 0, Takes::VALUE, "-plugin-opt", ignore},
+    {"plugin", 0, Takes::VALUE, "-plugin",
+     [](S s, A, A v) {
+         s.elf.lto_plugin = true;
+         s.elf.plugin_path = v;
+     }},
+    {"plugin-opt", 0, Takes::VALUE, "-plugin-opt", [](S s, A, A v) { s.elf.plugin_options.push_back(v); }},
     {"Map", 0, Takes::VALUE, "-Map", [](S s, A, A v) { s.elf.map_path = v; }},
     {nullptr, 'M', Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.map_path = "-"; }},
     {"cref", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.cref = true; }},

@@ -59,6 +59,10 @@ struct InputObject {
     // bfd's ids of the sections (see stubs.h), kept where linker stubs are made.
     std::vector<uint32_t> section_ids;
     uint32_t common_id = 0;
+    // Claimed by the LTO plugin: the symbols of its intermediate code, no sections of its own
+    // (the plugin's compiled objects bring the code).
+    bool ir = false;
+    bool lto_output = false;  // an object the LTO plugin compiled and added
 };
 
 struct ArchiveState {
@@ -88,7 +92,21 @@ struct Inputs {
     std::deque<InputObject> objects;
     std::deque<ArchiveState> archives;
     std::vector<ArchivePull> pulls;  // in the order of loading
+    // The objects in ld's file order where it differs from the load order (after the LTO
+    // plugin added its objects, see lto_plugin.h); empty: the load order.
+    std::vector<int> file_order;
+    // The archives from here on stand after the first file the LTO plugin claimed: those ld
+    // searches again once the plugin's objects are in.
+    size_t lto_rescan_from = 0;
 };
+
+// The objects in ld's file order: Inputs::file_order, then those made after it (the linker
+// stubs' object) in the load order.
+inline std::vector<int> fileOrder(const Inputs& inputs) {
+    std::vector<int> order = inputs.file_order;
+    for (size_t o = order.size(); o < inputs.objects.size(); ++o) order.push_back(int(o));
+    return order;
+}
 
 // ---- global symbols ----
 
@@ -109,6 +127,7 @@ struct Global {
     uint32_t address = 0;    // final value
     bool referenced = false;
     bool absolute = false;   // an absolute symbol (SHN_ABS, or a script region size)
+    bool non_ir_ref = false; // referred to by an object the LTO plugin did not claim
     int script_out = -1;     // the output section whose statement defined a script symbol
 };
 
@@ -187,6 +206,7 @@ struct LinkerStubs {
     // had each time the plugin took one, which the stub keys add back (stub_section.cpp).
     uint32_t next_section_id = STUB_SECTION_ID + 1;
     std::vector<uint32_t> plugin_ids;
+    bool offering = true;  // the LTO plugin is offered each object loaded (until all symbols are read)
     // An object with LTO code besides its own: with the plugin ld would link that code, so
     // the only ld link this one can equal is avr-gcc -fno-lto's, which runs ld without it.
     bool fat_lto = false;
@@ -285,6 +305,8 @@ struct CodeMoves {
 
 // ---- the link ----
 
+struct LtoPlugin;  // the hosted LTO plugin (lto_plugin.cpp)
+
 // What the command line asks of the passes (link.cpp takes it from the request; see link.h).
 struct LinkContext {
     explicit LinkContext(const ElfLinkRequest& request) : options(request) {}
@@ -301,6 +323,7 @@ struct LinkContext {
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
     // Input sections' bytes a pass rewrote (relaxation): their Section::data points here.
     std::deque<std::vector<uint8_t>> rewritten;
+    std::shared_ptr<LtoPlugin> lto;  // null: no plugin loaded
 };
 
 // Errors are counted in diag: a link with any fails.

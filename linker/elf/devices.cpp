@@ -48,6 +48,8 @@ std::string lower(std::string text) {
     return text;
 }
 
+}  // namespace
+
 // The highest-versioned directory under /usr/lib/gcc/avr (versions compared numerically).
 std::string gccDirectory() {
     if (const char* dir = std::getenv("BKW_AVR_GCC_DIR"); dir && *dir) return dir;
@@ -74,6 +76,8 @@ std::string gccDirectory() {
     closedir(d);
     return best.empty() ? root + "/5.4.0" : root + "/" + best;
 }
+
+namespace {
 
 // The text of avr-gcc's device-specs file for a device, empty when there is none.
 std::string readSpec(const std::string& name) {

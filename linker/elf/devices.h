@@ -32,6 +32,8 @@ std::string knownElfDevices();
 // (the highest version present), <avr-libc> is /usr/lib/avr/lib. BKW_AVR_GCC_DIR and
 // BKW_AVR_LIBC_DIR replace the two roots.
 std::vector<std::string> elfLibraryDirectories(const std::string& arch);
+// <gcc> above: where avr-gcc keeps its libgcc, device specs and LTO plugin.
+std::string gccDirectory();
 // avr-gcc's multilib directory for a device: its architecture, or <arch>/tiny-stack
 // ("tiny-stack" for avr2) when the device-specs file adds -msp8 (8-bit stack pointer devices).
 std::string elfMultilib(const std::string& device, const std::string& arch);

@@ -6,12 +6,15 @@
 // avr-gcc passes them) form one group, searched in turn until no new undefined symbol appears.
 #include "linker/elf/inputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
+#include "linker/common/phases.h"
 #include "linker/elf/diagnostics.h"
+#include "linker/elf/lto_plugin.h"
 #include "linker/elf/resolve.h"
 #include "linker/elf/target.h"
 
@@ -117,7 +120,15 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
             link.inputs.pulls.push_back({int(link.inputs.objects.size()), g.state == COMMON ? g.object : g.referrer, g.name});
             auto opened = state.opened_ids.find(member);
             state.included[i] = true;
-            loadObject(link, std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
+            if (offerToLtoPlugin(link, archive.path, m.name, object, opened != state.opened_ids.end(), m.data_offset,
+                                 m.size)) {
+                // ld puts the plugin's objects after the archive whose member it claimed first.
+                if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
+                    for (size_t a = 0; a < link.inputs.archives.size(); ++a)
+                        if (&link.inputs.archives[a] == &state) link.inputs.lto_rescan_from = a + 1;
+            } else {
+                loadObject(link, std::move(object), opened == state.opened_ids.end() ? nullptr : &opened->second);
+            }
             takeChanges(link, state);
             loop = true;
         }
@@ -185,6 +196,12 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
         error(path + ": " + why);
         return false;
     }
+    if (offerToLtoPlugin(link, path, {}, object, false, 0, buffer->size())) {
+        if (link.options.trace) std::printf("%s\n", path.c_str());
+        if (firstClaimedObject(link) == int(link.inputs.objects.size()) - 1)
+            link.inputs.lto_rescan_from = link.inputs.archives.size();
+        return true;
+    }
     for (const elf::Symbol& sym : object.symbols)
         if (sym.name == "__gnu_lto_slim") {
             error(path + ": an LTO object (-flto) holds no code for a linker without the LTO plugin; "
@@ -229,8 +246,9 @@ void searchGroup(LinkContext& link, size_t first_archive, uint64_t before) {
 
 // As ld: each archive of the group is opened and searched in turn, then the group again and
 // again until no new undefined symbol appears.
-bool loadDefaultLibraries(LinkContext& link) {
+bool loadDefaultLibraries(LinkContext& link, std::vector<std::pair<size_t, size_t>>& groups) {
     std::vector<ArchiveState*> group;
+    const size_t first = link.inputs.archives.size();
     uint64_t before = link.symbols.new_undefined;
     for (const char* name : {"gcc", "m", "c", ""}) {
         const std::string path = findLibrary(link, *name ? name : link.target.device->name);
@@ -247,6 +265,68 @@ bool loadDefaultLibraries(LinkContext& link) {
         before = link.symbols.new_undefined;
         for (ArchiveState* state : group) searchArchive(link, *state);
     }
+    groups.emplace_back(first, link.inputs.archives.size());
+    return true;
+}
+
+// Once every input is read, the LTO plugin compiles what it claimed. As ld: the objects it
+// adds are loaded, the archives that stand after the first claimed file are searched again in
+// their order (a group until no new undefined symbol appears), then the libraries it adds. In
+// ld's file order the added objects follow the first claimed file, and every archive member
+// loaded now comes after all that was loaded before.
+bool completeLtoInputs(LinkContext& link, const std::vector<std::pair<size_t, size_t>>& groups) {
+    auto& inputs = link.inputs;
+    const size_t objects_read = inputs.objects.size(), archives_read = inputs.archives.size();
+    std::vector<ElfLinkInput> added;
+    const int first_claimed = firstClaimedObject(link);
+    // --time-phases: the plugin's compilation apart from the link's own work.
+    if (first_claimed >= 0) beginPhase("lto plugin");
+    if (!ltoAllSymbolsRead(link, added)) return false;
+    if (first_claimed < 0) return true;
+    beginPhase("lto inputs");
+    // The plugin's objects, then the archives after the first claimed file again, then its
+    // libraries (the order of the members ld pulls then).
+    for (const ElfLinkInput& input : added) {
+        if (input.kind != ElfLinkInput::FILE_NAME) continue;
+        const size_t objects_before = inputs.objects.size();
+        if (addFile(link, input.name, false) && inputs.objects.size() > objects_before)
+            inputs.objects.back().lto_output = true;
+    }
+    if (anyErrors(link)) return false;
+    auto group = groups.begin();  // in the order of the archives
+    for (size_t a = inputs.lto_rescan_from; a < archives_read;) {
+        while (group != groups.end() && group->first < a) ++group;
+        if (group == groups.end() || group->first != a) {
+            searchArchive(link, inputs.archives[a++]);
+            continue;
+        }
+        uint64_t before;
+        do {
+            before = link.symbols.new_undefined;
+            for (size_t k = group->first; k < group->second; ++k) searchArchive(link, inputs.archives[k]);
+        } while (before != link.symbols.new_undefined);
+        a = std::max(group->second, a + 1);
+    }
+    for (const ElfLinkInput& input : added) {
+        if (input.kind != ElfLinkInput::LIBRARY) continue;
+        const std::string path = findLibrary(link, input.name);
+        if (path.empty()) {
+            libraryNotFound(link, input.name);
+            continue;
+        }
+        const size_t archives_before = inputs.archives.size();
+        if (addFile(link, path, true) && inputs.archives.size() > archives_before) searchArchive(link, inputs.archives.back());
+    }
+    if (anyErrors(link)) return false;
+    std::vector<int> order;
+    order.reserve(inputs.objects.size());
+    for (int o = 0; o <= first_claimed; ++o) order.push_back(o);
+    for (size_t o = objects_read; o < inputs.objects.size(); ++o)
+        if (inputs.objects[o].elf.archive.empty()) order.push_back(int(o));
+    for (size_t o = size_t(first_claimed) + 1; o < objects_read; ++o) order.push_back(int(o));
+    for (size_t o = objects_read; o < inputs.objects.size(); ++o)
+        if (!inputs.objects[o].elf.archive.empty()) order.push_back(int(o));
+    inputs.file_order = std::move(order);
     return true;
 }
 
@@ -272,6 +352,8 @@ void takeSpecDeviceSizes(LinkContext& link) {
 
 bool loadInputs(LinkContext& link) {
     auto& target = link.target;
+    startLtoPlugin(link);
+    std::vector<std::pair<size_t, size_t>> groups;  // archive index ranges of the groups
     // -t: as ld, the emulation, then each object as it is loaded.
     if (link.options.trace)
         std::printf("%s: mode %s\n", diag.program_name.c_str(),
@@ -298,6 +380,7 @@ bool loadInputs(LinkContext& link) {
         }
         if (input.kind == ElfLinkInput::GROUP_END) {
             if (in_group) searchGroup(link, group_first, group_undefined);
+            if (in_group) groups.emplace_back(group_first, link.inputs.archives.size());
             in_group = false;
             continue;
         }
@@ -316,9 +399,13 @@ bool loadInputs(LinkContext& link) {
         if (!addFile(link, path, searched)) continue;
         if (link.inputs.archives.size() > archives_before) searchArchive(link, link.inputs.archives.back());
     }
-    if (in_group) searchGroup(link, group_first, group_undefined);  // ld closes a group the command line left open
+    if (in_group) {  // ld closes a group the command line left open
+        searchGroup(link, group_first, group_undefined);
+        groups.emplace_back(group_first, link.inputs.archives.size());
+    }
     if (anyErrors(link)) return false;
-    if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link)) return false;
+    if (target.device && !link.options.no_default_libs && !loadDefaultLibraries(link, groups)) return false;
+    if (link.lto && !completeLtoInputs(link, groups)) return false;
     if (link.inputs.objects.empty()) {
         error("no input objects");
         return false;

@@ -184,8 +184,9 @@ void assignAddresses(LinkContext& link) {
     uint64_t current[REGION_COUNT] = {0, target.data_origin, 0x810000, 0x820000, 0x830000, 0x840000, 0x850000};
     // The placed inputs of each output section, in file order, then section order.
     std::vector<std::vector<std::pair<int, int>>> members(outs.size());
-    for (size_t o = 0; o < objects.size(); ++o) {
-        const InputObject& obj = objects[o];
+    const std::vector<int> file_order = fileOrder(link.inputs);
+    for (const int o : file_order) {
+        const InputObject& obj = objects[size_t(o)];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const InputSection& in = obj.sections[i];
             if (in.out >= 0 && in.live && !in.discarded) members[size_t(in.out)].emplace_back(int(o), int(i));
@@ -228,10 +229,10 @@ void assignAddresses(LinkContext& link) {
         for (size_t k = 0; k < statements.size(); ++k) {
             const Statement& st = statements[k];
             if (st.kind == Statement::COMMON_SYMBOLS) {
-                for (size_t o = 0; o < objects.size(); ++o)
-                    if (!objects[o].commons.empty()) {
-                        placed.push_back({k, {int(o), -1}});
-                        align = std::max(align, objects[o].common_align);
+                for (const int o : file_order)
+                    if (!objects[size_t(o)].commons.empty()) {
+                        placed.push_back({k, {o, -1}});
+                        align = std::max(align, objects[size_t(o)].common_align);
                         addKind(out, KIND_ALLOC);
                     }
                 continue;

@@ -13,12 +13,20 @@
 #include "linker/elf/devices.h"
 #include "linker/elf/gc.h"
 #include "linker/elf/layout.h"
+#include "linker/elf/lto_plugin.h"
 #include "linker/elf/stubs.h"
 #include "linker/elf/target.h"
 
 namespace elf {
 
 namespace {
+
+// The file a claimed object's symbols came from: its name without ld's " (symbol from plugin)".
+std::string irFileName(const InputObject& obj) {
+    const std::string& name = obj.elf.name;
+    const size_t cut = name.rfind(" (symbol from plugin)");
+    return cut == std::string::npos ? name : name.substr(0, cut);
+}
 
 constexpr size_t NAME_COLUMN = 16;  // ld's SECTION_NAME_MAP_LENGTH
 
@@ -179,7 +187,9 @@ struct MapWriter {
         if (link.inputs.pulls.empty()) return;
         out += "Archive member included to satisfy reference by file (symbol)\n\n";
         for (const ArchivePull& pull : link.inputs.pulls) {
-            const std::string& name = fileName(pull.object);
+            // A member the LTO plugin claimed, by the name ld opened it by.
+            const InputObject& member = link.inputs.objects[size_t(pull.object)];
+            const std::string name = member.ir ? member.elf.archive + "(" + irFileName(member) + ")" : fileName(pull.object);
             out += name;
             size_t len = name.size();
             if (len >= 29) {
@@ -220,8 +230,18 @@ struct MapWriter {
 
     void discarded() {
         bool header = false;
-        for (const InputObject& obj : link.inputs.objects) {
+        for (const int o : fileOrder(link.inputs)) {
+            const InputObject& obj = link.inputs.objects[size_t(o)];
             if (obj.number == link.stubs.object) continue;
+            if (obj.ir) {
+                // ld's input for claimed code: its sections hold nothing and are left out.
+                for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+                    if (!header) out += "\nDiscarded input sections\n\n";
+                    header = true;
+                    sectionLine(out, obj.elf.sections[i].name, 0, 0, obj.elf.name);
+                }
+                continue;
+            }
             for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
@@ -298,6 +318,19 @@ struct MapWriter {
         auto load = [&](const std::string& path) { out += "LOAD " + path + "\n"; };
         if (link.target.device && !link.options.no_startfiles && !link.inputs.objects.empty())
             load(link.inputs.objects[0].elf.name);
+        // The LTO plugin's objects follow the first file it claimed (its archive for a member).
+        const int first_claimed = firstClaimedObject(link);
+        std::string claimed_input;
+        if (first_claimed >= 0) {
+            const InputObject& obj = link.inputs.objects[size_t(first_claimed)];
+            claimed_input = obj.elf.archive.empty() ? irFileName(obj) : obj.elf.archive;
+        }
+        auto load_added = [&](const std::string& path) {
+            if (path != claimed_input) return;
+            for (const InputObject& obj : link.inputs.objects)
+                if (obj.lto_output) load(obj.elf.name);
+            claimed_input.clear();
+        };
         for (const ElfLinkInput& input : link.options.inputs) {
             switch (input.kind) {
             case ElfLinkInput::GROUP_START: out += "START GROUP\n"; break;
@@ -305,9 +338,13 @@ struct MapWriter {
             case ElfLinkInput::FILE_NAME:
                 if (next_archive < archives.size() && archives[next_archive].archive.path == input.name) ++next_archive;
                 load(input.name);
+                load_added(input.name);
                 break;
             default:
-                if (next_archive < archives.size()) load(archives[next_archive++].archive.path);
+                if (next_archive < archives.size()) {
+                    load(archives[next_archive].archive.path);
+                    load_added(archives[next_archive++].archive.path);
+                }
                 break;
             }
         }
@@ -538,19 +575,26 @@ struct MapWriter {
             out += name + "\n";
         }
         uint32_t dot = 0;
-        bool first = true;
+        // The merged strings are the first loaded input's (an object the LTO plugin added comes
+        // after the inputs it follows in the list); an input listed before it is at 0.
+        int owner = -1;
+        for (const auto& list : placed)
+            for (auto [o, i] : list)
+                if (owner < 0 || o < owner) owner = o;
+        bool owner_seen = false;
         for (size_t k = 0; k < placed.size(); ++k) {
             if (k < statements.size()) out += std::string(" *(") + statements[k] + ")\n";
             for (auto [o, i] : placed[k]) {
                 const InputObject& obj = link.inputs.objects[size_t(o)];
                 const Section& s = obj.elf.sections[size_t(i)];
                 if (merge) {
-                    sectionLine(out, s.name, first ? 0 : merged, first ? merged : s.size, obj.elf.name);
+                    const bool first = o == owner;
+                    sectionLine(out, s.name, owner_seen ? merged : 0, first ? merged : s.size, obj.elf.name);
                     if (first && merged != s.size) {
                         out.append(35, ' ');
                         out += sizeField(s.size) + " (size before relaxing)\n";
                     }
-                    first = false;
+                    owner_seen |= first;
                     continue;
                 }
                 uint32_t size = s.size;
@@ -606,7 +650,8 @@ struct MapWriter {
         for (size_t t = 0; t < tail.size(); ++t) placed[t].resize(tail[t].statements.size());
         std::vector<std::string> orphan_names;
         std::map<std::string, std::vector<std::pair<int, int>>> orphans;
-        for (const InputObject& obj : link.inputs.objects)
+        for (const int o : fileOrder(link.inputs)) {
+            const InputObject& obj = link.inputs.objects[size_t(o)];
             for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
                 const Section& s = obj.elf.sections[i];
                 const InputSection& in = obj.sections[i];
@@ -625,6 +670,7 @@ struct MapWriter {
                 if (fresh) orphan_names.push_back(s.name);
                 it->second.emplace_back(obj.number, int(i));
             }
+        }
         for (size_t t = 0; t < tail.size(); ++t) {
             nonAllocated(tail[t].name, tail[t].statements, placed[t]);
             if (std::strcmp(tail[t].name, ".comment") != 0) continue;

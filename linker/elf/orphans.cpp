@@ -128,14 +128,14 @@ void placeOrphans(LinkContext& link) {
     state.head = link.layout.order.front();
     const std::vector<int>& order = link.layout.order;
     for (size_t k = 0; k + 1 < order.size(); ++k) state.next[size_t(order[k])] = order[k + 1];
-    for (size_t o = 0; o < objects.size(); ++o) {
-        InputObject& obj = objects[o];
+    for (const int o : fileOrder(link.inputs)) {
+        InputObject& obj = objects[size_t(o)];
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const elf::Section& s = obj.elf.sections[i];
             const InputSection& in = obj.sections[i];
             if (in.out < 0 && in.live && !in.discarded && (s.flags & SHF_ALLOC) &&
                 (s.type == SHT_PROGBITS || s.type == SHT_NOBITS))
-                placeOrphan(link, int(o), int(i), state);
+                placeOrphan(link, o, int(i), state);
         }
     }
     link.layout.order.clear();

@@ -611,11 +611,14 @@ void writeElf(const LinkContext& link) {
                     }
                     s.section = image_index[size_t(in.out)];
                 }
+                // ld drops the file symbol of an object the LTO plugin made (a temporary's
+                // name) and gives its symbols a nameless one.
+                if (s.type == STT_FILE && obj.lto_output) continue;
                 if (s.type == STT_FILE) {
                     have_file = true;
                 } else if (!have_file) {
                     ElfImage::Symbol file;
-                    file.name = inputFileName(obj);
+                    if (!obj.lto_output) file.name = inputFileName(obj);
                     file.type = STT_FILE;
                     file.bind = STB_LOCAL;
                     image.symbols.push_back(std::move(file));
@@ -679,8 +682,10 @@ void writeElf(const LinkContext& link) {
             s.name = g.name;
             s.other = visibility[size_t(gi)];
             if (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) {
-                // Only what an input refers to (under --gc-sections: a kept one).
+                // Only what an input refers to (under --gc-sections: a kept one), not what only
+                // code the LTO plugin claimed referred to.
                 if (!g.referenced || (link.options.gc_sections && !live_references[size_t(gi)])) continue;
+                if (g.referrer >= 0 && objects[size_t(g.referrer)].ir) continue;
                 s.type = g.type;
                 s.bind = g.state == UNDEFINED_WEAK ? STB_WEAK : STB_GLOBAL;
                 s.section = ElfImage::SECTION_UNDEF;

@@ -57,6 +57,10 @@ struct ElfLinkOptions {
     bool demangle = false;          // ld mode: C++ names demangled in messages (--[no-]demangle)
     bool emit_relocs = false;       // -q/--emit-relocs
     bool lto_plugin = false;        // -plugin: ld ran with the LTO plugin (avr-gcc without -fno-lto)
+    // GCC's LTO plugin (-plugin, --plugin=) and its options (-plugin-opt), in order. Without a
+    // path the own command line looks for avr-gcc's when an input needs it (lto_plugin.cpp).
+    std::string plugin_path;
+    std::vector<std::string> plugin_options;
 };
 
 // The record the ELF link reads: the common part (the output base <base>.hex, <base>.eep,

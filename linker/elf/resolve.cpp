@@ -39,7 +39,11 @@ int lookup(LinkContext& link, const std::string& name, bool create) {
     return int(globals.size() - 1);
 }
 
-void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids) {
+bool ownedByIr(const LinkContext& link, const Global& g) {
+    return (g.state == DEFINED || g.state == COMMON) && g.object >= 0 && link.inputs.objects[size_t(g.object)].ir;
+}
+
+void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids, bool ir) {
     auto& objects = link.inputs.objects;
     auto& target = link.target;
     auto& stubs = link.stubs;
@@ -49,16 +53,24 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
               " output for " + target.device->name);
     InputObject& obj = objects.emplace_back();
     obj.number = number;
+    obj.ir = ir;
     obj.elf = std::move(object);
     obj.sections.assign(obj.elf.sections.size(), InputSection{});
     obj.globals.assign(obj.elf.symbols.size(), -1);
-    if (stubs.enabled) {
+    if (stubs.enabled && ir) {
+        // The plugin's input for claimed code takes an id as any object offered does, and one
+        // more; each COMDAT key's section two (as measured against ld: the order of the stubs
+        // depends on them).
+        obj.section_ids.assign(obj.elf.sections.size(), 0);
+        const size_t taken = 2 + 2 * (obj.elf.sections.size() - 2);
+        for (size_t k = 0; k < taken; ++k) stubs.plugin_ids.push_back(stubs.next_section_id);
+    } else if (stubs.enabled) {
         if (opened_ids) obj.section_ids = std::move(*opened_ids);
         else stubs.next_section_id = assignSectionIds(obj.elf, stubs.next_section_id, obj.section_ids);
-        // avr-gcc runs ld with its LTO plugin, which is offered every object loaded and
-        // makes a section of its own for each.
-        stubs.plugin_ids.push_back(stubs.next_section_id);
-        if (hasLtoCode(obj.elf)) stubs.fat_lto = true;
+        // avr-gcc runs ld with its LTO plugin, which is offered every object loaded (until it
+        // has read all symbols) and makes a section of its own for each.
+        if (stubs.offering) stubs.plugin_ids.push_back(stubs.next_section_id);
+        if (hasLtoCode(obj.elf) && !link.lto) stubs.fat_lto = true;
     }
     bool makes_common = false;  // bfd makes the object's COMMON section for a common it wins
     // COMDAT groups: the first object with a signature keeps its sections.
@@ -79,7 +91,19 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
         bool undefined = s.shndx == SHN_UNDEF;
         if (!undefined && s.shndx < SHN_LORESERVE && obj.sections[s.shndx].discarded) undefined = true;
         const bool created = g.state == UNDEFINED && g.object == -1 && !g.referenced;
+        // The LTO plugin's rule, as ld's: a reference (or a common) from an object it did not
+        // claim marks the symbol as needed outside the claimed code, and a definition there
+        // takes the place of claimed code's (which the plugin's objects define again).
+        if (!ir && (undefined || s.shndx == SHN_COMMON)) g.non_ir_ref = true;
+        if (!ir && !undefined && ownedByIr(link, g)) {
+            g.state = UNDEFINED_WEAK;
+            link.symbols.changed.push_back(gi);
+        }
         if (undefined) {
+            // ld names the first object outside the intermediate code that refers to it.
+            if (!ir && !created && (g.state == UNDEFINED || g.state == UNDEFINED_WEAK) && g.referrer >= 0 &&
+                objects[size_t(g.referrer)].ir)
+                g.referrer = number;
             if (created) {
                 g.referrer = number;
                 g.state = weak ? UNDEFINED_WEAK : UNDEFINED;

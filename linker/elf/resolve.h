@@ -8,10 +8,13 @@
 
 namespace elf {
 
+// Whether the global's definition (or common) is one of code the LTO plugin claimed.
+bool ownedByIr(const LinkContext& link, const Global& g);
 // The global of that name; with create, made (undefined) when there is none, else -1.
 int lookup(LinkContext& link, const std::string& name, bool create);
 // Adds an object to the link and resolves its symbols against the others'. opened_ids: the
-// section ids bfd gave an archive member it opened before loading it (see stubs.h).
-void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids = nullptr);
+// section ids bfd gave an archive member it opened before loading it (see stubs.h). ir: the
+// symbols of a file the LTO plugin claimed (lto_plugin.h).
+void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opened_ids = nullptr, bool ir = false);
 
 }  // namespace elf

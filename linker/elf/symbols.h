@@ -33,9 +33,10 @@ bool symbolAddress(const LinkContext& link, const InputObject& obj, uint32_t ind
                    bool& undefined_weak);
 // A symbol's name for messages: a section symbol by its section's.
 std::string symbolName(const LinkContext& link, const InputObject& obj, uint32_t index);
-// A common symbol whose object's COMMON section --gc-sections kept.
+// A common symbol whose object's COMMON section --gc-sections kept (not one of code the LTO
+// plugin claimed and compiled away).
 inline bool liveCommon(const LinkContext& link, const Global& g) {
-    return g.state == COMMON && link.inputs.objects[size_t(g.object)].common_live;
+    return g.state == COMMON && link.inputs.objects[size_t(g.object)].common_live && !link.inputs.objects[size_t(g.object)].ir;
 }
 
 }  // namespace elf

@@ -2,8 +2,7 @@
 """Sketches built by Debian's arduino-builder with the package's own platform.txt, once linked by
 avr-gcc's GNU ld and once through the one flag -B<dir>/ (<dir>/ld a link to bkwlink) in
 compiler.c.elf.extra_flags: the same .hex and .eep byte for byte, the same size lines, and the
-same executable (where the objects carry stabs, every section but the stabs', until the link
-writes them). A small sketch for the Uno, and a Mega 2560 sketch of about 150 KB whose code lies
+same executable. A small sketch for the Uno, and a Mega 2560 sketch of about 150 KB whose code lies
 above 128 KB (linker stubs). Objects are built with -fno-lto until the link hosts the LTO plugin.
 Exits 77 without arduino-builder, the Arduino core or avr-gcc; 1 on any difference."""
 import argparse
@@ -88,14 +87,8 @@ def project(res, root, bindir, label, name, fqbn, write_sketch, extra_prefs=()):
         res.differ(label, "size lines", realbuild.first_difference(outputs["bkwlink"], outputs["ld"]))
     ours, theirs = os.path.join("bkwlink", name + ".ino.elf"), os.path.join("ld", name + ".ino.elf")
     with open(os.path.join(work, ours), "rb") as a, open(os.path.join(work, theirs), "rb") as b:
-        if a.read() == b.read():
-            res.ok(label, "executable identical")
-            return
-    same = realbuild.section_dumps(ours, work) == realbuild.section_dumps(theirs, work)
-    if same and ".stab " in realbuild.run(["avr-objdump", "-h", theirs], work).stdout:
-        res.known(label, "executable", "stabs: all other sections identical")
-    else:
-        res.differ(label, "executable", "sections differ")
+        (res.ok(label, "executable identical") if a.read() == b.read()
+         else res.differ(label, "executable", "bytes differ"))
 
 
 def main():

@@ -4,3 +4,5 @@ avr-gcc $LDFLAGS -mmcu=atmega328p -Os undefined.c -o undefined.elf
 echo "status $?"
 avr-gcc $LDFLAGS -mmcu=atmega8 -Os toobig.c -o toobig.elf
 echo "status $?"
+avr-gcc $LDFLAGS -mmcu=atmega328p -Os -flto ltoerror.c -o ltoerror.elf
+echo "status $?"
