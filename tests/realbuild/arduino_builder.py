@@ -2,8 +2,9 @@
 """Sketches built by Debian's arduino-builder with the package's own platform.txt, once linked by
 avr-gcc's GNU ld and once through the one flag -B<dir>/ (<dir>/ld a link to bkwlink) in
 compiler.c.elf.extra_flags: the same .hex and .eep byte for byte, the same size lines, and the
-same executable. A small sketch for the Uno, and a Mega 2560 sketch of about 150 KB whose code lies
-above 128 KB (linker stubs). Objects are built with -fno-lto until the link hosts the LTO plugin.
+same executable (the names of LTO's temporary objects in its stabs masked). A small sketch for
+the Uno, and a Mega 2560 sketch of about 150 KB whose code lies above 128 KB (linker stubs),
+each built with platform.txt's flags as they are (LTO on) and once with -fno-lto.
 Exits 77 without arduino-builder, the Arduino core or avr-gcc; 1 on any difference."""
 import argparse
 import os
@@ -27,11 +28,10 @@ PREFS = [
     "tools.ctags.path=/usr/bin",
     'tools.ctags.pattern="{path}/arduino-ctags" -u --language-force=c++ -f - --c++-kinds=svpf '
     '--fields=KSTtzns --line-directives "{source_file}"',
-    "compiler.c.extra_flags=-fno-lto",
-    "compiler.cpp.extra_flags=-fno-lto -DDECIMAL_DIG=__DECIMAL_DIG__",
+    "compiler.cpp.extra_flags=-DDECIMAL_DIG=__DECIMAL_DIG__",
 ]
-# While the link cannot relax, a board whose flags ask for --relax (the Mega's) links unrelaxed.
-NOT_RELAXED = "--relax: the code is linked as it is, not relaxed"
+NO_LTO = ["compiler.c.extra_flags=-fno-lto", "compiler.cpp.extra_flags=-fno-lto -DDECIMAL_DIG=__DECIMAL_DIG__",
+          "compiler.c.elf.extra_flags=-fno-lto"]
 SIZE_LINE = re.compile(r"^(Sketch uses|Global variables use) .*$", re.M)
 
 UNO_SKETCH = """\
@@ -49,7 +49,11 @@ void loop() {
 
 def builder(work, fqbn, sketch, tools, ldflags, extra_prefs):
     os.makedirs(os.path.join(work, "build"), exist_ok=True)
-    prefs = PREFS + extra_prefs + ["compiler.c.elf.extra_flags=-fno-lto " + ldflags]
+    prefs = PREFS + extra_prefs
+    # The -B flag goes after any other extra flags of the link.
+    elf_extra = [p for p in prefs if p.startswith("compiler.c.elf.extra_flags=")]
+    prefs = [p for p in prefs if not p.startswith("compiler.c.elf.extra_flags=")]
+    prefs.append((elf_extra[-1] if elf_extra else "compiler.c.elf.extra_flags=") + " " + ldflags)
     cmd = ["arduino-builder", "-compile", "-hardware", HARDWARE, "-tools", tools, "-fqbn", fqbn,
            "-build-path", os.path.join(work, "build")]
     for p in prefs:
@@ -64,7 +68,7 @@ def project(res, root, bindir, label, name, fqbn, write_sketch, extra_prefs=()):
     write_sketch(os.path.join(folder, name + ".ino"))
     tools = os.path.join(root, "tools")
     os.makedirs(tools, exist_ok=True)
-    outputs, unrelaxed = {}, False
+    outputs = {}
     # One build folder for both links: the objects, their paths and so their stabs are the same.
     for side, flags in (("ld", ""), ("bkwlink", "-B%s/" % bindir)):
         p = builder(work, fqbn, folder, tools, flags, list(extra_prefs))
@@ -73,10 +77,6 @@ def project(res, root, bindir, label, name, fqbn, write_sketch, extra_prefs=()):
         for ext in ("elf", "hex", "eep"):
             shutil.copy(os.path.join(work, "build", "%s.ino.%s" % (name, ext)), side_dir)
         outputs[side] = SIZE_LINE.findall(p.stdout)
-        unrelaxed |= side == "bkwlink" and NOT_RELAXED in p.stdout + p.stderr
-    if unrelaxed:
-        res.known(label, "executable", "--relax asked for and not done: bkwlink's image is unrelaxed")
-        return
     for ext in ("hex", "eep"):
         with open(os.path.join(work, "ld", "%s.ino.%s" % (name, ext)), "rb") as a, \
                 open(os.path.join(work, "bkwlink", "%s.ino.%s" % (name, ext)), "rb") as b:
@@ -86,9 +86,7 @@ def project(res, root, bindir, label, name, fqbn, write_sketch, extra_prefs=()):
     else:
         res.differ(label, "size lines", realbuild.first_difference(outputs["bkwlink"], outputs["ld"]))
     ours, theirs = os.path.join("bkwlink", name + ".ino.elf"), os.path.join("ld", name + ".ino.elf")
-    with open(os.path.join(work, ours), "rb") as a, open(os.path.join(work, theirs), "rb") as b:
-        (res.ok(label, "executable identical") if a.read() == b.read()
-         else res.differ(label, "executable", "bytes differ"))
+    realbuild.compare_link(res, label, (work, ours), (work, theirs))
 
 
 def main():
@@ -106,13 +104,15 @@ def main():
     os.symlink(os.path.abspath(args.linker), os.path.join(bindir, "ld"))
     res = realbuild.Results()
     try:
-        project(res, root, bindir, "Hello", "Hello", "arduino:avr:uno", lambda p: open(p, "w").write(UNO_SKETCH))
         mega = "arduino:avr:mega:cpu=atmega2560"
-        project(res, root, bindir, "Large", "Large", mega, lambda p: arduino.sketch(p, functions=300))
+        for suffix, prefs in (("", []), ("-nolto", NO_LTO)):
+            project(res, root, bindir, "Hello" + suffix, "Hello", "arduino:avr:uno",
+                    lambda p: open(p, "w").write(UNO_SKETCH), prefs)
+            project(res, root, bindir, "Large" + suffix, "Large", mega, lambda p: arduino.sketch(p, functions=300), prefs)
         # arduino-builder appends ",--relax" to the Mega's link flags; ending in a -D of no effect, the
         # same build links unrelaxed, where the linker stubs come in bfd's order.
         project(res, root, bindir, "Large-unrelaxed", "Large", mega, lambda p: arduino.sketch(p, functions=300),
-                ["compiler.c.elf.flags=-w -Os -g -Wl,--gc-sections -DUNRELAXED"])
+                NO_LTO + ["compiler.c.elf.flags=-w -Os -g -Wl,--gc-sections -DUNRELAXED"])
     except BaseException:
         res.failed = True  # a build that broke: its lines so far, and the builds kept
         res.finish(root, True)
