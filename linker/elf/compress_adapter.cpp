@@ -205,11 +205,14 @@ void compressCode(LinkContext& link) {
                      int(compressed.size), int((text.size - compressed.size) * 100u / text.size));
         const uint32_t new_re = rs + 2 * compressed.size;
         const uint32_t shrink = re - new_re;
-        const auto moved = [&](uint32_t a) -> uint32_t {
-            if (a < rs) return a;
-            if (a <= re) return result.translate(a);
-            return a - shrink;
-        };
+        CodeMove move;
+        move.start = rs;
+        move.end = re;
+        move.main_end = rs + 2 * result.main_words;
+        move.shrink = shrink;
+        move.word_address.reserve((re - rs) / 2 + 1);
+        for (uint32_t a = rs; a <= re; a += 2) move.word_address.push_back(result.translate(a));
+        const auto moved = [&](uint32_t a) { return movedAddress(move, a); };
         std::vector<uint8_t> new_text(new_re);
         std::memcpy(new_text.data(), old_text.data(), rs);
         for (uint32_t k = 0; k < compressed.size; ++k) {
@@ -257,7 +260,7 @@ void compressCode(LinkContext& link) {
         for (Global& g : link.symbols.globals) {
             if (!flashGlobal(g, statements, link.inputs.objects)) continue;
             const uint32_t address = moved(g.address);
-            if (g.size && g.address >= rs) g.size = moved(g.address + g.size) - address;
+            g.size = movedSize(move, g.address, g.size);
             g.address = address;
             if (g.state == SCRIPT) {
                 g.value = address;
@@ -266,6 +269,7 @@ void compressCode(LinkContext& link) {
         }
         for (auto [o, i] : text_out.inputs) {
             InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
+            in.linked_offset = in.offset;
             if (in.offset < rs) continue;
             const uint32_t start = moved(in.offset);
             in.size = moved(in.offset + in.size) - start;
@@ -274,9 +278,22 @@ void compressCode(LinkContext& link) {
         text_out.size = new_re;
         link.layout.outs[OUT_DATA].lma -= shrink;
         contents[OUT_TEXT] = std::move(new_text);
+        link.code_move = std::move(move);
     } catch (const CompressorAbort&) {
         error("Code Compressor optimizer not run");
     }
+}
+
+uint32_t movedAddress(const CodeMove& move, uint32_t address) {
+    if (move.word_address.empty() || address < move.start) return address;
+    if (address <= move.end) return move.word_address[(address - move.start) / 2];
+    return address - move.shrink;
+}
+
+uint32_t movedSize(const CodeMove& move, uint32_t address, uint32_t size) {
+    if (size == 0 || move.word_address.empty() || address < move.start) return size;
+    const uint32_t end = address + size;
+    return (end == move.end ? move.main_end : movedAddress(move, end)) - movedAddress(move, address);
 }
 
 }  // namespace elf

@@ -33,6 +33,7 @@ struct InputSection {
     int out = -1;           // output section index, -1 when not placed
     int statement = -1;     // the statement of that output section that places it
     uint32_t offset = 0;    // within the output section
+    uint32_t linked_offset = 0;  // .text's sections: the offset before the Code Compressor moved them
     uint32_t size = 0;      // after merging
     bool discarded = false; // COMDAT copy dropped
     bool live = true;       // after --gc-sections
@@ -237,6 +238,14 @@ struct Messages {
     int overflows_left = 10;
 };
 
+// Where the Code Compressor moved the code of .text; empty when it did not.
+struct CodeMove {
+    uint32_t start = 0, end = 0;  // the compressed code as linked
+    uint32_t main_end = 0;        // its new end before the mini procedures
+    uint32_t shrink = 0;          // how far what followed the code moved down
+    std::vector<uint32_t> word_address;  // the new address of each old word, and of the end
+};
+
 // ---- the link ----
 
 // What the command line asks of the passes (link.cpp takes it from the request; see link.h).
@@ -249,6 +258,7 @@ struct LinkContext {
     Layout layout;
     Merging merge;
     LinkerStubs stubs;
+    CodeMove code_move;
     mutable Messages messages;  // printed from passes that read the link only
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
 };

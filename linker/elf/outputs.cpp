@@ -8,6 +8,7 @@
 
 #include "linker/common/intel_hex.h"
 #include "linker/common/memory_usage.h"
+#include "linker/elf/compress_adapter.h"
 #include "linker/elf/diagnostics.h"
 #include "linker/elf/elf_writer.h"
 #include "linker/elf/layout.h"
@@ -687,6 +688,12 @@ void writeElf(const LinkContext& link) {
                     bool undefined_weak = false;
                     if (!symbolAddress(link, obj, i, 0, s.value, undefined_weak)) continue;
                     s.section = image_index[size_t(in.out)];
+                    if (in.out == OUT_TEXT && !link.code_move.word_address.empty()) {
+                        // Its place in the code as linked, where the compressor's map starts.
+                        const uint32_t linked = s.value - in.offset + in.linked_offset;
+                        s.value = movedAddress(link.code_move, linked);
+                        s.size = movedSize(link.code_move, linked, sym.size);
+                    }
                 }
                 if (s.type == STT_FILE) {
                     have_file = true;
