@@ -221,11 +221,16 @@ void defineCommandLineSymbols(LinkContext& link) {
         const auto later = std::lower_bound(list.begin(), list.end(), at);
         return long(later == list.begin() ? list.back() : *(later - 1));
     };
+    // An expression's names are looked up as ld does, through --wrap.
+    auto termName = [&](const std::string& name, std::string& wrapped) -> const std::string& {
+        return !link.options.wraps.empty() && wrapName(link, name, wrapped) ? wrapped : name;
+    };
     std::vector<std::vector<size_t>> reads(count);
     for (size_t i = 0; i < count; ++i) {
         std::vector<size_t> found;
         auto note = [&](const std::string& name, uint32_t& term, std::string&) {
-            if (const long j = assignmentRead(i, name); j >= 0) found.push_back(size_t(j));
+            std::string wrapped;
+            if (const long j = assignmentRead(i, termName(name, wrapped)); j >= 0) found.push_back(size_t(j));
             term = 0;
             return true;
         };
@@ -239,7 +244,9 @@ void defineCommandLineSymbols(LinkContext& link) {
     std::vector<State> state(count, PENDING);
     std::vector<uint32_t> values(count, 0);
     auto evaluate = [&](size_t i) {
-        auto symbolTerm = [&](const std::string& name, uint32_t& term, std::string& why) {
+        auto symbolTerm = [&](const std::string& given, uint32_t& term, std::string& why) {
+            std::string wrapped;
+            const std::string& name = termName(given, wrapped);
             if (const long j = assignmentRead(i, name); j >= 0 && state[size_t(j)] != PENDING) {
                 term = values[size_t(j)];
                 if (state[size_t(j)] == EVALUATED) return true;
@@ -249,7 +256,7 @@ void defineCommandLineSymbols(LinkContext& link) {
             const int gi = lookup(link, name, false);
             const Global* g = gi >= 0 ? &link.symbols.globals[size_t(gi)] : nullptr;
             if (!g || (g->state != DEFINED && g->state != SCRIPT && !liveCommon(link, *g))) {
-                why = "undefined symbol `" + name + "' referenced in expression";
+                why = "undefined symbol `" + given + "' referenced in expression";
                 return false;
             }
             term = g->address;
