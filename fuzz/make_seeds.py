@@ -53,6 +53,11 @@ def main():
                     [b"--wrap=f", b"--wrap=main", b"--section-start=.text.f=0x300"]):
         seeds["elf"].append(b"\x82" + join([b"\n".join(options), a, b]))
     seeds["elf"].append(b"\xc2" + join([b"--section-start=.text=0x3fff0", (elf / "c.o").read_bytes()]))
+    # COMDAT groups two objects share (C++ inline functions and their static data), and an
+    # archive with long member names.
+    d1, d2 = (elf / "d1.o").read_bytes(), (elf / "d2.o").read_bytes()
+    seeds["elf"] += [b"\x00" + join([d1, d2]), b"\x03" + join([d1, d2]), b"\x10" + join([d2, d1]),
+                     b"\x05" + join([(elf / "libdlongmembername.a").read_bytes(), d1])]
     app = [ROOT / "examples/lib/crtAVR.o", ROOT / "examples/app/main.o", ROOT / "examples/app/calc.o"]
     library = (ROOT / "examples/lib/libcAVR.a").read_bytes()
 
