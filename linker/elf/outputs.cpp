@@ -22,17 +22,6 @@ namespace elf {
 
 namespace {
 
-// The output section a defined symbol belongs to, -1 for an absolute one: its input section's,
-// .bss for a common symbol, and for a script symbol the section whose statement defined it
-// (also at its end: __data_end is .data's even where .bss starts).
-int symbolOutput(const LinkContext& link, const Global& g) {
-    if (g.state == COMMON) return OUT_BSS;
-    if (g.state == SCRIPT) return g.absolute ? -1 : g.script_out;
-    if (g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return -1;
-    const InputObject& owner = link.inputs.objects[size_t(g.object)];
-    return g.shndx < owner.sections.size() ? owner.sections[g.shndx].out : -1;
-}
-
 // ld's list of output sections (bfd's, the order of the executable's section headers): the
 // script's order with the orphans in it, except that -Tdata from the device-specs file makes
 // .data before any other, so that it and the data orphans after it come first.
