@@ -2,8 +2,28 @@
 // Input: one option byte (bits: --gc-sections, --elf, first part is an archive,
 // --print-memory-usage, -O, --compress=max, an ATmega2560 without start-up files and default
 // libraries (linker stubs), ld's --section-start, --wrap, --defsym and --relax), then ELF objects (or an ar archive first) separated by "\n%%\n"
-// lines; only the given files take part.
+// lines; only the given files take part. With the last bit, a first part that starts with "--"
+// gives those ld options instead of the fixed ones, one a line (at most eight; other lines are
+// left out), so that their values are fuzzed too.
+#include <algorithm>
+
 #include "fuzz/harness.h"
+
+namespace {
+
+std::vector<std::string> ldOptions(std::string_view text) {
+    std::vector<std::string> options;
+    while (!text.empty() && options.size() < 8) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        for (std::string_view kind : {"--section-start=", "--defsym=", "--wrap=", "--relax"})
+            if (line.substr(0, kind.size()) == kind) options.emplace_back(line);
+    }
+    return options;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -23,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         args.push_back("--no-startfiles");
         args.push_back("--no-default-libs");
     }
-    if (options & 0x80) {
+    if ((options & 0x80) && parts.size() > 1 && parts[0].substr(0, 2) == "--") {
+        for (std::string& option : ldOptions(parts[0])) args.push_back(std::move(option));
+        parts.erase(parts.begin());
+    } else if (options & 0x80) {
         // ld's options: a moved .text, an orphan at an address, a wrapped and a defined symbol,
         // relaxation.
         args.push_back("--relax");

@@ -42,6 +42,22 @@ def main():
     seeds["elf"] += [b"\x42" + join([(elf / "c.o").read_bytes()]), b"\x53" + join([(elf / "c.o").read_bytes(), b])]
     # ld's options (option 0x80) over the two objects.
     seeds["elf"] += [b"\x82" + join([a, b])]
+    # ld's options given in a first part: addresses past or around the regions' ends, --defsym
+    # cycles, signs and references, wrapped symbols.
+    for options in ([b"--section-start=.data=0xffffffff"],
+                    [b"--section-start=.bss=0x7fffffff", b"--section-start=.eeprom=0xfffffff0"],
+                    [b"--section-start=.text=0x7ffe", b"--section-start=.data=0x800100"],
+                    [b"--defsym=a=a+2", b"--defsym=x=y", b"--defsym=y=x"],
+                    [b"--defsym=v=-128", b"--defsym=w=main+-2", b"--defsym=g=counter+1"],
+                    [b"--wrap=f", b"--defsym=__wrap_f=__real_f"],
+                    [b"--wrap=f", b"--wrap=main", b"--section-start=.text.f=0x300"]):
+        seeds["elf"].append(b"\x82" + join([b"\n".join(options), a, b]))
+    seeds["elf"].append(b"\xc2" + join([b"--section-start=.text=0x3fff0", (elf / "c.o").read_bytes()]))
+    # COMDAT groups two objects share (C++ inline functions and their static data), and an
+    # archive with long member names.
+    d1, d2 = (elf / "d1.o").read_bytes(), (elf / "d2.o").read_bytes()
+    seeds["elf"] += [b"\x00" + join([d1, d2]), b"\x03" + join([d1, d2]), b"\x10" + join([d2, d1]),
+                     b"\x05" + join([(elf / "libdlongmembername.a").read_bytes(), d1])]
     app = [ROOT / "examples/lib/crtAVR.o", ROOT / "examples/app/main.o", ROOT / "examples/app/calc.o"]
     library = (ROOT / "examples/lib/libcAVR.a").read_bytes()
 

@@ -740,6 +740,8 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         const CodeRegion& moved = *next.text;
         for (uint32_t& p : text.new_positions) p = p < moved.size ? moved.new_positions[p] : next.compressed_text->size;
         result.words_saved += next.words_saved;
+        // The code before the mini procedures ends where the first of the earlier passes' went.
+        result.main_words = next.translate_own(2 * (int64_t(result.main_words) + current.start_pc)) / 2 - current.start_pc;
         result.compressed_text = std::move(next.compressed_text);
         result.later.push_back(std::move(next));
     }

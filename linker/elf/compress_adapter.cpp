@@ -226,11 +226,15 @@ void compressCode(LinkContext& link) {
                      int(compressed.size), int((text.size - compressed.size) * 100u / text.size));
         const uint32_t new_re = rs + 2 * compressed.size;
         const uint32_t shrink = re - new_re;
-        const auto moved = [&](uint32_t a) -> uint32_t {  // a flash address
-            if (a < code_start) return a;
-            if (a <= code_end) return result.translate(a);
-            return a - shrink;
-        };
+        // Where each word of the code went (flash addresses), kept for the symbol table.
+        CodeMove move;
+        move.start = code_start;
+        move.end = code_end;
+        move.main_end = code_start + 2 * result.main_words;
+        move.shrink = shrink;
+        move.word_address.reserve((code_end - code_start) / 2 + 1);
+        for (uint32_t a = code_start; a <= code_end; a += 2) move.word_address.push_back(result.translate(a));
+        const auto moved = [&](uint32_t a) { return movedAddress(move, a); };
         std::vector<uint8_t> new_text(new_re);
         std::memcpy(new_text.data(), old_text.data(), rs);
         for (uint32_t k = 0; k < compressed.size; ++k) {
@@ -278,31 +282,44 @@ void compressCode(LinkContext& link) {
         for (Global& g : link.symbols.globals) {
             if (!flashGlobal(g, statements, link.inputs.objects)) continue;
             const uint32_t address = moved(g.address);
-            if (g.size && g.address >= code_start) g.size = moved(g.address + g.size) - address;
+            g.size = movedSize(move, g.address, g.size);
             g.address = address;
             if (g.state == SCRIPT) {
                 g.value = address;
                 link.symbols.script_symbols[g.name] = address;
             }
         }
-        CodeMoves& moves = link.code_moves;
-        for (const uint32_t w : facts.entries) moves.entries.emplace(2 * w, moved(2 * w));
         for (auto [o, i] : text_out.inputs) {
             InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
+            in.linked_offset = in.offset;
             if (in.offset < rs) continue;
-            moves.old_offsets[{o, i}] = base + in.offset;
             const uint32_t start = moved(base + in.offset) - base;
             in.size = moved(base + in.offset + in.size) - base - start;
             in.offset = start;
         }
         text_out.size = new_re;
-        moves.moved = true;
-        moves.start = rs;
         link.layout.outs[OUT_DATA].lma -= shrink;
         contents[OUT_TEXT] = std::move(new_text);
+        link.code_move = std::move(move);
     } catch (const CompressorAbort&) {
         error("Code Compressor optimizer not run");
     }
+}
+
+uint32_t movedAddress(const CodeMove& move, uint32_t address) {
+    if (move.word_address.empty() || address < move.start) return address;
+    if (address <= move.end) return move.word_address[(address - move.start) / 2];
+    return address - move.shrink;
+}
+
+uint32_t movedSize(const CodeMove& move, uint32_t address, uint32_t size) {
+    if (size == 0 || move.word_address.empty() || address < move.start) return size;
+    const uint32_t end = address + size;
+    const uint32_t new_start = movedAddress(move, address);
+    const uint32_t new_end = end == move.end ? move.main_end : movedAddress(move, end);
+    // The strong mode may send a function's start into another's identical tail: then its
+    // code is no longer one extent, and it has none.
+    return new_end >= new_start ? new_end - new_start : 0;
 }
 
 }  // namespace elf

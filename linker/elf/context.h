@@ -36,6 +36,7 @@ struct InputSection {
     int out = -1;           // output section index, -1 when not placed
     int statement = -1;     // the statement of that output section that places it
     uint32_t offset = 0;    // within the output section
+    uint32_t linked_offset = 0;  // .text's sections: the offset before the Code Compressor moved them
     uint32_t size = 0;      // after merging
     bool discarded = false; // COMDAT copy dropped
     bool live = true;       // after --gc-sections
@@ -293,14 +294,13 @@ struct StabsPlan {
 
 // ---- the compressed code ----
 
-// Where the Code Compressor moved the code: from `start` on, .text's addresses are no longer
-// the linked ones. What is known exactly is where each address a relocation names went, and
-// where each moved input section started before.
-struct CodeMoves {
-    bool moved = false;
-    uint32_t start = 0;
-    std::unordered_map<uint32_t, uint32_t> entries;  // old code address -> new
-    std::map<std::pair<int, int>, uint32_t> old_offsets;  // (object, section) -> its old flash address
+
+// Where the Code Compressor moved the code of .text; empty when it did not.
+struct CodeMove {
+    uint32_t start = 0, end = 0;  // the compressed code as linked (flash addresses)
+    uint32_t main_end = 0;        // its new end before the mini procedures
+    uint32_t shrink = 0;          // how far what followed the code moved down
+    std::vector<uint32_t> word_address;  // the new address of each old word, and of the end
 };
 
 // ---- the link ----
@@ -318,7 +318,7 @@ struct LinkContext {
     Merging merge;
     LinkerStubs stubs;
     StabsPlan stabs;
-    CodeMoves code_moves;
+    CodeMove code_move;  // empty: the code is where the layout put it
     mutable Messages messages;  // printed from passes that read the link only
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
     // Input sections' bytes a pass rewrote (relaxation): their Section::data points here.

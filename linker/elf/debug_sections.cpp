@@ -26,11 +26,11 @@ const char* badRelocation(const InputObject& obj, size_t i, const Rela& rel) {
 }  // namespace
 
 bool writesDebugging(const LinkContext& link) {
-    return !link.options.strip_all && !link.options.strip_debug && !link.code_moves.moved;
+    return !link.options.strip_all && !link.options.strip_debug && link.code_move.word_address.empty();
 }
 
 void noteDebuggingDropped(const LinkContext& link) {
-    if (link.options.strip_all || link.options.strip_debug || !link.code_moves.moved) return;
+    if (link.options.strip_all || link.options.strip_debug || link.code_move.word_address.empty()) return;
     bool any = link.stabs.strings_object >= 0;
     for (const InputObject& obj : link.inputs.objects)
         for (size_t i = 1; i < obj.elf.sections.size() && !any; ++i) any = writtenDwarfInput(link, obj, i);

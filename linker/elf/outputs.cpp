@@ -8,6 +8,7 @@
 
 #include "linker/common/intel_hex.h"
 #include "linker/common/memory_usage.h"
+#include "linker/elf/compress_adapter.h"
 #include "linker/elf/debug_sections.h"
 #include "linker/elf/diagnostics.h"
 #include "linker/elf/elf_writer.h"
@@ -24,17 +25,6 @@
 namespace elf {
 
 namespace {
-
-// The output section a defined symbol belongs to, -1 for an absolute one: its input section's,
-// .bss for a common symbol, and for a script symbol the section whose statement defined it
-// (also at its end: __data_end is .data's even where .bss starts).
-int symbolOutput(const LinkContext& link, const Global& g) {
-    if (g.state == COMMON) return OUT_BSS;
-    if (g.state == SCRIPT) return g.absolute ? -1 : g.script_out;
-    if (g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return -1;
-    const InputObject& owner = link.inputs.objects[size_t(g.object)];
-    return g.shndx < owner.sections.size() ? owner.sections[g.shndx].out : -1;
-}
 
 // ld's list of output sections (bfd's, the order of the executable's section headers): the
 // script's order with the orphans in it, except that -Tdata from the device-specs file makes
@@ -602,14 +592,13 @@ void writeElf(const LinkContext& link) {
                     if ((obj.elf.sections[sym.shndx].flags & SHF_MERGE) && localLabel(sym.name)) continue;
                     bool undefined_weak = false;
                     if (!symbolAddress(link, obj, i, 0, s.value, undefined_weak)) continue;
-                    // In code the compressor moved: where the address went, if it is known.
-                    if (auto moved = link.code_moves.old_offsets.find({obj.number, int(sym.shndx)});
-                        moved != link.code_moves.old_offsets.end()) {
-                        auto to = link.code_moves.entries.find(moved->second + sym.value);
-                        if (to == link.code_moves.entries.end()) continue;
-                        s.value = to->second;
-                    }
                     s.section = image_index[size_t(in.out)];
+                    if (in.out == OUT_TEXT && !link.code_move.word_address.empty()) {
+                        // Its place in the code as linked, where the compressor's map starts.
+                        const uint32_t linked = s.value - in.offset + in.linked_offset;
+                        s.value = movedAddress(link.code_move, linked);
+                        s.size = movedSize(link.code_move, linked, sym.size);
+                    }
                 }
                 // ld drops the file symbol of an object the LTO plugin made (a temporary's
                 // name) and gives its symbols a nameless one.

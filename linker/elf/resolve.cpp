@@ -8,9 +8,6 @@
 
 namespace elf {
 
-namespace {
-// --wrap=<symbol>: an undefined reference to symbol is one to __wrap_<symbol>, and one to
-// __real_<symbol> is one to symbol, as ld has it. True with `wrapped` set when name changes.
 bool wrapName(const LinkContext& link, const std::string& name, std::string& wrapped) {
     const auto& wraps = link.options.wraps;
     if (std::find(wraps.begin(), wraps.end(), name) != wraps.end()) {
@@ -23,7 +20,6 @@ bool wrapName(const LinkContext& link, const std::string& name, std::string& wra
     }
     return false;
 }
-}  // namespace
 
 int lookup(LinkContext& link, const std::string& name, bool create) {
     auto& globals = link.symbols.globals;

@@ -221,11 +221,16 @@ void defineCommandLineSymbols(LinkContext& link) {
         const auto later = std::lower_bound(list.begin(), list.end(), at);
         return long(later == list.begin() ? list.back() : *(later - 1));
     };
+    // An expression's names are looked up as ld does, through --wrap.
+    auto termName = [&](const std::string& name, std::string& wrapped) -> const std::string& {
+        return !link.options.wraps.empty() && wrapName(link, name, wrapped) ? wrapped : name;
+    };
     std::vector<std::vector<size_t>> reads(count);
     for (size_t i = 0; i < count; ++i) {
         std::vector<size_t> found;
         auto note = [&](const std::string& name, uint32_t& term, std::string&) {
-            if (const long j = assignmentRead(i, name); j >= 0) found.push_back(size_t(j));
+            std::string wrapped;
+            if (const long j = assignmentRead(i, termName(name, wrapped)); j >= 0) found.push_back(size_t(j));
             term = 0;
             return true;
         };
@@ -238,10 +243,25 @@ void defineCommandLineSymbols(LinkContext& link) {
     enum State : uint8_t { PENDING, EVALUATED, FAILED };
     std::vector<State> state(count, PENDING);
     std::vector<uint32_t> values(count, 0);
+    // ld gives a symbol defined as one symbol (signs aside) that symbol's section, and as its
+    // bare name its type too; a sum, or a number, is absolute.
+    std::vector<int> outputs(count, -1);
+    std::vector<uint8_t> types(count, STT_NOTYPE);
+    auto oneSymbol = [](const std::string& expression) {
+        size_t at = expression.find_first_not_of(" +-");
+        return at != std::string::npos && !std::isdigit(static_cast<unsigned char>(expression[at])) &&
+               expression.find_first_of("+-", at) == std::string::npos;
+    };
     auto evaluate = [&](size_t i) {
-        auto symbolTerm = [&](const std::string& name, uint32_t& term, std::string& why) {
+        int output = -1;
+        uint8_t type = STT_NOTYPE;
+        auto symbolTerm = [&](const std::string& given, uint32_t& term, std::string& why) {
+            std::string wrapped;
+            const std::string& name = termName(given, wrapped);
             if (const long j = assignmentRead(i, name); j >= 0 && state[size_t(j)] != PENDING) {
                 term = values[size_t(j)];
+                output = outputs[size_t(j)];
+                type = types[size_t(j)];
                 if (state[size_t(j)] == EVALUATED) return true;
                 why.clear();  // its own error is already out
                 return false;
@@ -249,15 +269,21 @@ void defineCommandLineSymbols(LinkContext& link) {
             const int gi = lookup(link, name, false);
             const Global* g = gi >= 0 ? &link.symbols.globals[size_t(gi)] : nullptr;
             if (!g || (g->state != DEFINED && g->state != SCRIPT && !liveCommon(link, *g))) {
-                why = "undefined symbol `" + name + "' referenced in expression";
+                why = "undefined symbol `" + given + "' referenced in expression";
                 return false;
             }
             term = g->address;
+            output = symbolOutput(link, *g);
+            type = g->state == COMMON ? STT_OBJECT : g->type;
             return true;
         };
         std::string why;
         if (readExpression(defsyms[i].second, symbolTerm, values[i], why)) {
             state[i] = EVALUATED;
+            const std::string& expression = defsyms[i].second;
+            if (!oneSymbol(expression)) return;
+            outputs[i] = output;
+            if (expression.find_first_not_of(' ') == expression.find_first_not_of(" +-")) types[i] = type;
             return;
         }
         state[i] = FAILED;
@@ -316,7 +342,20 @@ void defineCommandLineSymbols(LinkContext& link) {
         }
     }
     for (size_t i = 0; i < count; ++i)
-        if (state[i] == EVALUATED) defineScriptSymbol(link, defsyms[i].first.c_str(), values[i], false);
+        if (state[i] == EVALUATED) {
+            defineScriptSymbol(link, defsyms[i].first.c_str(), values[i], false, outputs[i]);
+            Global& g = link.symbols.globals[size_t(lookup(link, defsyms[i].first, false))];
+            g.absolute = outputs[i] < 0;
+            g.type = types[i];
+        }
+}
+
+int symbolOutput(const LinkContext& link, const Global& g) {
+    if (g.state == COMMON) return OUT_BSS;
+    if (g.state == SCRIPT) return g.absolute ? -1 : g.script_out;
+    if (g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return -1;
+    const InputObject& owner = link.inputs.objects[size_t(g.object)];
+    return g.shndx < owner.sections.size() ? owner.sections[g.shndx].out : -1;
 }
 
 uint32_t sectionAddress(const LinkContext& link, int object, int section) {

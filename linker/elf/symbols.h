@@ -25,6 +25,12 @@ void defineCommandLineSymbols(LinkContext& link);
 // else _start, else where .text starts (with ld's warning for an -e that names neither).
 void chooseEntry(LinkContext& link);
 
+// The output section a defined symbol belongs to, -1 for an absolute one: its input section's,
+// .bss for a common symbol, and for a script symbol the section whose statement defined it
+// (also at its end: __data_end is .data's even where .bss starts; a --defsym of one symbol is
+// that symbol's).
+int symbolOutput(const LinkContext& link, const Global& g);
+
 // The address of an input section (0 when it is not placed).
 uint32_t sectionAddress(const LinkContext& link, int object, int section);
 // The value of a relocation's symbol plus its addend; false for an undefined symbol or one in a

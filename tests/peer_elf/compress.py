@@ -2,7 +2,8 @@
 """The Code Compressor on avr-gcc programs: each program is linked by bkwlink --mcu plain, with -O
 and with --compress=max; all three images must halt cleanly in the simulator and print the same,
 the --elf output must hold the same flash as the HEX file, and its __data_load_start, _etext and
-__data_load_end must bound the .data initialisers after the code. Programs: the peer test's C
+__data_load_end must bound the .data initialisers after the code; its code symbols, locals too,
+must follow the moved code, each sized one spanning its new extent. Programs: the peer test's C
 and C++ programs and its fixed csmith programs, one with data in a code section (which the
 compressor must refuse, leaving the image as linked), one of more than 2K words that calls a
 function by wrapping around the flash of an 8 KB device without CALL (ATmega8, ATtiny85) and
@@ -49,6 +50,36 @@ def limited():
 def run(cmd, cwd, timeout=120):
     return subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           timeout=timeout, preexec_fn=limited)
+
+
+def code_symbols(elf, cwd):
+    """(name, value, size) of each symbol of .text in the --elf output's table, in its order."""
+    sections = run(["avr-readelf", "-SW", elf], cwd).stdout.decode()
+    m = re.search(r"\[\s*(\d+)\] \.text ", sections)
+    out = []
+    for line in run(["avr-readelf", "-sW", elf], cwd).stdout.decode().splitlines():
+        f = line.split()
+        if m and len(f) >= 8 and f[0].endswith(":") and f[6] == m.group(1) and f[3] != "SECTION":
+            out.append((f[7], int(f[1], 16), int(f[2], 0)))
+    return out
+
+
+def extents_problem(plain, moved):
+    """After compression the symbols of one address stay together (locals too), and a sized
+    symbol ends where those at its old end begin: its size is its new extent."""
+    if [s[0] for s in plain] != [s[0] for s in moved]:
+        return "another set of code symbols"
+    at = {}
+    for (name, value, size), new in zip(plain, moved):
+        at.setdefault(value, []).append(new[1])
+    for (name, value, size), new in zip(plain, moved):
+        if len(set(at[value])) != 1:
+            return "symbols at 0x%x (%s among them) parted" % (value, name)
+        if size and value + size in at and new[2] == 0 and at[value + size][0] < new[1]:
+            continue  # its start went into another's identical tail: no extent of its own
+        if size and value + size in at and new[1] + new[2] != at[value + size][0]:
+            return "%s ends at 0x%x, the code after it begins at 0x%x" % (name, new[1] + new[2], at[value + size][0])
+    return None
 
 
 def fixed_programs():
@@ -145,7 +176,7 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             if c.returncode != 0:
                 return name, None, "does not compile", {}
         objects = ["%d.o" % k for k in range(len(sources))]
-        outputs, saved, wrapped, symbols_of = {}, {}, {}, {}
+        outputs, saved, wrapped, symbols_of, code = {}, {}, {}, {}, {}
         for mode, extra in MODES:
             if extra:
                 extra = extra + prog.get("compress_flags", [])
@@ -176,6 +207,10 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             symbols = {f[2]: int(f[0], 16) for f in lines if len(f) == 3}
             if symbols.get("__data_load_start") != symbols.get("_etext") or symbols.get("__data_load_end") != len(image):
                 return name, False, "%s: __data_load_start/_etext/__data_load_end do not bound the initialisers" % mode, {}
+            code[mode] = code_symbols(mode + ".elf", d)
+            problem = extents_problem(code["plain"], code[mode]) if mode != "plain" else None
+            if problem:
+                return name, False, "%s: --elf symbol table: %s" % (mode, problem), {}
             if prog.get("wraps"):
                 wrapped[mode] = wrapped_calls(image, symbols)
                 symbols_of[mode] = symbols

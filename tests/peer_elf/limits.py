@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Peer test of the relocation range limits: the hand-written sources of limits/ assembled by
-avr-as and linked by avr-ld and by bkwlink in ld mode with the same command line, at each limit
-and one beyond. Both must produce the same .text and .data images and symbols, or both refuse;
+"""Peer test of the relocation range limits and of what gcc's output seldom shows (commons,
+relaxable differences, weak definitions, COMDAT groups under --gc-sections): the hand-written
+sources of limits/ assembled by avr-as and linked by avr-ld and by bkwlink in ld mode with the
+same command line, at each limit and one beyond. Both must produce the same .text and .data images and symbols, or both refuse;
 rows marked "stricter" are where ld writes a wrong value with a warning at most and bkwlink refuses on purpose.
 Exits 77 (skip) without binutils-avr."""
 import argparse
@@ -16,7 +17,8 @@ LIMITS = os.path.join(HERE, "limits")
 
 SAME, REFUSED, STRICTER = "same", "refused", "stricter"
 
-# (source, architecture, avr-as --defsym values, linker arguments, expectation)
+# (source, architecture, avr-as --defsym values (or its options, "-..."), linker arguments,
+# expectation); a list of (source, its --defsym values) as the source links several objects.
 CASES = [
     # brne at 0x100, the PC after it 0x102: -128 and +126 bytes reach, one word beyond not.
     ("branch.s", "avr5", [], ["--defsym", "target=0x82"], SAME),
@@ -80,6 +82,17 @@ CASES = [
     # Commons aligned to 2, 4, 8 and 16 among byte-aligned ones.
     ("common.s", "avr5", [], [], SAME),
     ("common.s", "avr2", [], ["-Tdata", "0x800061"], SAME),
+    # Each object's commons as a block after all of .bss, at the block's alignment.
+    ([("commonblock.s", []), ("commonblock.s", ["SECOND=1"])], "avr5", [], [], SAME),
+    ([("commonblock.s", []), ("commonblock.s", ["SECOND=1"])], "avr5", [], ["-Tdata", "0x800061"], SAME),
+    # Objects assembled for relaxation, linked without: the differences stay as assembled.
+    ("diff.s", "avr5", ["--mlink-relax"], [], SAME),
+    # The first of two weak definitions is the one; a later strong one beats both.
+    ([("weak.s", ["MAIN=1", "VALUE=1"]), ("weak.s", ["VALUE=2"])], "avr5", [], [], SAME),
+    ([("weak.s", ["MAIN=1", "VALUE=1"]), ("weak.s", ["VALUE=2"]), ("weak.s", ["VALUE=3", "STRONG=1"])],
+     "avr5", [], [], SAME),
+    # --gc-sections keeps a COMDAT group whole.
+    ("group.s", "avr5", [], ["--gc-sections"], SAME),
 ]
 
 
@@ -113,19 +126,25 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as tmp:
         for n, (source, arch, as_defs, ld_args, expect) in enumerate(CASES):
-            what = f"{source} {arch} {' '.join(as_defs + ld_args)}"
-            obj = os.path.join(tmp, f"{n}.o")
-            cmd = ["avr-as", f"-mmcu={arch}", "-o", obj]
-            for d in as_defs:
-                cmd += ["--defsym", d]
-            rc, out = run(cmd + [os.path.join(LIMITS, source)])
+            sources = source if isinstance(source, list) else [(source, [])]
+            names = " ".join(f + ("(" + ",".join(d) + ")" if d else "") for f, d in sources)
+            what = f"{names} {arch} {' '.join(as_defs + ld_args)}"
+            objs = []
+            for k, (file, defs) in enumerate(sources):
+                objs.append(os.path.join(tmp, f"{n}.{k}.o"))
+                cmd = ["avr-as", f"-mmcu={arch}", "-o", objs[-1]]
+                for d in as_defs + defs:
+                    cmd += [d] if d.startswith("-") else ["--defsym", d]
+                rc, out = run(cmd + [os.path.join(LIMITS, file)])
+                if rc:
+                    break
             if rc:
                 print(f"FAIL {what}: avr-as: {out}")
                 failures += 1
                 continue
             ref, got = os.path.join(tmp, f"{n}.ld.elf"), os.path.join(tmp, f"{n}.bkw.elf")
-            ld_rc, ld_out = run(["avr-ld", f"-m{arch}", "-o", ref, obj] + ld_args)
-            bk_rc, bk_out = run([linker, "--flavor=ld", f"-m{arch}", "-o", got, obj] + ld_args)
+            ld_rc, ld_out = run(["avr-ld", f"-m{arch}", "-o", ref] + objs + ld_args)
+            bk_rc, bk_out = run([linker, "--flavor=ld", f"-m{arch}", "-o", got] + objs + ld_args)
             problem = None
             if expect == REFUSED:
                 if ld_rc == 0 or bk_rc == 0:
