@@ -10,8 +10,13 @@
 
 uint32_t CompressionFacts::newAddress(uint32_t old) const {
     if (!compressed || old < code_start) return old;
-    if (old <= code_end) return new_address[(old - code_start) / 2];
-    return old - (code_end - new_address.back());
+    if (old < code_end) return new_address[(old - code_start) / 2];
+    return old - (code_end - new_end);
+}
+
+uint32_t CompressionFacts::newEndAddress(uint32_t old) const {
+    if (compressed && old > code_start && old <= code_end) return new_address[(old - code_start) / 2];
+    return newAddress(old);
 }
 
 uint32_t CompressionFacts::movedWords(uint32_t start, uint32_t end) const {
@@ -23,11 +28,24 @@ uint32_t CompressionFacts::movedWords(uint32_t start, uint32_t end) const {
 
 void applyCompression(SizeReport& report) {
     const CompressionFacts& facts = report.compression;
-    for (ReportPiece& piece : report.flash) {
+    size_t last_code = report.flash.size();
+    for (size_t k = 0; k < report.flash.size(); ++k) {
+        ReportPiece& piece = report.flash[k];
         piece.address = facts.newAddress(piece.old_address);
-        piece.compressed_size = facts.newAddress(piece.old_address + piece.size) - piece.address;
+        piece.compressed_size = facts.newEndAddress(piece.old_address + piece.size) - piece.address;
         piece.moved_words = facts.movedWords(piece.old_address, piece.old_address + piece.size);
+        if (piece.old_address < facts.code_end && piece.old_address + piece.size == facts.code_end) last_code = k;
     }
+    const uint32_t main_end = facts.compressed ? facts.new_address.back() : 0;
+    if (!facts.compressed || facts.new_end <= main_end) return;
+    ReportPiece mini;
+    mini.object = "(compressor)";
+    mini.section = "mini procedures";
+    mini.output = last_code < report.flash.size() ? report.flash[last_code].output : "";
+    mini.address = mini.old_address = main_end;
+    mini.compressed_size = facts.new_end - main_end;
+    const size_t at = last_code < report.flash.size() ? last_code + 1 : report.flash.size();
+    report.flash.insert(report.flash.begin() + ptrdiff_t(at), std::move(mini));
 }
 
 namespace {
@@ -184,7 +202,7 @@ std::string sizeReportJson(const SizeReport& report) {
     out.number(facts.code_end - facts.code_start);
     out.raw(",");
     out.key("code_bytes_after");
-    out.number(facts.compressed ? facts.new_address.back() - facts.code_start : facts.code_end - facts.code_start);
+    out.number(facts.compressed ? facts.new_end - facts.code_start : facts.code_end - facts.code_start);
     out.raw("},\n");
     out.key("totals");
     out.raw("{");
@@ -219,6 +237,9 @@ std::string sizeReportJson(const SizeReport& report) {
         for (size_t s = 0; s < p.sites.size(); ++s) {
             out.raw(s ? ",{" : "{");
             out.key("address");
+            out.number(facts.newAddress(p.sites[s]));
+            out.raw(",");
+            out.key("old_address");
             out.number(p.sites[s]);
             out.raw(",");
             out.key("words");
@@ -237,10 +258,13 @@ std::string sizeReportJson(const SizeReport& report) {
         const ReportKept& kept = facts.kept[k];
         out.raw(k ? ",\n{" : "\n{");
         out.key("start");
-        out.number(kept.start);
+        out.number(facts.newAddress(kept.start));
         out.raw(",");
         out.key("end");
-        out.number(kept.end);
+        out.number(facts.newEndAddress(kept.end));
+        out.raw(",");
+        out.key("old_start");
+        out.number(kept.start);
         out.raw(",");
         out.key("place");
         out.string(places.name(kept.start));
@@ -278,6 +302,7 @@ td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}
 .bar{display:inline-block;width:160px;height:10px;background:#e4e4e4;vertical-align:middle}
 .bar i{display:block;height:100%;background:#4a7fb5}
 .muted{color:#777}
+#table-procedures td:last-child{white-space:normal;min-width:420px;max-width:760px}
 </style></head>
 <body>
 <h1 id="title">Size report</h1>
@@ -287,24 +312,25 @@ td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}
 <div class="legend muted">Colour: the compressor's saving
  <span style="background:hsl(210,25%,72%)"></span>none
  <span style="background:hsl(150,45%,62%)"></span>some
- <span style="background:hsl(125,70%,40%)"></span>25% or more</div>
+ <span style="background:hsl(125,70%,40%)"></span>25% or more
+ <span style="background:hsl(35,85%,62%)"></span>mini procedures</div>
 <div id="treemap-flash" class="treemap"></div>
-<input id="filter-flash" class="filter" placeholder="filter: object, section or function">
-<span id="count-flash" class="muted"></span>
+<div><input id="filter-flash" class="filter" placeholder="filter: object, section or function">
+<span id="count-flash" class="muted"></span></div>
 <div class="scroll"><table id="table-flash"></table></div>
 <h2>Mini procedures</h2><div id="procedures-note" class="muted"></div>
 <div class="scroll"><table id="table-procedures"></table></div>
-<h2>Kept whole</h2>
+<h2>Kept whole</h2><div id="kept-note" class="muted"></div>
 <div class="scroll"><table id="table-kept"></table></div>
 <h2>RAM</h2>
 <div id="treemap-ram" class="treemap small"></div>
-<input id="filter-ram" class="filter" placeholder="filter">
-<span id="count-ram" class="muted"></span>
+<div><input id="filter-ram" class="filter" placeholder="filter">
+<span id="count-ram" class="muted"></span></div>
 <div class="scroll"><table id="table-ram"></table></div>
 <h2>EEPROM</h2>
 <div id="treemap-eeprom" class="treemap small"></div>
-<input id="filter-eeprom" class="filter" placeholder="filter">
-<span id="count-eeprom" class="muted"></span>
+<div><input id="filter-eeprom" class="filter" placeholder="filter">
+<span id="count-eeprom" class="muted"></span></div>
 <div class="scroll"><table id="table-eeprom"></table></div>
 <script id="report-data" type="application/json">
 )PAGE";
@@ -419,7 +445,7 @@ function treemap(id, pieces, sizeOf, flash) {
           (flash && p.size !== p.compressed_size ? " (" + p.size + " as linked, " + (100 * s).toFixed(1) + "% saved)" : "");
       const le = el("div", {"class": "leaf", "data-bytes": sizeOf(p), "data-object": p.object, "data-name": label(p), title: tip});
       le.style.cssText = "left:" + pct(x) + ";top:" + pct(y) + ";width:" + pct(w) + ";height:" + pct(h) +
-          ";background:" + colour(s);
+          ";background:" + (flash && !p.size ? "hsl(35,85%,62%)" : colour(s));
       if (w > 40 && h > 25) le.textContent = label(p);
       box.appendChild(le);
       total += sizeOf(p);
@@ -506,6 +532,8 @@ for (const key of ["ram", "eeprom"]) {
       procs.length + " targets; each place it was made from lost its words to one call or jump." : "None.";
   sortableTable("table-procedures", procs, [["address", "Address", true, hex], ["kind", "Kind"], ["size", "Size", true],
       ["count", "Places", true], ["places", "Made from"]]);
+  document.getElementById("kept-note").textContent = R.kept_whole.length ?
+      "Code the compressor left exactly as linked, and why." : "None.";
   sortableTable("table-kept", R.kept_whole.map(k => ({start: k.start, end: k.end, size: k.end - k.start,
       place: k.place, why: k.why})), [["start", "Start", true, hex], ["end", "End", true, hex],
       ["size", "Bytes", true], ["place", "Where"], ["why", "Why"]]);

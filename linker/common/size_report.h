@@ -41,6 +41,7 @@ struct CompressionFacts {
     std::string mode;                       // "plain" or "max"
     uint32_t code_start = 0, code_end = 0;  // flash byte addresses of the old code
     std::vector<uint32_t> new_address;      // by old word of the code and its end: new byte address
+    uint32_t new_end = 0;                   // after the mini procedures, which follow the code
     std::vector<uint8_t> moved;             // by old word: 1 when it went into a mini procedure
     std::vector<ReportProcedure> procedures;
     std::vector<ReportKept> kept;
@@ -48,6 +49,8 @@ struct CompressionFacts {
     // Where an old flash byte address lies now: the code's words as the compressor moved them,
     // what follows the code moved down by what it saved.
     uint32_t newAddress(uint32_t old) const;
+    // Where a piece ending at old ends now: at the code's end, before the mini procedures.
+    uint32_t newEndAddress(uint32_t old) const;
     uint32_t movedWords(uint32_t start, uint32_t end) const;  // old byte addresses [start, end)
 };
 
@@ -65,7 +68,8 @@ struct SizeReport {
     ReportMemory flash_total, ram_total, eeprom_total;
 };
 
-// The flash pieces' addresses after the compressor, their compressed sizes and moved words.
+// The flash pieces' addresses after the compressor, their compressed sizes and moved words,
+// and the mini procedures as a piece of their own.
 void applyCompression(SizeReport& report);
 
 std::string sizeReportJson(const SizeReport& report);

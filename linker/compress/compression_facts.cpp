@@ -20,7 +20,10 @@ void describeCompression(const CompressorResult& result, CompressionFacts& facts
     const CodeRegion& compressed = *result.compressed_text;
     facts.compressed = true;
     facts.new_address.resize(size_t(text.size) + 1);
-    for (uint32_t o = 0; o <= text.size; ++o) facts.new_address[o] = result.translate(2 * (int64_t(text.start_pc) + o));
+    for (uint32_t o = 0; o < text.size; ++o) facts.new_address[o] = result.translate(2 * (int64_t(text.start_pc) + o));
+    // The code ends where the mini procedures begin.
+    facts.new_address[text.size] = 2 * (compressed.start_pc + result.main_words);
+    facts.new_end = result.translate(-1);
     facts.moved.assign(text.size, 0);
     const int64_t new_first = compressed.start_pc, new_end = int64_t(compressed.start_pc) + compressed.size;
     std::unordered_map<int64_t, size_t> by_target;

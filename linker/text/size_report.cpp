@@ -9,7 +9,6 @@
 #include "linker/compress/compression_facts.h"
 #include "linker/text/area_list.h"
 #include "linker/text/compression_result.h"
-#include "linker/text/image_outputs.h"
 #include "linker/text/records.h"
 #include "linker/text/settings.h"
 #include "linker/text/symbols.h"
@@ -91,8 +90,9 @@ void fillTextSizeReport(SizeReport& report) {
         }
     }
     applyCompression(report);
-    const std::vector<MemoryUse> use = linkedMemoryUse();  // flash, RAM, EEPROM
-    report.flash_total = {use[0].used, use[0].size};
-    report.ram_total = {use[1].used, use[1].size};
-    report.eeprom_total = {use[2].used, use[2].size};
+    // What the pieces hold; the flash ends at its top, whatever base the link gave it.
+    for (const ReportPiece& piece : report.flash) report.flash_total.used += piece.compressed_size;
+    for (const ReportPiece& piece : report.ram) report.ram_total.used += piece.size;
+    for (const ReportPiece& piece : report.eeprom) report.eeprom_total.used += piece.size;
+    report.flash_total.capacity = uint64_t(settings.flash_top) + 1;
 }
