@@ -59,19 +59,22 @@ struct JsonOut {
     // '<' escaped too, so the JSON may sit inside the page's script element.
     void string(std::string_view s) {
         text += '"';
-        for (const char c : s) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
+        size_t run = 0;  // the start of the characters that need no escape
+        for (size_t k = 0; k < s.size(); ++k) {
+            const unsigned char u = static_cast<unsigned char>(s[k]);
+            if (u >= 0x20 && u != '"' && u != '\\' && u != '<') continue;
+            text.append(s.data() + run, k - run);
+            run = k + 1;
+            if (u == '"' || u == '\\') {
                 text += '\\';
-                text += c;
-            } else if (u < 0x20 || c == '<') {
+                text += char(u);
+            } else {
                 char buffer[8];
                 std::snprintf(buffer, sizeof buffer, "\\u%04x", u);
                 text += buffer;
-            } else {
-                text += c;
             }
         }
+        text.append(s.data() + run, s.size() - run);
         text += '"';
     }
     void key(std::string_view k) {
@@ -80,10 +83,11 @@ struct JsonOut {
     }
 };
 
-// The piece an old flash address lies in, for naming the places of the mini procedures.
+// The piece an old flash address lies in, for naming the places of the mini procedures and the
+// code kept whole by the piece and the offset in it after compression.
 class PlaceNames {
 public:
-    explicit PlaceNames(const std::vector<ReportPiece>& flash) : flash_(flash) {
+    PlaceNames(const std::vector<ReportPiece>& flash, const CompressionFacts& facts) : flash_(flash), facts_(facts) {
         for (size_t k = 0; k < flash.size(); ++k)
             if (flash[k].size) order_.push_back(k);
         std::sort(order_.begin(), order_.end(),
@@ -96,9 +100,11 @@ public:
         const ReportPiece& p = flash_[*--it];
         if (old >= p.old_address + p.size) return "";
         std::string text = p.name.empty() ? p.object + ":" + p.section : p.name;
-        if (old != p.old_address) {
+        // The offset where the place lies now.
+        const uint32_t now = facts_.newAddress(old);
+        if (now != p.address) {
             char offset[16];
-            std::snprintf(offset, sizeof offset, "+0x%x", old - p.old_address);
+            std::snprintf(offset, sizeof offset, "+0x%x", now - p.address);
             text += offset;
         }
         return text;
@@ -106,6 +112,7 @@ public:
 
 private:
     const std::vector<ReportPiece>& flash_;
+    const CompressionFacts& facts_;
     std::vector<size_t> order_;
 };
 
@@ -166,8 +173,11 @@ void writePieces(JsonOut& out, const char* name, const std::vector<ReportPiece>&
 
 std::string sizeReportJson(const SizeReport& report) {
     const CompressionFacts& facts = report.compression;
-    const PlaceNames places(report.flash);
+    const PlaceNames places(report.flash, facts);
     JsonOut out;
+    size_t sites = 0;
+    for (const ReportProcedure& p : facts.procedures) sites += p.sites.size();
+    out.text.reserve(4096 + 200 * (report.flash.size() + report.ram.size() + report.eeprom.size()) + 80 * sites);
     out.raw("{");
     out.key("format");
     out.string("bkwlink-size-report");
@@ -561,10 +571,7 @@ document.body.setAttribute("data-ready", "1");
 }  // namespace
 
 std::string sizeReportHtml(const SizeReport& report) {
-    std::string page = page_head;
-    page += sizeReportJson(report);
-    page += page_tail;
-    return page;
+    return page_head + sizeReportJson(report) + page_tail;
 }
 
 bool sizeReportPathValid(const std::string& path) {
@@ -576,8 +583,10 @@ bool sizeReportPathValid(const std::string& path) {
 
 void writeSizeReport(const SizeReport& report, const std::string& path) {
     const bool html = path.size() > 5 && path.compare(path.size() - 5, 5, ".html") == 0;
-    const std::string text = html ? sizeReportHtml(report) : sizeReportJson(report);
+    const std::string json = sizeReportJson(report);
     FileHandle stream(openImageOutput(path, nullptr, "w"));
-    std::fwrite(text.data(), 1, text.size(), stream.get());
+    if (html) std::fputs(page_head, stream.get());
+    std::fwrite(json.data(), 1, json.size(), stream.get());
+    if (html) std::fputs(page_tail, stream.get());
     closeOutput(stream, path);
 }
