@@ -537,7 +537,8 @@ for (const key of ["ram", "eeprom"]) {
 {
   const procs = R.mini_procedures.map(p => ({address: p.address, size: p.size, count: p.sites.length,
       kind: p.in_code ? "copy in the code" : "mini procedure",
-      places: p.sites.map(s => (s.place || hex(s.address)) + " (" + s.words + " words)").join(", ")}));
+      places: p.sites.slice(0, 12).map(s => (s.place || hex(s.address)) + " (" + s.words + " words)").join(", ") +
+          (p.sites.length > 12 ? ", and " + (p.sites.length - 12) + " more" : "")}));
   document.getElementById("procedures-note").textContent = procs.length ?
       procs.length + " targets; each place it was made from lost its words to one call or jump." : "None.";
   sortableTable("table-procedures", procs, [["address", "Address", true, hex], ["kind", "Kind"], ["size", "Size", true],

@@ -242,6 +242,7 @@ const char* const help_lines[] = {
     "  --compress, --compress=max  the Code Compressor over the linked code",
     "  --no-compress GLOB          leave what GLOB names as linked (function, file, section)",
     "  --compress-asm              the compressor changes assembler objects too",
+    "  --report FILE               the size report: a page (FILE.html) or JSON (FILE.json)",
     "  --relax                     accepted; the code is not relaxed",
     "  Accepted and ignored: -plugin LIB, -plugin-opt ARG, -O LEVEL, -static, -nostdlib,",
     "  --as-needed, --no-as-needed, --no-warn-mismatch, --pmem-wrap-around=SIZE",

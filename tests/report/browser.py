@@ -7,7 +7,8 @@ with a delay that the compressor keeps whole), checked two ways:
   treemap's rectangles hold the flash total, each sized by its bytes; a click on a column title
   sorts the table (?sort=size: clicked once, descending; twice: ascending), a filter narrows it
   (?filter=...). A screenshot of the page goes to --artifacts.
-The links with and without --report must write the same HEX and ELF files.
+The links with and without --report must write the same HEX and ELF files. The JSON of the
+strong mode (--compress=max) is checked against its ELF as well.
 Exits 77 (skip) without avr-gcc or chromium.
 
     browser.py --linker L [--artifacts DIR] [--keep]"""
@@ -119,9 +120,9 @@ def style_box(style):
     return [float(values[k]) for k in ("left", "top", "width", "height")]
 
 
-def check_json(report, work):
+def check_json(report, work, elf):
     sizes = {}
-    for line in run(["avr-size", "-A", "prog.elf"], work).splitlines():
+    for line in run(["avr-size", "-A", elf], work).splitlines():
         parts = line.split()
         if len(parts) == 3 and parts[0].startswith(".") and parts[1].isdigit():
             sizes[parts[0]] = int(parts[1])
@@ -136,7 +137,7 @@ def check_json(report, work):
     check(sum(p["size"] for p in report["ram"]) == ram, "the RAM pieces do not add up")
     # Every function and variable as avr-nm sees it in the ELF (names defined once only).
     seen, nm = {}, {}
-    for line in run(["avr-nm", "--size-sort", "-S", "prog.elf"], work).splitlines():
+    for line in run(["avr-nm", "--size-sort", "-S", elf], work).splitlines():
         parts = line.split()
         if len(parts) == 4:
             seen[parts[3]] = seen.get(parts[3], 0) + 1
@@ -151,8 +152,8 @@ def check_json(report, work):
             continue
         p = pieces[name][0]
         got = (p["address"], p["compressed_size"] if kind.lower() == "t" else p["size"])
-        matched += check(got == (address, size), "%s: report %s, avr-nm %s" % (name, got, (address, size)))
-    check(matched >= 150, "only %d functions and variables compared with avr-nm" % matched)
+        matched += check(got == (address, size), "%s %s: report %s, avr-nm %s" % (elf, name, got, (address, size)))
+    check(matched >= 150, "%s: only %d functions and variables compared with avr-nm" % (elf, matched))
     c = report["compressor"]
     check(c["compressed"] and c["code_bytes_after"] < c["code_bytes_before"], "nothing compressed")
     moved = sum(p["moved_words"] for p in report["flash"])
@@ -229,7 +230,13 @@ def main():
     check(images[""] == images["prog.json"] == images["prog.html"], "--report changed the link's outputs")
     with open(os.path.join(work, "prog.json")) as f:
         report = json.load(f)
-    flash = check_json(report, work)
+    flash = check_json(report, work, "prog.elf")
+    # The strong mode's shared tails too.
+    run(link[:-len(objects) - 3] + ["--compress=max", "-o", "max"] + objects + ["-lm", "--report=max.json"], work)
+    with open(os.path.join(work, "max.json")) as f:
+        strong = json.load(f)
+    check_json(strong, work, "max.elf")
+    check(strong["compressor"]["mode"] == "max", "not the strong mode")
     page = os.path.join(work, "prog.html")
     with open(page) as f:
         text = f.read()
