@@ -20,7 +20,12 @@ void describeCompression(const CompressorResult& result, CompressionFacts& facts
     const CodeRegion& compressed = *result.compressed_text;
     facts.compressed = true;
     facts.new_address.resize(size_t(text.size) + 1);
-    for (uint32_t o = 0; o < text.size; ++o) facts.new_address[o] = result.translate(2 * (int64_t(text.start_pc) + o));
+    // A replaced place begins where its call now is (translate gives what follows the call to
+    // a word nothing reaches).
+    for (uint32_t o = 0; o < text.size; ++o)
+        facts.new_address[o] = text.records[o].flags1 & WI_MINI_CALL
+                                   ? 2 * (text.start_pc + text.new_positions[o])
+                                   : result.translate(2 * (int64_t(text.start_pc) + o));
     // The code ends where the mini procedures begin.
     facts.new_address[text.size] = 2 * (compressed.start_pc + result.main_words);
     facts.new_end = result.translate(-1);
