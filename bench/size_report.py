@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What --report adds to an -O link: bench's generated C program (elfbench.generate) linked
 with -O alone, with --report=.json and with --report=.html; prints the median of each link's
-"size report" phase and total from --time-phases over the runs. Needs gcc-avr and avr-libc.
+"compressor" phase (where the report takes the pieces and the compressor's facts), its "size
+report" phase and its total from --time-phases over the runs. Needs gcc-avr and avr-libc.
 
 bench/size_report.py [--linker PATH] [--objects N] [--runs N] [--mcu DEV]"""
 import argparse
@@ -41,13 +42,15 @@ def main():
                                                  "-fdata-sections", "-c", so[0], "-o", so[1]], cwd=d, check=True),
                       zip(sources, objects)))
     link = [os.path.abspath(args.linker), "--mcu=" + args.mcu, "--gc-sections", "-O", "-o", "p"] + objects + ["-lm"]
-    print("| -O link (%s, %d objects) | words before / after | report ms | total ms |" % (args.mcu, len(objects)))
-    print("|---|---|---:|---:|")
+    print("| -O link (%s, %d objects) | words before / after | compressor ms | report ms | total ms |"
+          % (args.mcu, len(objects)))
+    print("|---|---|---:|---:|---:|")
     for name, extra in (("no report", []), ("--report=p.json", ["--report=p.json"]), ("--report=p.html", ["--report=p.html"])):
         runs = [phases(link + extra, d) for _ in range(args.runs)]
+        compressor = statistics.median(t["compressor"] for t, _ in runs)
         report = statistics.median(t.get("size report", 0.0) for t, _ in runs)
         total = statistics.median(t["total"] for t, _ in runs)
-        print("| %s | %s / %s | %.2f | %.1f |" % ((name,) + runs[0][1] + (report, total)))
+        print("| %s | %s / %s | %.1f | %.2f | %.1f |" % ((name,) + runs[0][1] + (compressor, report, total)))
 
 
 if __name__ == "__main__":
