@@ -325,7 +325,7 @@ td.num,th.num{text-align:right;font-variant-numeric:tabular-nums}
  <span style="background:hsl(125,70%,40%)"></span>25% or more
  <span style="background:hsl(35,85%,62%)"></span>mini procedures</div>
 <div id="treemap-flash" class="treemap"></div>
-<div><input id="filter-flash" class="filter" placeholder="filter: object, section or function">
+<div><input id="filter-flash" class="filter" placeholder="filter by name">
 <span id="count-flash" class="muted"></span></div>
 <div class="scroll"><table id="table-flash"></table></div>
 <h2>Mini procedures</h2><div id="procedures-note" class="muted"></div>
@@ -524,14 +524,16 @@ const flashRows = R.flash.map(p => Object.assign({}, p, {label: p.name || "(" + 
     saving_pct: p.size ? 100 * (p.size - p.compressed_size) / p.size : 0}));
 const pct = v => v ? v.toFixed(1) + "%" : "";
 treemap("treemap-flash", R.flash, p => p.compressed_size, true);
+const modules = R.inputs !== "elf";  // a text-module link: modules and areas
+const [objectTitle, sectionTitle] = modules ? ["Module", "Area"] : ["Object", "Section"];
 sortableTable("table-flash", flashRows, [
-  ["object", "Object"], ["section", "Section"], ["label", "Function"], ["address", "Address", true, hex],
+  ["object", objectTitle], ["section", sectionTitle], ["label", modules ? "Symbol" : "Function"], ["address", "Address", true, hex],
   ["size", "Size", true], ["compressed_size", "Compressed", true], ["saving", "Saving", true],
   ["saving_pct", "Saving %", true, pct], ["moved_words", "Words moved", true]], "count-flash", "filter-flash");
 for (const key of ["ram", "eeprom"]) {
   treemap("treemap-" + key, R[key], p => p.size, false);
   sortableTable("table-" + key, R[key].map(p => Object.assign({}, p, {label: p.name || "(" + p.section + ")"})), [
-    ["object", "Object"], ["section", "Section"], ["label", "Variable"], ["address", "Address", true, hex],
+    ["object", objectTitle], ["section", sectionTitle], ["label", modules ? "Symbol" : "Variable"], ["address", "Address", true, hex],
     ["size", "Size", true]], "count-" + key, "filter-" + key);
 }
 {
