@@ -10,4 +10,5 @@ struct CommonLinkRequest {
     bool compress_max = false;       // --compress=max: its strong mode (implies compress)
     int diag_level = 0;              // -D, raised once per -D: listings of the compressor's work
     bool time_phases = false;        // --time-phases: each phase's time and share at the end
+    std::string report_path;         // --report=<file>.html or .json; empty: none
 };

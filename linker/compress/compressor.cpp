@@ -755,7 +755,7 @@ CompressorResult run_compressor(const CompressorInput& input) {
     CompressorResult result;
     compress_text(context, input, result);
     result.text = std::move(context.text);
-    if (result.compressed && input.linked && input.mode == CompressMode::MAX) compress_again(input, result);
+    if (result.compressed && input.linked && input.repeat && input.mode == CompressMode::MAX) compress_again(input, result);
     return result;
 }
 

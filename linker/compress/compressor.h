@@ -53,6 +53,11 @@ struct CompressorInput {
     // words moves into a mini procedure, none of their transfers is shortened.
     std::vector<std::pair<uint32_t, uint32_t>> kept_whole;
 
+    // The strong mode on a linked text: the pass again over what it left, while that shrinks.
+    // Off in the links for now: the symbol extents and the size report follow one pass only
+    // (a later pass sends starts into mini procedures where no extent is left to measure).
+    bool repeat = false;
+
     CompressMode mode = CompressMode::PLAIN;
     int diag_level = 0;        // 1 and up: the listings and the statistics
     std::string listing_base;  // the listings' name: <base>.vec, .dis, .mini, .ds2, .vc2

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "linker/common/diagnostics.h"
+#include "linker/common/size_report.h"
 #include "linker/driver/version.h"
 #include "linker/elf/devices.h"
 
@@ -241,6 +242,7 @@ const char* const help_lines[] = {
     "  --compress, --compress=max  the Code Compressor over the linked code",
     "  --no-compress GLOB          leave what GLOB names as linked (function, file, section)",
     "  --compress-asm              the compressor changes assembler objects too",
+    "  --report FILE               the size report: a page (FILE.html) or JSON (FILE.json)",
     "  --relax, --no-relax         calls and jumps shortened where they reach, as ld relaxes",
     "  --pmem-wrap-around=SIZE     RJMP/RCALL wrap around a flash of SIZE (8k, 16k, 32k, 64k)",
     "  --no-call-ret-replacement   with --relax, a call before a RET stays a call",
@@ -299,7 +301,7 @@ static_assert(std::is_sorted(std::begin(ld_long_names), std::end(ld_long_names),
 const char* const ld_two_dashes_only[] = {"no-omagic", "oformat", "omagic", "output"};
 
 // bkwlink's own long options in ld mode, abbreviated as ld's are.
-const char* const own_long_names[] = {"compress", "compress-asm", "no-compress", "time-phases"};
+const char* const own_long_names[] = {"compress", "compress-asm", "no-compress", "report", "time-phases"};
 
 enum class NameMatch { FOUND, NONE, AMBIGUOUS };
 
@@ -471,6 +473,14 @@ const LdOptionRule ld_rules[] = {
     {"time-phases", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.request.common.time_phases = true; }},
     {"no-compress", 0, Takes::VALUE, "--no-compress", [](S s, A, A v) { s.elf.no_compress.push_back(v); }},
     {"compress-asm", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.compress_asm = true; }},
+    {"report", 0, Takes::VALUE, "--report",
+     [](S s, A, A v) {
+         if (!sizeReportPathValid(v)) {
+             say("--report needs a file ending in .html or .json, not '%s'", v.c_str());
+             fatal();
+         }
+         s.request.common.report_path = v;
+     }},
 };
 
 // The rule and the value of an option argument at args[i]; i moves past a value taken from the

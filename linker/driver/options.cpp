@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "linker/common/diagnostics.h"
+#include "linker/common/size_report.h"
 #include "linker/driver/version.h"
 #include "linker/text/inputs.h"
 
@@ -40,6 +41,8 @@ const char* const extension_lines[] = {
     "  --version              print the version and exit",
     "  --print-memory-usage   after the link, the bytes used in flash, RAM and EEPROM",
     "  --time-phases          at the end, each phase's time and share on standard error",
+    "  --report=<file>        where the flash, RAM and EEPROM go, before and after the Code",
+    "                         Compressor: a page (<file>.html) or JSON (<file>.json)",
     "  --compress=max         the Code Compressor's strong mode (implies -O)",
     "  --mcu=<device>         link avr-gcc ELF objects for the device, with its start-up",
     "                         object and libraries (ELF input alone links without them)",
@@ -183,6 +186,16 @@ void sectionStart(Scan& scan, const std::string& arg) {
     }
 }
 
+void selectReport(Scan& scan, const std::string& path) {
+    if (sizeReportPathValid(path)) {
+        scan.common().report_path = path;
+        return;
+    }
+    reportError("--report needs a file ending in .html or .json, not '%s'", path.c_str());
+    if (!scan.elf()) exitLink(1);
+    scan.refused = true;
+}
+
 void defineSymbol(Scan& scan, const std::string& text) {
     const size_t eq = text.find('=');
     if (eq == 0 || eq == std::string::npos || eq + 1 == text.size()) {
@@ -226,6 +239,7 @@ const OptionRule option_rules[] = {
     {"--help", Form::EXACT, IN_BOTH, [](S s, A, A) { help(s); }},
     {"--print-memory-usage", Form::EXACT, IN_BOTH, [](S s, A, A) { s.common().print_memory_usage = true; }},
     {"--time-phases", Form::EXACT, IN_BOTH, [](S s, A, A) { s.common().time_phases = true; }},
+    {"--report=", Form::ATTACHED, IN_BOTH, [](S s, A, A v) { selectReport(s, v); }},
     {"--compress=max", Form::EXACT, IN_BOTH, [](S s, A, A) { s.common().compress = s.common().compress_max = true; }},
     {"--version", Form::EXACT, IN_BOTH,
      [](S s, A, A) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "linker/common/avr_transfer.h"
+#include "linker/compress/compression_facts.h"
 #include "linker/compress/compressor.h"
 #include "linker/elf/kept_whole.h"
 #include "linker/elf/relocate.h"
@@ -68,7 +69,7 @@ uint16_t codeWord(const std::vector<uint8_t>& bytes, uint32_t at) { return uint1
 // so the compressor gets them as facts and, after the pass, each relocation into the moved code
 // is applied again to its new target. Anything the relocations do not explain leaves the code
 // as linked, with a note; a failed self-check is an error.
-void compressCode(LinkContext& link) {
+void compressCode(LinkContext& link, CompressionFacts* facts_out) {
     std::vector<std::vector<uint8_t>>& contents = link.contents;
     const auto refuse = [&](const std::string& why) {
         std::fprintf(stderr, "Code Compressor not run: %s.\n", why.c_str());
@@ -205,6 +206,7 @@ void compressCode(LinkContext& link) {
     // Code whose cycles may be counted stays as linked, byte for byte and cycle for cycle.
     for (const KeptRange& kept : keptWholeRanges(link, rs, re)) {
         facts.kept_whole.emplace_back((base + kept.start) / 2, (base + kept.end + 1) / 2);
+        if (facts_out) facts_out->kept.push_back({base + kept.start, base + kept.end, kept.why});
         if (link.options.diag_level >= 1)
             std::fprintf(stderr, "Kept as linked: 0x%x-0x%x %s\n", base + kept.start, base + kept.end, kept.why.c_str());
     }
@@ -217,6 +219,15 @@ void compressCode(LinkContext& link) {
     facts.listing_base = link.options.output_base;
     try {
         const CompressorResult result = run_compressor(facts);
+        if (facts_out) {
+            facts_out->mode = link.options.compress_max ? "max" : "plain";
+            if (result.compressed && result.words_saved >= 1) describeCompression(result, *facts_out);
+            else {
+                facts_out->ran = true;
+                facts_out->code_start = code_start;
+                facts_out->code_end = code_end;
+            }
+        }
         if (!result.compressed || result.words_saved < 1) return;
         const CodeRegion& text = *result.text;
         const CodeRegion& compressed = *result.compressed_text;

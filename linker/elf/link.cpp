@@ -14,6 +14,7 @@
 
 #include "linker/common/diagnostics.h"
 #include "linker/common/phases.h"
+#include "linker/common/size_report.h"
 #include "linker/elf/compress_adapter.h"
 #include "linker/elf/context.h"
 #include "linker/elf/gc.h"
@@ -27,6 +28,7 @@
 #include "linker/elf/region_usage.h"
 #include "linker/elf/relax.h"
 #include "linker/elf/relocate.h"
+#include "linker/elf/size_report.h"
 #include "linker/elf/stabs.h"
 #include "linker/elf/stub_section.h"
 #include "linker/elf/symbols.h"
@@ -74,8 +76,8 @@ bool relocate(LinkContext& link) {
     return !anyErrors(link);
 }
 
-bool compress(LinkContext& link) {
-    if (link.options.compress) compressCode(link);
+bool compress(LinkContext& link, CompressionFacts* facts) {
+    if (link.options.compress) compressCode(link, facts);
     return !anyErrors(link);
 }
 
@@ -128,7 +130,15 @@ int runElfLink(const ElfLinkRequest& request) {
     beginPhase("relocate");
     if (!elf::relocate(link)) return 1;
     beginPhase("compressor");
-    if (!elf::compress(link)) return 1;
+    const bool report = !request.report_path.empty();
+    SizeReport size_report;
+    if (report) elf::beginSizeReport(link, size_report);
+    if (!elf::compress(link, report ? &size_report.compression : nullptr)) return 1;
     beginPhase("write outputs");
-    return elf::writeOutputs(link, request.write_elf) ? 0 : 1;
+    if (!elf::writeOutputs(link, request.write_elf)) return 1;
+    if (!report) return 0;
+    beginPhase("size report");
+    elf::finishSizeReport(link, size_report);
+    writeSizeReport(size_report, request.report_path);
+    return diag.error_count ? 1 : 0;
 }

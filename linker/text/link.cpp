@@ -21,6 +21,7 @@
 #include "linker/text/inputs.h"
 #include "linker/text/library.h"
 #include "linker/text/map.h"
+#include "linker/text/size_report.h"
 #include "linker/text/records.h"
 #include "linker/text/relocate.h"
 #include "linker/text/settings.h"
@@ -216,6 +217,12 @@ int runTextLink(const TextLinkRequest& request) {
     checkSpace();
     beginPhase("write outputs");
     writeOutputs();
+    if (!request.report_path.empty() && diag.error_count == 0) {
+        beginPhase("size report");
+        SizeReport report;
+        fillTextSizeReport(report);
+        writeSizeReport(report, request.report_path);
+    }
     return diag.error_count ? 1 : 0;
 }
 

@@ -206,6 +206,7 @@ TEST_F(CallInMini, APassAgainShortensWhatTheFirstBroughtInReach) {
     ASSERT_GT(target - 1, 2047u);
     LinkedRun run(words, start, CompressMode::MAX);
     run.facts.relocated = {start + relocated};
+    run.facts.repeat = true;
     run.run();
     ASSERT_TRUE(run.result.compressed) << run.err;
     EXPECT_FALSE(run.result.later.empty());
