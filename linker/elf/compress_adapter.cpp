@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "linker/common/avr_transfer.h"
@@ -106,7 +107,8 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
     if (code_start % 2 || code_end % 2) return refuse("the code does not start and end on a word");
     // Above 128 KB a gs() address is its linker stub's, which follows the code like the rest;
     // without stubs no such address can be made.
-    if (code_end > 0x20000 && !link.stubs.enabled) return refuse("code beyond 128 KB");
+    // Laid out provisionally, the code may lie there until it shrinks: the final relocation decides.
+    if (code_end > 0x20000 && !link.stubs.enabled && !link.provisional.active) return refuse("code beyond 128 KB");
 
     struct Pending {
         int object, section;
@@ -264,7 +266,15 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
                 link.stubs.for_destination.emplace(link.stubs.destinations[slot], base + stubs_offset + 4 * slot);
             }
         }
-        // Every relocation into the moved code again, at its field's new place.
+        // Every relocation into the moved code again, at its field's new place; in a provisional
+        // layout one that still does not fit waits for the regions' check (provisional.h).
+        if (link.provisional.active) {
+            std::unordered_set<const Rela*> again;
+            for (const Pending& p : pending) again.insert(p.rel);
+            std::erase_if(link.provisional.deferred, [&](const DeferredRelocation& d) { return again.count(d.rel) != 0; });
+            link.provisional.moved_from = link.provisional.deferred.size();
+            link.provisional.relocating = true;
+        }
         for (const Pending& p : pending) {
             InputObject& obj = link.inputs.objects[size_t(p.object)];
             const InputSection& in = obj.sections[size_t(p.section)];
@@ -288,6 +298,7 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
             std::memcpy(field, s.data + p.rel->offset, width);
             applyRelocation(link, obj, p.section, *p.rel, field, place, moved(p.value));
         }
+        link.provisional.relocating = false;
         if (anyErrors(link)) throw CompressorAbort{};
         // Symbols, input sections and the load address of .data follow the code.
         for (Global& g : link.symbols.globals) {
@@ -310,9 +321,11 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
         }
         text_out.size = new_re;
         link.layout.outs[OUT_DATA].lma -= shrink;
+        link.layout.outs[OUT_DATA].full_lma -= shrink;
         contents[OUT_TEXT] = std::move(new_text);
         link.code_move = std::move(move);
     } catch (const CompressorAbort&) {
+        link.provisional.relocating = false;
         error("Code Compressor optimizer not run");
     }
 }

@@ -303,6 +303,29 @@ struct CodeMove {
     std::vector<uint32_t> word_address;  // the new address of each old word, and of the end
 };
 
+// ---- a layout in more flash than the device has ----
+
+// A relocation whose value did not fit while the code lay out in more flash than the device
+// has; it is applied again once the code is placed for real.
+struct DeferredRelocation {
+    const InputObject* object;
+    uint32_t section;
+    const Rela* rel;
+    uint32_t place, value;  // as they were given to applyRelocation
+};
+
+// With the Code Compressor asked for, a program too large for its flash is laid out in as much
+// flash as it needs; only the compressed image must fit (provisional.h).
+struct ProvisionalLayout {
+    bool active = false;
+    bool relocating = false;  // the provisional relocation, before the compressor
+    uint32_t flash_end = 0;  // the flash the final image must fit in
+    // The deferred relocations from here on were deferred at the compressed code's places.
+    size_t moved_from = SIZE_MAX;
+    // Filled while relocating provisionally (applyRelocation, on a const link).
+    mutable std::vector<DeferredRelocation> deferred;
+};
+
 // ---- the link ----
 
 struct LtoPlugin;  // the hosted LTO plugin (lto_plugin.cpp)
@@ -319,6 +342,7 @@ struct LinkContext {
     LinkerStubs stubs;
     StabsPlan stabs;
     CodeMove code_move;  // empty: the code is where the layout put it
+    ProvisionalLayout provisional;
     mutable Messages messages;  // printed from passes that read the link only
     std::vector<std::vector<uint8_t>> contents;  // each output section's bytes, relocated
     // Input sections' bytes a pass rewrote (relaxation): their Section::data points here.

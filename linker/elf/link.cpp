@@ -25,6 +25,7 @@
 #include "linker/elf/merge.h"
 #include "linker/elf/orphans.h"
 #include "linker/elf/outputs.h"
+#include "linker/elf/provisional.h"
 #include "linker/elf/region_usage.h"
 #include "linker/elf/relax.h"
 #include "linker/elf/relocate.h"
@@ -71,8 +72,11 @@ bool layOut(LinkContext& link) {
     return !anyErrors(link);
 }
 
+// In a provisional layout the flash addresses past the device wait for the final one.
 bool relocate(LinkContext& link) {
+    link.provisional.relocating = link.provisional.active;
     link.contents = relocatedContents(link);
+    link.provisional.relocating = false;
     return !anyErrors(link);
 }
 
@@ -124,6 +128,9 @@ int runElfLink(const ElfLinkRequest& request) {
     elf::mergeDebugStrings(link);
     elf::planStabs(link);
     if (elf::anyErrors(link)) return 1;
+    // With the compressor asked for, a program may need more flash than its device has until
+    // it is compressed: its regions are checked once it is.
+    const bool provisional = elf::beginProvisionalLayout(link);
     elf::checkRegions(link);
     // ld goes on to relocate a link that does not fit; bkwlink's own line stops at its layout.
     if (!request.ld_mode && elf::anyErrors(link)) return 1;
@@ -134,6 +141,7 @@ int runElfLink(const ElfLinkRequest& request) {
     SizeReport size_report;
     if (report) elf::beginSizeReport(link, size_report);
     if (!elf::compress(link, report ? &size_report.compression : nullptr)) return 1;
+    if (provisional && !elf::finishProvisionalLayout(link)) return 1;
     beginPhase("write outputs");
     if (!elf::writeOutputs(link, request.write_elf)) return 1;
     if (!report) return 0;

@@ -861,7 +861,8 @@ void checkRegions(LinkContext& link) {
     const bool tiny = link.target.arch == "avrtiny";
     const Global& data_origin = link.symbols.globals[size_t(lookup(link, "__DATA_REGION_ORIGIN__", false))];
     RegionState regions[REGION_COUNT] = {
-        {"text", 0, scriptValue(link, "__TEXT_REGION_LENGTH__")},
+        // A provisional layout may use as much flash as it needs (provisional.h).
+        {"text", 0, link.provisional.active ? uint64_t(1) << 32 : scriptValue(link, "__TEXT_REGION_LENGTH__")},
         {"data", data_origin.state == DEFINED && data_origin.shndx == SHN_ABS ? data_origin.value : data_origin.address,
          scriptValue(link, "__DATA_REGION_LENGTH__")},
         {"eeprom", 0x810000, tiny ? 0 : scriptValue(link, "__EEPROM_REGION_LENGTH__")},

@@ -56,12 +56,21 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
                       unsigned(value));
         return std::string(where);
     };
+    // A flash address past the device's flash in a provisional layout waits for the final one.
+    auto deferred = [&] {
+        const ProvisionalLayout& pl = link.provisional;
+        if (!pl.relocating || value < pl.flash_end || value >= 0x800000) return false;
+        pl.deferred.push_back({&obj, uint32_t(section_index), &rel, place, value});
+        return true;
+    };
     // The field cannot hold the value (ld: truncated), or cannot be written at all (ld: out of range).
     auto overflow = [&](const char* what) {
+        if (deferred()) return;
         relocationProblem(link, obj, uint32_t(section_index), rel, reloc_names[type], RelocProblem::TRUNCATED,
                           describe() + ": " + what);
     };
     auto out_of_range = [&](const char* what) {
+        if (deferred()) return;
         relocationProblem(link, obj, uint32_t(section_index), rel, reloc_names[type], RelocProblem::OUT_OF_RANGE,
                           describe() + ": " + what);
     };

@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Programs that fit their flash only once compressed: generated avr-gcc programs that GNU ld
+refuses by a few kilobytes (an ATmega328P, and an ATmega1284P whose function pointers pass
+128 KB) must link with -O and --compress=max, in bkwlink's own line and in ld mode, fit the
+device and print in the simulator what the same program prints linked for a larger device; one
+that does not fit even compressed is refused with its overflow in bytes and nothing written.
+Exits 77 (skip) without avr-gcc or the simulator front end.
+
+    overflow.py --linker L [--sim S] [--keep]"""
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CPROG = os.path.join(HERE, "programs", "cprog")
+UART = os.path.join(CPROG, "uart.c")
+
+
+def program(functions, seed):
+    """Functions of random statements over a few globals (their repeats are what the compressor
+    finds), each printing a checksum, all called through a table of function pointers."""
+    rnd = random.Random(seed)
+    ops = ["ga += gb;", "gb ^= ga << 1;", "gc = ga + gc;", "gb += gc >> 2;", "ga ^= gc;", "gc -= gb;",
+           "ga = (ga << 3) | (ga >> 13);", "gb += %d;", "gc ^= %d;", "ga += gc * %d;",
+           "if (ga & %d) gb ^= gc; else gc += gb;"]
+    out = ["#include <stdint.h>", "#include <stdio.h>", '#include "uart.h"',
+           "volatile uint16_t ga, gb, gc; uint16_t acc;",
+           "static void put_hex(uint16_t v) { for (int8_t s = 12; s >= 0; s -= 4) {"
+           " uint8_t d = (v >> s) & 15; putchar(d < 10 ? 48 + d : 87 + d); } putchar(10); }"]
+    for i in range(functions):
+        body = " ".join(op % rnd.randint(1, 255) if "%d" in op else op
+                        for op in (rnd.choice(ops) for _ in range(rnd.randint(12, 30))))
+        out.append("__attribute__((noinline)) void f%d(void) { acc = acc * %d + %d; ga ^= acc; %s"
+                   " put_hex(ga ^ gb ^ gc); }" % (i, 3 + 2 * (i % 7), i, body))
+    out.append("typedef void (*fn)(void);")
+    out.append("const fn table[] = {%s};" % ", ".join("f%d" % i for i in range(functions)))
+    out.append("int main(void) { uart_init(); ga = 1; gb = 2; gc = 3;"
+               " for (uint16_t i = 0; i < %d; ++i) table[i](); uart_done(); return 0; }" % functions)
+    return "\n".join(out) + "\n"
+
+
+def run(cmd, cwd):
+    return subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+
+
+class Check:
+    def __init__(self):
+        self.failures = 0
+
+    def __call__(self, ok, what):
+        print("%s %s" % ("ok  " if ok else "FAIL", what))
+        self.failures += not ok
+        return ok
+
+
+def compile_for(mcu, source, d):
+    objects = []
+    for src in (source, UART):
+        obj = "%s-%s.o" % (os.path.splitext(os.path.basename(src))[0], mcu)
+        c = run(["avr-gcc", "-mmcu=" + mcu, "-Os", "-I" + CPROG, "-c", src, "-o", obj], d)
+        if c.returncode:
+            raise RuntimeError(c.stderr.decode())
+        objects.append(obj)
+    return objects
+
+
+def gnu_overflow(mcu, objects, d):
+    """By how many bytes avr-gcc's own link overflows the flash (None: it links)."""
+    p = run(["avr-gcc", "-mmcu=" + mcu] + objects + ["-o", "gnu.elf"], d)
+    m = re.search(r"region `text' overflowed by (\d+) bytes", p.stderr.decode())
+    return int(m.group(1)) if p.returncode and m else None
+
+
+def flash_bytes(hex_path):
+    """The end of the flash image of an Intel HEX file."""
+    end, base = 0, 0
+    with open(hex_path) as f:
+        for line in f:
+            n, addr, kind = int(line[1:3], 16), int(line[3:7], 16), int(line[7:9], 16)
+            if kind == 4:
+                base = int(line[9:13], 16) << 16
+            elif kind == 2:
+                base = int(line[9:13], 16) << 4
+            elif kind == 0:
+                end = max(end, base + addr + n)
+    return end
+
+
+def simulate(sim, mcu, hex_path, d):
+    r = run([sim, "-m", mcu, hex_path], d)
+    return r.returncode, r.stdout
+
+
+def elf_to_hex(elf, d):
+    return run(["avr-objcopy", "-O", "ihex", "-R", ".eeprom", elf, elf + ".hex"], d).returncode == 0
+
+
+def fits_after_compression(check, linker, sim, ldbin, d, mcu, flash, objects, reference):
+    """The program links compressed in both command lines, fits the flash and prints the reference."""
+    for mode, flags in (("opt", ["-O"]), ("max", ["--compress=max"])):
+        p = run([linker, "--mcu=" + mcu, "-o", mode] + flags + objects, d)
+        err = p.stderr.decode(errors="replace")
+        if not check(p.returncode == 0, "%s %s links (%s)" % (mcu, mode, err.strip().splitlines()[-1:] or "")):
+            continue
+        check(flash_bytes(os.path.join(d, mode + ".hex")) <= flash, "%s %s: the image fits %d bytes" % (mcu, mode, flash))
+        check(simulate(sim, mcu, mode + ".hex", d) == reference, "%s %s prints the reference's output" % (mcu, mode))
+    ld_flag = "-Wl,--compress"
+    p = run(["avr-gcc", "-B" + ldbin + "/", "-mmcu=" + mcu] + objects + ["-o", "ldmode.elf", ld_flag], d)
+    if check(p.returncode == 0 and elf_to_hex("ldmode.elf", d), "%s ld mode %s links" % (mcu, ld_flag)):
+        check(flash_bytes(os.path.join(d, "ldmode.elf.hex")) <= flash, "%s ld mode: the image fits" % mcu)
+        check(simulate(sim, mcu, "ldmode.elf.hex", d) == reference, "%s ld mode prints the reference's output" % mcu)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--linker", required=True)
+    ap.add_argument("--sim", default=None)
+    ap.add_argument("--keep", action="store_true")
+    args = ap.parse_args()
+    linker = os.path.abspath(args.linker)
+    sim = os.path.abspath(args.sim or os.path.join(os.path.dirname(linker), "avrsim"))
+    if not shutil.which("avr-gcc") or not os.path.exists(sim):
+        print("skipped: avr-gcc or the simulator front end missing")
+        return 77
+    check = Check()
+    d = tempfile.mkdtemp(prefix="bkw-overflow-")
+    try:
+        ldbin = os.path.join(d, "ldbin")
+        os.makedirs(ldbin)
+        os.symlink(linker, os.path.join(ldbin, "ld"))
+
+        # An ATmega328P program a few KB too large; the same objects linked for the 128 KB
+        # ATmega1284P (same UART) are the reference.
+        with open(os.path.join(d, "small.c"), "w") as f:
+            f.write(program(40, 1))
+        objects = compile_for("atmega328p", "small.c", d)
+        over = gnu_overflow("atmega328p", objects, d)
+        check(over is not None and 1000 <= over <= 8000, "atmega328p: GNU ld overflows by a few KB (%s bytes)" % over)
+        p = run([linker, "--mcu=atmega328p", "-o", "plain"] + objects, d)
+        check(p.returncode != 0, "atmega328p: the plain link is refused")
+        p = run([linker, "--mcu=atmega1284p", "-o", "big"] + objects, d)
+        reference = simulate(sim, "atmega1284p", "big.hex", d) if p.returncode == 0 else None
+        if check(reference is not None and reference[0] == 0 and reference[1], "atmega328p: the reference links and runs"):
+            fits_after_compression(check, linker, sim, ldbin, d, "atmega328p", 32768, objects, reference)
+
+        # An ATmega1284P program whose code and function pointers pass 128 KB; the same source
+        # for the ATmega2560 is the reference.
+        with open(os.path.join(d, "large.c"), "w") as f:
+            f.write(program(166, 1))
+        objects = compile_for("atmega1284p", "large.c", d)
+        over = gnu_overflow("atmega1284p", objects, d)
+        check(over is not None and 1000 <= over <= 8000, "atmega1284p: GNU ld overflows by a few KB (%s bytes)" % over)
+        p = run([linker, "--mcu=atmega1284p", "-o", "plain"] + objects, d)
+        check(p.returncode != 0 and b"R_AVR_16_PM" in p.stderr, "atmega1284p: the plain link is refused (R_AVR_16_PM)")
+        ref_objects = compile_for("atmega2560", "large.c", d)
+        p = run([linker, "--mcu=atmega2560", "-o", "big"] + ref_objects, d)
+        reference = simulate(sim, "atmega2560", "big.hex", d) if p.returncode == 0 else None
+        if check(reference is not None and reference[0] == 0 and reference[1], "atmega1284p: the reference links and runs"):
+            fits_after_compression(check, linker, sim, ldbin, d, "atmega1284p", 131072, objects, reference)
+
+        # Too large even compressed: refused with the overflow in bytes, in both lines alike,
+        # and nothing written.
+        with open(os.path.join(d, "huge.c"), "w") as f:
+            f.write(program(200, 1))
+        objects = compile_for("atmega328p", "huge.c", d)
+        before = set(os.listdir(d))
+        p = run([linker, "--mcu=atmega328p", "--elf", "-O", "-o", "huge"] + objects, d)
+        own = re.search(r"overflows the flash by (\d+) bytes", p.stderr.decode())
+        check(p.returncode != 0 and own and b"Not enough space in FLASH" in p.stderr,
+              "too large compressed: refused with the overflow (%s bytes)" % (own.group(1) if own else None))
+        p = run(["avr-gcc", "-B" + ldbin + "/", "-mmcu=atmega328p"] + objects + ["-o", "huge.elf", "-Wl,--compress"], d)
+        ld = re.search(r"region `text' overflowed by (\d+) bytes", p.stderr.decode())
+        check(p.returncode != 0 and ld and own and ld.group(1) == own.group(1),
+              "too large compressed, ld mode: ld's region message, the same overflow")
+        check(set(os.listdir(d)) == before, "too large compressed: nothing written")
+    finally:
+        if args.keep:
+            print("kept", d)
+        else:
+            shutil.rmtree(d, ignore_errors=True)
+    print("%d failed" % check.failures)
+    return 1 if check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
