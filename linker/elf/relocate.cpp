@@ -56,10 +56,12 @@ void applyRelocation(const LinkContext& link, const InputObject& obj, int sectio
                       unsigned(value));
         return std::string(where);
     };
-    // A flash address past the device's flash in a provisional layout waits for the final one.
+    // A flash address past the device's flash in a provisional layout waits for the final one
+    // (a distance is no matter of where the flash ends).
     auto deferred = [&] {
         const ProvisionalLayout& pl = link.provisional;
         if (!pl.relocating || value < pl.flash_end || value >= 0x800000) return false;
+        if (type == R_AVR_7_PCREL || type == R_AVR_13_PCREL || type == R_AVR_32_PCREL) return false;
         pl.deferred.push_back({&obj, uint32_t(section_index), &rel, place, value});
         return true;
     };
