@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Programs that fit their flash only once compressed: generated avr-gcc programs that GNU ld
-refuses by a few kilobytes (an ATmega328P, and an ATmega1284P whose function pointers pass
-128 KB) must link with -O and --compress=max, in bkwlink's own line and in ld mode, fit the
-device and print in the simulator what the same program prints linked for a larger device; one
-that does not fit even compressed is refused with its overflow in bytes and nothing written.
+refuses by a few kilobytes (an ATmega328P; an ATmega1284P whose code and function pointers pass
+128 KB; an ATmega2560 past 256 KB, with linker stubs) must link with -O and --compress=max, in
+bkwlink's own line and in ld mode, fit the device and print in the simulator what the program
+must print (worked out here from the source generated), as the same program linked for a larger
+device does; one that does not fit even compressed is refused with its overflow in bytes and
+nothing written.
 Exits 77 (skip) without avr-gcc or the simulator front end.
 
     overflow.py --linker L [--sim S] [--keep]"""
@@ -21,27 +23,52 @@ CPROG = os.path.join(HERE, "programs", "cprog")
 UART = os.path.join(CPROG, "uart.c")
 
 
+# The statements of the generated functions, in C and as what they do to (ga, gb, gc): all
+# unsigned 16-bit arithmetic on the AVR.
+M = 0xFFFF
+OPS = [
+    ("ga += gb;", lambda a, b, c, k: ((a + b) & M, b, c)),
+    ("gb ^= ga << 1;", lambda a, b, c, k: (a, b ^ ((a << 1) & M), c)),
+    ("gc = ga + gc;", lambda a, b, c, k: (a, b, (a + c) & M)),
+    ("gb += gc >> 2;", lambda a, b, c, k: (a, (b + (c >> 2)) & M, c)),
+    ("ga ^= gc;", lambda a, b, c, k: (a ^ c, b, c)),
+    ("gc -= gb;", lambda a, b, c, k: (a, b, (c - b) & M)),
+    ("ga = (ga << 3) | (ga >> 13);", lambda a, b, c, k: (((a << 3) | (a >> 13)) & M, b, c)),
+    ("gb += %d;", lambda a, b, c, k: (a, (b + k) & M, c)),
+    ("gc ^= %d;", lambda a, b, c, k: (a, b, c ^ k)),
+    ("ga += gc * %d;", lambda a, b, c, k: ((a + c * k) & M, b, c)),
+    ("if (ga & %d) gb ^= gc; else gc += gb;", lambda a, b, c, k: (a, b ^ c, c) if a & k else (a, b, (c + b) & M)),
+]
+
+
 def program(functions, seed):
     """Functions of random statements over a few globals (their repeats are what the compressor
-    finds), each printing a checksum, all called through a table of function pointers."""
+    finds), each printing a checksum, all called through a table of function pointers; with
+    what the program prints."""
     rnd = random.Random(seed)
-    ops = ["ga += gb;", "gb ^= ga << 1;", "gc = ga + gc;", "gb += gc >> 2;", "ga ^= gc;", "gc -= gb;",
-           "ga = (ga << 3) | (ga >> 13);", "gb += %d;", "gc ^= %d;", "ga += gc * %d;",
-           "if (ga & %d) gb ^= gc; else gc += gb;"]
     out = ["#include <stdint.h>", "#include <stdio.h>", '#include "uart.h"',
            "volatile uint16_t ga, gb, gc; uint16_t acc;",
            "static void put_hex(uint16_t v) { for (int8_t s = 12; s >= 0; s -= 4) {"
            " uint8_t d = (v >> s) & 15; putchar(d < 10 ? 48 + d : 87 + d); } putchar(10); }"]
+    a, b, c, acc, printed = 1, 2, 3, 0, []
     for i in range(functions):
-        body = " ".join(op % rnd.randint(1, 255) if "%d" in op else op
-                        for op in (rnd.choice(ops) for _ in range(rnd.randint(12, 30))))
+        mul = 3 + 2 * (i % 7)
+        acc = (acc * mul + i) & M
+        a ^= acc
+        body = []
+        for _ in range(rnd.randint(12, 30)):
+            text, effect = rnd.choice(OPS)
+            k = rnd.randint(1, 255) if "%d" in text else 0
+            body.append(text % k if k else text)
+            a, b, c = effect(a, b, c, k)
+        printed.append("%04x\n" % (a ^ b ^ c))
         out.append("__attribute__((noinline)) void f%d(void) { acc = acc * %d + %d; ga ^= acc; %s"
-                   " put_hex(ga ^ gb ^ gc); }" % (i, 3 + 2 * (i % 7), i, body))
+                   " put_hex(ga ^ gb ^ gc); }" % (i, mul, i, " ".join(body)))
     out.append("typedef void (*fn)(void);")
     out.append("const fn table[] = {%s};" % ", ".join("f%d" % i for i in range(functions)))
     out.append("int main(void) { uart_init(); ga = 1; gb = 2; gc = 3;"
                " for (uint16_t i = 0; i < %d; ++i) table[i](); uart_done(); return 0; }" % functions)
-    return "\n".join(out) + "\n"
+    return "\n".join(out) + "\n", (0, ("".join(printed) + "lines 0\n").encode())
 
 
 def run(cmd, cwd):
@@ -101,19 +128,19 @@ def elf_to_hex(elf, d):
 
 
 def fits_after_compression(check, linker, sim, ldbin, d, mcu, flash, objects, reference):
-    """The program links compressed in both command lines, fits the flash and prints the reference."""
+    """The program links compressed in both command lines, fits the flash and prints what it must."""
     for mode, flags in (("opt", ["-O"]), ("max", ["--compress=max"])):
         p = run([linker, "--mcu=" + mcu, "-o", mode] + flags + objects, d)
         err = p.stderr.decode(errors="replace")
         if not check(p.returncode == 0, "%s %s links (%s)" % (mcu, mode, err.strip().splitlines()[-1:] or "")):
             continue
         check(flash_bytes(os.path.join(d, mode + ".hex")) <= flash, "%s %s: the image fits %d bytes" % (mcu, mode, flash))
-        check(simulate(sim, mcu, mode + ".hex", d) == reference, "%s %s prints the reference's output" % (mcu, mode))
+        check(simulate(sim, mcu, mode + ".hex", d) == reference, "%s %s prints what it must" % (mcu, mode))
     ld_flag = "-Wl,--compress"
     p = run(["avr-gcc", "-B" + ldbin + "/", "-mmcu=" + mcu] + objects + ["-o", "ldmode.elf", ld_flag], d)
     if check(p.returncode == 0 and elf_to_hex("ldmode.elf", d), "%s ld mode %s links" % (mcu, ld_flag)):
         check(flash_bytes(os.path.join(d, "ldmode.elf.hex")) <= flash, "%s ld mode: the image fits" % mcu)
-        check(simulate(sim, mcu, "ldmode.elf.hex", d) == reference, "%s ld mode prints the reference's output" % mcu)
+        check(simulate(sim, mcu, "ldmode.elf.hex", d) == reference, "%s ld mode prints what it must" % mcu)
 
 
 def main():
@@ -134,39 +161,36 @@ def main():
         os.makedirs(ldbin)
         os.symlink(linker, os.path.join(ldbin, "ld"))
 
-        # An ATmega328P program a few KB too large; the same objects linked for the 128 KB
-        # ATmega1284P (same UART) are the reference.
-        with open(os.path.join(d, "small.c"), "w") as f:
-            f.write(program(40, 1))
-        objects = compile_for("atmega328p", "small.c", d)
-        over = gnu_overflow("atmega328p", objects, d)
-        check(over is not None and 1000 <= over <= 8000, "atmega328p: GNU ld overflows by a few KB (%s bytes)" % over)
-        p = run([linker, "--mcu=atmega328p", "-o", "plain"] + objects, d)
-        check(p.returncode != 0, "atmega328p: the plain link is refused")
-        p = run([linker, "--mcu=atmega1284p", "-o", "big"] + objects, d)
-        reference = simulate(sim, "atmega1284p", "big.hex", d) if p.returncode == 0 else None
-        if check(reference is not None and reference[0] == 0 and reference[1], "atmega328p: the reference links and runs"):
-            fits_after_compression(check, linker, sim, ldbin, d, "atmega328p", 32768, objects, reference)
-
-        # An ATmega1284P program whose code and function pointers pass 128 KB; the same source
-        # for the ATmega2560 is the reference.
-        with open(os.path.join(d, "large.c"), "w") as f:
-            f.write(program(166, 1))
-        objects = compile_for("atmega1284p", "large.c", d)
-        over = gnu_overflow("atmega1284p", objects, d)
-        check(over is not None and 1000 <= over <= 8000, "atmega1284p: GNU ld overflows by a few KB (%s bytes)" % over)
-        p = run([linker, "--mcu=atmega1284p", "-o", "plain"] + objects, d)
-        check(p.returncode != 0 and b"R_AVR_16_PM" in p.stderr, "atmega1284p: the plain link is refused (R_AVR_16_PM)")
-        ref_objects = compile_for("atmega2560", "large.c", d)
-        p = run([linker, "--mcu=atmega2560", "-o", "big"] + ref_objects, d)
-        reference = simulate(sim, "atmega2560", "big.hex", d) if p.returncode == 0 else None
-        if check(reference is not None and reference[0] == 0 and reference[1], "atmega1284p: the reference links and runs"):
-            fits_after_compression(check, linker, sim, ldbin, d, "atmega1284p", 131072, objects, reference)
+        # (device, its flash, functions, what refuses the plain link, how a larger device links
+        # the program for reference: the same objects or the same source; None: only what the
+        # program must print).
+        space = b"Not enough space in FLASH"
+        cases = [("atmega328p", 32768, 40, space, ("objects", "atmega1284p")),
+                 # Code and function pointers past 128 KB on a device without linker stubs.
+                 ("atmega1284p", 131072, 166, b"R_AVR_16_PM", ("source", "atmega2560")),
+                 # Past 256 KB, with linker stubs (no larger device to compare with).
+                 ("atmega2560", 262144, 330, space, None)]
+        for mcu, flash, functions, refusal, larger in cases:
+            source, expected = program(functions, 1)
+            with open(os.path.join(d, mcu + ".c"), "w") as f:
+                f.write(source)
+            objects = compile_for(mcu, mcu + ".c", d)
+            over = gnu_overflow(mcu, objects, d)
+            check(over is not None and 1000 <= over <= 12000, "%s: GNU ld overflows by a few KB (%s bytes)" % (mcu, over))
+            p = run([linker, "--mcu=" + mcu, "-o", "plain"] + objects, d)
+            check(p.returncode != 0 and refusal in p.stderr, "%s: the plain link is refused (%s)" % (mcu, refusal.decode()))
+            if larger:
+                how, big = larger
+                big_objects = objects if how == "objects" else compile_for(big, mcu + ".c", d)
+                p = run([linker, "--mcu=" + big, "-o", "big"] + big_objects, d)
+                reference = simulate(sim, big, "big.hex", d) if p.returncode == 0 else None
+                check(reference == expected, "%s: linked for the %s (%s) it prints what it must" % (mcu, big, how))
+            fits_after_compression(check, linker, sim, ldbin, d, mcu, flash, objects, expected)
 
         # Too large even compressed: refused with the overflow in bytes, in both lines alike,
         # and nothing written.
         with open(os.path.join(d, "huge.c"), "w") as f:
-            f.write(program(200, 1))
+            f.write(program(200, 1)[0])
         objects = compile_for("atmega328p", "huge.c", d)
         before = set(os.listdir(d))
         p = run([linker, "--mcu=atmega328p", "--elf", "-O", "-o", "huge"] + objects, d)
