@@ -143,6 +143,26 @@ def fits_after_compression(check, linker, sim, ldbin, d, mcu, flash, objects, re
         check(simulate(sim, mcu, "ldmode.elf.hex", d) == reference, "%s ld mode prints what it must" % mcu)
 
 
+NOTES = re.compile(r"^(no worthwhile duplicate found|Sorry\. No code saving|Code Compressor not run:|\d+ words before)")
+
+
+def nothing_compressed(check, linker, ldbin, d, mcu, objects, gnu_over):
+    """With every function kept as linked the program stays too large: the compressed link
+    reports what the plain one does (ld mode, notes of the compressor aside), and GNU ld's
+    overflow on bkwlink's own line; nothing is written."""
+    before = set(os.listdir(d))
+    p = run([linker, "--mcu=" + mcu, "-O", "--no-compress=*", "-o", "kept"] + objects, d)
+    own = re.search(r"overflows the flash by (\d+) bytes", p.stderr.decode())
+    check(p.returncode != 0 and own and int(own.group(1)) == gnu_over,
+          "%s nothing compressed: GNU ld's overflow (%s bytes)" % (mcu, own.group(1) if own else None))
+    ld = [run(["avr-gcc", "-B" + ldbin + "/", "-mmcu=" + mcu] + objects + ["-o", "kept.elf"] + flags, d)
+          for flags in ([], ["-Wl,--compress", "-Wl,--no-compress=*"])]
+    plain, kept = (p.stderr.decode().splitlines() for p in ld)
+    check(ld[1].returncode != 0 and [line for line in kept if not NOTES.match(line)] == plain,
+          "%s nothing compressed, ld mode: the plain link's messages" % mcu)
+    check(set(os.listdir(d)) == before, "%s nothing compressed: nothing written" % mcu)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--linker", required=True)
@@ -186,6 +206,8 @@ def main():
                 reference = simulate(sim, big, "big.hex", d) if p.returncode == 0 else None
                 check(reference == expected, "%s: linked for the %s (%s) it prints what it must" % (mcu, big, how))
             fits_after_compression(check, linker, sim, ldbin, d, mcu, flash, objects, expected)
+            if mcu == "atmega1284p":
+                nothing_compressed(check, linker, ldbin, d, mcu, objects, over)
 
         # Too large even compressed: refused with the overflow in bytes, in both lines alike,
         # and nothing written.
