@@ -833,8 +833,9 @@ bool hasAddressExpression(const LinkContext& link, size_t os) {
 }
 
 // ld's check of the loaded sections' addresses: sorted by load address (ties in its section
-// list's order), each must start past the end of the one before. Returns how many it compared.
-size_t checkLoadAddresses(const LinkContext& link) {
+// list's order), each must start past the end of the one before. Returns how many it compared;
+// fits false when two overlap (reported where report is true).
+size_t checkLoadAddresses(const LinkContext& link, bool report, bool& fits) {
     std::vector<int> loaded;
     for (const int os : sectionList(link)) {
         const OutputSection& out = link.layout.outs[size_t(os)];
@@ -848,7 +849,8 @@ size_t checkLoadAddresses(const LinkContext& link) {
         const OutputSection& previous = outs[size_t(loaded[k - 1])];
         const OutputSection& out = outs[size_t(loaded[k])];
         const uint64_t previous_end = previous.full_lma + previous.size - 1;
-        if (out.full_lma <= previous_end)
+        if (out.full_lma <= previous_end) fits = false;
+        if (out.full_lma <= previous_end && report)
             loadAddressesOverlap(link, out.name, out.full_lma, out.full_lma + out.size - 1, previous.name,
                                  previous.full_lma, previous_end);
     }
@@ -857,7 +859,7 @@ size_t checkLoadAddresses(const LinkContext& link) {
 
 }  // namespace
 
-void checkRegions(LinkContext& link) {
+bool checkRegions(LinkContext& link, bool report) {
     const bool tiny = link.target.arch == "avrtiny";
     const Global& data_origin = link.symbols.globals[size_t(lookup(link, "__DATA_REGION_ORIGIN__", false))];
     RegionState regions[REGION_COUNT] = {
@@ -876,6 +878,7 @@ void checkRegions(LinkContext& link) {
     // outside its region and an address past 4 GB.
     const bool ld_mode = link.options.ld_mode;
     bool too_full[REGION_COUNT] = {};  // what reportMemory refuses in its own words
+    bool fits = true;
     if (!ld_mode && link.target.device) {
         const ElfDevice& d = *link.target.device;
         const MemoryNeeds needs = memoryNeeds(link);
@@ -891,6 +894,8 @@ void checkRegions(LinkContext& link) {
         const bool outside = region.current < region.origin || region.current - region.origin > region.length;
         if (!outside || (region.current == region.origin + region.length && base != 0)) return;
         if (too_full[&region - regions]) return;
+        fits = false;
+        if (!report) return;
         if (address_expression) {
             sectionNotInRegion(link, out.name, region.name, region.current);
         } else if (!region.had_full_message && !reportedByUsage(region)) {
@@ -918,10 +923,11 @@ void checkRegions(LinkContext& link) {
         }
     }
     // ld says by how much only where it compares two or more loaded sections for overlaps.
-    if (checkLoadAddresses(link) < 2) return;
+    if (checkLoadAddresses(link, report, fits) < 2) return fits;
     for (const RegionState& region : regions)
         if (region.had_full_message)
             regionOverflowed(link, region.name, long(region.current) - long(region.origin + region.length));
+    return fits;
 }
 
 }  // namespace elf

@@ -11,8 +11,9 @@ namespace elf {
 void reportMemory(const LinkContext& link);
 // ld's region checks over the laid-out sections (its messages, its two sizing passes) and its
 // check of overlapping load addresses. bkwlink's own command line leaves to reportMemory what
-// it reports of a full flash, RAM or EEPROM.
-void checkRegions(LinkContext& link);
+// it reports of a full flash, RAM or EEPROM. True when nothing was found; with report false
+// nothing is said.
+bool checkRegions(LinkContext& link, bool report = true);
 // Flash: every loaded section but EEPROM, fuse, lock, signature and config bytes at its load
 // address (.text, the .data initialisers and orphans; what avr-objcopy -O ihex -R .eeprom
 // -R .fuse -R .lock -R .signature writes), sections that meet as one run of records. EEPROM:

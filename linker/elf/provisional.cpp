@@ -41,7 +41,9 @@ bool beginProvisionalLayout(LinkContext& link) {
     if (!end || flashUsed(link) <= end) return false;
     link.provisional.active = true;
     link.provisional.flash_end = end;
-    return true;
+    // Where anything else does not fit either the link fails as it would without the compressor.
+    if (!checkRegions(link, false)) link.provisional.active = false;
+    return link.provisional.active;
 }
 
 bool finishProvisionalLayout(LinkContext& link) {
