@@ -894,11 +894,12 @@ bool checkRegions(LinkContext& link, bool report) {
         const bool outside = region.current < region.origin || region.current - region.origin > region.length;
         if (!outside || (region.current == region.origin + region.length && base != 0)) return;
         if (too_full[&region - regions]) return;
-        fits = false;
-        if (!report) return;
         if (address_expression) {
-            sectionNotInRegion(link, out.name, region.name, region.current);
+            fits = false;
+            if (report) sectionNotInRegion(link, out.name, region.name, region.current);
         } else if (!region.had_full_message && !reportedByUsage(region)) {
+            fits = false;
+            if (!report) return;
             region.had_full_message = true;
             sectionWillNotFit(link, out.name, region.name);
         }

@@ -209,6 +209,16 @@ def main():
             if mcu == "atmega1284p":
                 nothing_compressed(check, linker, ldbin, d, mcu, objects, over)
 
+        # Too large for its RAM as well: no provisional layout, ld's messages as GNU ld's.
+        with open(os.path.join(d, "ram.c"), "w") as f:
+            f.write(program(40, 1)[0] + "volatile char big[3000] = {1};\nvoid touch(void) { big[0]++; }\n")
+        objects = compile_for("atmega328p", "ram.c", d)
+        runs = [run(["avr-gcc"] + flags + ["-mmcu=atmega328p", "-Wl,-u,touch"] + objects + ["-o", "ram.elf"], d)
+                for flags in ([], ["-B" + ldbin + "/", "-Wl,--compress"])]
+        gnu, own = (re.sub(r"^\S*ld: ", "ld: ", r.stderr.decode(), flags=re.M) for r in runs)
+        check(runs[1].returncode != 0 and "region `text' overflowed" in own and own == gnu,
+              "too large for flash and RAM, ld mode: GNU ld's messages")
+
         # Too large even compressed: refused with the overflow in bytes, in both lines alike,
         # and nothing written.
         with open(os.path.join(d, "huge.c"), "w") as f:
