@@ -28,6 +28,8 @@ void describeCompression(const CompressorResult& result, CompressionFacts& facts
                                    : result.translate(2 * (int64_t(text.start_pc) + o));
     // The code ends where the mini procedures begin.
     facts.new_address[text.size] = 2 * (compressed.start_pc + result.main_words);
+    facts.extent_address.resize(result.extent.size());
+    for (size_t o = 0; o < result.extent.size(); ++o) facts.extent_address[o] = 2 * (compressed.start_pc + result.extent[o]);
     facts.new_end = result.translate(-1);
     facts.moved.assign(text.size, 0);
     const int64_t new_first = compressed.start_pc, new_end = int64_t(compressed.start_pc) + compressed.size;

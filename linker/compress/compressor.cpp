@@ -366,6 +366,7 @@ std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
         if (!deleted) p += n;
         i += n;
     }
+    text.extent_positions.clear();
     for (TargetEntry& e : map.entries) e.new_offset = int32_t(text.new_positions[e.old_offset]);
     mini.start_pc = p;
     for (const Occurrence& o : occurrences) {
@@ -681,6 +682,8 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
     }
     if (map.lookup_failed) throw CompressorAbort{};
     result.compressed = true;
+    result.extent = text.extent_positions.empty() ? text.new_positions : text.extent_positions;
+    result.extent.push_back(mini.start_pc);
     result.words_saved = int32_t(layout.saved);
     result.created_procedures_address = mini.start_pc + text.start_pc;
     result.main_words = mini.start_pc;
@@ -739,9 +742,12 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         if (!next.compressed || next.words_saved < 1) return;
         const CodeRegion& moved = *next.text;
         for (uint32_t& p : text.new_positions) p = p < moved.size ? moved.new_positions[p] : next.compressed_text->size;
+        // Each pass keeps the order of what it was given, so the extents stay in the old order;
+        // the earlier passes' mini procedures are code of this one, before its own.
+        for (uint32_t& e : result.extent) e = next.extent[e];
         result.words_saved += next.words_saved;
-        // The code before the mini procedures ends where the first of the earlier passes' went.
-        result.main_words = next.translate_own(2 * (int64_t(result.main_words) + current.start_pc)) / 2 - current.start_pc;
+        result.main_words = result.extent.back();
+        result.created_procedures_address = current.start_pc + result.main_words;
         result.compressed_text = std::move(next.compressed_text);
         result.later.push_back(std::move(next));
     }
