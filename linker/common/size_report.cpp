@@ -79,6 +79,7 @@ void applyCompression(SizeReport& report) {
     mini.output = last_code < report.flash.size() ? report.flash[last_code].output : "";
     mini.address = mini.old_address = main_end;
     mini.compressed_size = facts.new_end - main_end;
+    mini.moved_words = facts.mini_moved_words;
     const size_t at = last_code < report.flash.size() ? last_code + 1 : report.flash.size();
     report.flash.insert(report.flash.begin() + ptrdiff_t(at), std::move(mini));
 }
@@ -282,7 +283,7 @@ std::string sizeReportJson(const SizeReport& report) {
         for (size_t s = 0; s < p.sites.size(); ++s) {
             out.raw(s ? ",{" : "{");
             out.key("address");
-            out.number(facts.newAddress(p.sites[s]));
+            out.number(s < p.site_addresses.size() ? p.site_addresses[s] : facts.newAddress(p.sites[s]));
             out.raw(",");
             out.key("old_address");
             out.number(p.sites[s]);
@@ -291,7 +292,7 @@ std::string sizeReportJson(const SizeReport& report) {
             out.number(p.site_words[s]);
             out.raw(",");
             out.key("place");
-            out.string(places.name(p.sites[s]));
+            out.string(p.sites[s] == UINT32_MAX ? "(compressor):mini procedures" : places.name(p.sites[s]));
             out.raw("}");
         }
         out.raw("]}");

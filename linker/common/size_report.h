@@ -25,7 +25,10 @@ struct ReportProcedure {
     uint32_t address = 0;  // after the link
     uint32_t size = 0;     // bytes; 0 for a copy in the code
     bool in_code = false;
-    std::vector<uint32_t> sites;  // flash byte addresses, before compression, of the places it replaced
+    // Flash byte addresses, before compression, of the places it replaced (UINT32_MAX: a place
+    // in an earlier pass's mini procedures), and where their calls are now.
+    std::vector<uint32_t> sites;
+    std::vector<uint32_t> site_addresses;
     std::vector<uint32_t> site_words;  // the words each of them held
 };
 
@@ -48,7 +51,8 @@ struct CompressionFacts {
     // a piece is named by its extent alone.
     std::vector<uint32_t> entry_address;
     uint32_t new_end = 0;                   // after the mini procedures, which follow the code
-    std::vector<uint8_t> moved;             // by old word: 1 when it went into a mini procedure
+    std::vector<uint8_t> moved;             // by old word: how often it went into a mini procedure
+    uint32_t mini_moved_words = 0;          // words of mini procedures a later pass moved again
     std::vector<ReportProcedure> procedures;
     std::vector<ReportKept> kept;
 

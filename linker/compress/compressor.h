@@ -83,6 +83,21 @@ struct CompressorResult {
     // ranges tile the code before the mini procedures; the end gives main_words.
     std::vector<uint32_t> extent;
 
+    // The places this pass replaced by a call or jump: where in its text (offset), the words
+    // they held, what they reach (offset in its compressed text), and the old text's word at
+    // that place (a later pass's; none for a place in an earlier pass's mini procedures).
+    struct Site {
+        uint32_t at = 0, words = 0, target = 0;
+        uint32_t old_word = UINT32_MAX;
+        bool copy = false;  // it reaches a copy left in the code, not a mini procedure
+    };
+    std::vector<Site> sites;
+    // The old text's words a later pass moved into its mini procedures, by old word (a word
+    // of an earlier pass's call counts for the word it stands at), and those of the earlier
+    // mini procedures; empty without later passes.
+    std::vector<uint8_t> later_moved;
+    uint32_t later_moved_mini = 0;
+
     // The later passes, each over the words the one before left (owned here), in order.
     std::vector<CompressorResult> later;
     std::vector<uint8_t> words;
