@@ -316,9 +316,10 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
             InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
             in.linked_offset = in.offset;
             if (in.offset < rs) continue;
-            // A section's share of the new code, as a symbol's (movedSize).
+            // A section's share of the new code, as a symbol's (movedSize); the one that ends
+            // the code holds the mini procedures too.
             const auto share = [&](uint32_t a) {
-                return a <= code_end ? move.extent_address[(a - code_start) / 2] : a - shrink;
+                return a < code_end ? move.extent_address[(a - code_start) / 2] : moved(a);
             };
             const uint32_t start = share(base + in.offset) - base;
             in.size = share(base + in.offset + in.size) - base - start;
