@@ -138,9 +138,12 @@ public:
         std::string text = p.name.empty() ? p.object + ":" + p.section : p.name;
         // The offset where the place lies now.
         const uint32_t now = facts_.newAddress(old);
-        if (now != p.address) {
+        // From the piece's entry, or from its share of the code where that lies elsewhere.
+        const uint32_t from = now >= p.address && now < p.address + p.compressed_size
+                                  ? p.address : facts_.extentAddress(p.old_address);
+        if (now > from) {
             char offset[16];
-            std::snprintf(offset, sizeof offset, "+0x%x", now - p.address);
+            std::snprintf(offset, sizeof offset, "+0x%x", now - from);
             text += offset;
         }
         return text;
