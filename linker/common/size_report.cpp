@@ -289,7 +289,8 @@ std::string sizeReportJson(const SizeReport& report) {
             out.number(s < p.site_addresses.size() ? p.site_addresses[s] : facts.newAddress(p.sites[s]));
             out.raw(",");
             out.key("old_address");
-            out.number(p.sites[s]);
+            if (p.sites[s] == UINT32_MAX) out.raw("null");  // in an earlier pass's mini procedures
+            else out.number(p.sites[s]);
             out.raw(",");
             out.key("words");
             out.number(p.site_words[s]);
