@@ -15,8 +15,13 @@ uint32_t CompressionFacts::newAddress(uint32_t old) const {
 }
 
 uint32_t CompressionFacts::newEndAddress(uint32_t old) const {
-    if (compressed && old > code_start && old <= code_end) return new_address[(old - code_start) / 2];
+    if (compressed && old > code_start && old <= code_end) return extentAddress(old);
     return newAddress(old);
+}
+
+uint32_t CompressionFacts::extentAddress(uint32_t old) const {
+    if (!compressed || old < code_start || old > code_end) return newAddress(old);
+    return (extent_address.empty() ? new_address : extent_address)[(old - code_start) / 2];
 }
 
 uint32_t CompressionFacts::movedWords(uint32_t start, uint32_t end) const {
@@ -28,15 +33,45 @@ uint32_t CompressionFacts::movedWords(uint32_t start, uint32_t end) const {
 
 void applyCompression(SizeReport& report) {
     const CompressionFacts& facts = report.compression;
+    std::vector<ReportPiece> flash;
+    flash.reserve(report.flash.size() + 8);
     size_t last_code = report.flash.size();
-    for (size_t k = 0; k < report.flash.size(); ++k) {
-        ReportPiece& piece = report.flash[k];
-        piece.address = facts.newAddress(piece.old_address);
-        piece.compressed_size = facts.newEndAddress(piece.old_address + piece.size) - piece.address;
-        piece.moved_words = facts.movedWords(piece.old_address, piece.old_address + piece.size);
-        if (piece.old_address < facts.code_end && piece.old_address + piece.size == facts.code_end) last_code = k;
+    for (ReportPiece& piece : report.flash) {
+        const uint32_t old = piece.old_address, end = old + piece.size;
+        piece.moved_words = facts.movedWords(old, end);
+        const bool ends_code = old < facts.code_end && end == facts.code_end;
+        if (!facts.compressed || old < facts.code_start || old >= facts.code_end) {
+            piece.address = facts.newAddress(old);
+            piece.compressed_size = facts.newEndAddress(end) - piece.address;
+            if (ends_code) last_code = flash.size();
+            flash.push_back(std::move(piece));
+            continue;
+        }
+        // A piece of the code takes its share of the new code; a named one (a symbol) begins
+        // where the symbol is entered, which a later pass may have sent into a mini procedure
+        // or another copy's tail: it has no extent then, and its share stays the section's.
+        const uint32_t first = facts.extentAddress(old), last = facts.newEndAddress(end);
+        const uint32_t entry = piece.name.empty() || facts.entry_address.empty()
+                                   ? first : facts.entry_address[(old - facts.code_start) / 2];
+        const bool own = entry >= first && entry < last;
+        const uint32_t own_start = own ? entry : last;
+        if (own_start > first) {
+            ReportPiece share;
+            share.object = piece.object;
+            share.section = piece.section;
+            share.output = piece.output;
+            share.address = first;
+            share.old_address = old;
+            share.compressed_size = own_start - first;
+            flash.push_back(std::move(share));
+        }
+        piece.address = entry;
+        piece.compressed_size = own ? last - entry : 0;
+        if (ends_code) last_code = flash.size();
+        flash.push_back(std::move(piece));
     }
-    const uint32_t main_end = facts.compressed ? facts.new_address.back() : 0;
+    report.flash = std::move(flash);
+    const uint32_t main_end = facts.compressed ? facts.extentAddress(facts.code_end) : 0;
     if (!facts.compressed || facts.new_end <= main_end) return;
     ReportPiece mini;
     mini.object = "(compressor)";
@@ -44,6 +79,7 @@ void applyCompression(SizeReport& report) {
     mini.output = last_code < report.flash.size() ? report.flash[last_code].output : "";
     mini.address = mini.old_address = main_end;
     mini.compressed_size = facts.new_end - main_end;
+    mini.moved_words = facts.mini_moved_words;
     const size_t at = last_code < report.flash.size() ? last_code + 1 : report.flash.size();
     report.flash.insert(report.flash.begin() + ptrdiff_t(at), std::move(mini));
 }
@@ -102,9 +138,12 @@ public:
         std::string text = p.name.empty() ? p.object + ":" + p.section : p.name;
         // The offset where the place lies now.
         const uint32_t now = facts_.newAddress(old);
-        if (now != p.address) {
+        // From the piece's entry, or from its share of the code where that lies elsewhere.
+        const uint32_t from = now >= p.address && now < p.address + p.compressed_size
+                                  ? p.address : facts_.extentAddress(p.old_address);
+        if (now > from) {
             char offset[16];
-            std::snprintf(offset, sizeof offset, "+0x%x", now - p.address);
+            std::snprintf(offset, sizeof offset, "+0x%x", now - from);
             text += offset;
         }
         return text;
@@ -247,16 +286,17 @@ std::string sizeReportJson(const SizeReport& report) {
         for (size_t s = 0; s < p.sites.size(); ++s) {
             out.raw(s ? ",{" : "{");
             out.key("address");
-            out.number(facts.newAddress(p.sites[s]));
+            out.number(s < p.site_addresses.size() ? p.site_addresses[s] : facts.newAddress(p.sites[s]));
             out.raw(",");
             out.key("old_address");
-            out.number(p.sites[s]);
+            if (p.sites[s] == UINT32_MAX) out.raw("null");  // in an earlier pass's mini procedures
+            else out.number(p.sites[s]);
             out.raw(",");
             out.key("words");
             out.number(p.site_words[s]);
             out.raw(",");
             out.key("place");
-            out.string(places.name(p.sites[s]));
+            out.string(p.sites[s] == UINT32_MAX ? "(compressor):mini procedures" : places.name(p.sites[s]));
             out.raw("}");
         }
         out.raw("]}");

@@ -25,7 +25,10 @@ struct ReportProcedure {
     uint32_t address = 0;  // after the link
     uint32_t size = 0;     // bytes; 0 for a copy in the code
     bool in_code = false;
-    std::vector<uint32_t> sites;  // flash byte addresses, before compression, of the places it replaced
+    // Flash byte addresses, before compression, of the places it replaced (UINT32_MAX: a place
+    // in an earlier pass's mini procedures), and where their calls are now.
+    std::vector<uint32_t> sites;
+    std::vector<uint32_t> site_addresses;
     std::vector<uint32_t> site_words;  // the words each of them held
 };
 
@@ -41,8 +44,15 @@ struct CompressionFacts {
     std::string mode;                       // "plain" or "max"
     uint32_t code_start = 0, code_end = 0;  // flash byte addresses of the old code
     std::vector<uint32_t> new_address;      // by old word of the code and its end: new byte address
+    // By old word and end, where the code from that word on begins now, in the old order: the
+    // pieces of the code tile the code before the mini procedures. Empty: new_address.
+    std::vector<uint32_t> extent_address;
+    // By old word, where a symbol there is entered now (the front end's symbol value); empty:
+    // a piece is named by its extent alone.
+    std::vector<uint32_t> entry_address;
     uint32_t new_end = 0;                   // after the mini procedures, which follow the code
-    std::vector<uint8_t> moved;             // by old word: 1 when it went into a mini procedure
+    std::vector<uint8_t> moved;             // by old word: how often it went into a mini procedure
+    uint32_t mini_moved_words = 0;          // words of mini procedures a later pass moved again
     std::vector<ReportProcedure> procedures;
     std::vector<ReportKept> kept;
 
@@ -51,6 +61,8 @@ struct CompressionFacts {
     uint32_t newAddress(uint32_t old) const;
     // Where a piece ending at old ends now: at the code's end, before the mini procedures.
     uint32_t newEndAddress(uint32_t old) const;
+    // Where the share of the code from old on begins now.
+    uint32_t extentAddress(uint32_t old) const;
     uint32_t movedWords(uint32_t start, uint32_t end) const;  // old byte addresses [start, end)
 };
 

@@ -103,6 +103,9 @@ struct CodeRegion {
     std::vector<int32_t> targets;         // target word address - start_pc
     std::vector<uint16_t> refs;           // full regions: how many reach this word
     std::vector<uint32_t> new_positions;  // full regions: offset in the compressed text
+    // The same in the text's order, where a word entered in another copy keeps its own place:
+    // the offsets where each word's share of the compressed text begins. Empty: new_positions.
+    std::vector<uint32_t> extent_positions;
 
     CodeRegion() = default;
     CodeRegion(const CodeRegion&) = delete;  // bytes may point into own_bytes

@@ -28,32 +28,46 @@ void describeCompression(const CompressorResult& result, CompressionFacts& facts
                                    : result.translate(2 * (int64_t(text.start_pc) + o));
     // The code ends where the mini procedures begin.
     facts.new_address[text.size] = 2 * (compressed.start_pc + result.main_words);
+    facts.extent_address.resize(result.extent.size());
+    for (size_t o = 0; o < result.extent.size(); ++o) facts.extent_address[o] = 2 * (compressed.start_pc + result.extent[o]);
     facts.new_end = result.translate(-1);
     facts.moved.assign(text.size, 0);
-    const int64_t new_first = compressed.start_pc, new_end = int64_t(compressed.start_pc) + compressed.size;
-    std::unordered_map<int64_t, size_t> by_target;
-    for (uint32_t o = 0; o < text.size; ++o) {
-        if (!(text.records[o].flags1 & WI_MINI_CALL)) continue;
-        uint32_t end = o + std::max<uint32_t>(1, text.records[o].length);
-        while (end < text.size && (text.records[end].flags1 & WI_DELETED)) ++end;
-        std::fill(facts.moved.begin() + o, facts.moved.begin() + end, uint8_t(1));
-        const uint32_t at = text.new_positions[o];
-        const int64_t pc = new_first + at;
-        const bool has_next = at + 1 < compressed.size;
-        int64_t target = avr::transferTarget(compressed.word(at), has_next ? compressed.word(at + 1) : 0, pc, 0, has_next);
-        // A flash of at most 4K words may wrap: the call reaches round the end.
-        if (target < new_first) target += 4096;
-        else if (target >= new_end && target - 4096 >= new_first) target -= 4096;
-        auto [it, fresh] = by_target.emplace(target, facts.procedures.size());
-        if (fresh) {
-            ReportProcedure procedure;
-            procedure.address = uint32_t(2 * target);
-            procedure.in_code = target < int64_t(result.created_procedures_address);
-            facts.procedures.push_back(procedure);
+    for (uint32_t o = 0; o < text.size; ++o)
+        if (text.records[o].flags1 & WI_MINI_CALL) {
+            uint32_t end = o + std::max<uint32_t>(1, text.records[o].length);
+            while (end < text.size && (text.records[end].flags1 & WI_DELETED)) ++end;
+            std::fill(facts.moved.begin() + o, facts.moved.begin() + end, uint8_t(1));
         }
-        ReportProcedure& procedure = facts.procedures[it->second];
-        procedure.sites.push_back(2 * (text.start_pc + o));
-        procedure.site_words.push_back(end - o);
+    for (size_t o = 0; o < result.later_moved.size(); ++o) facts.moved[o] += result.later_moved[o];
+    facts.mini_moved_words = result.later_moved_mini;
+    // Every pass's places, with what their calls reach and where they are now, through the
+    // passes after theirs.
+    const int64_t new_end = int64_t(compressed.start_pc) + compressed.size;
+    std::unordered_map<int64_t, size_t> by_target;
+    for (size_t pass = 0; pass <= result.later.size(); ++pass) {
+        const CompressorResult& own = pass ? result.later[pass - 1] : result;
+        for (const CompressorResult::Site& site : own.sites) {
+            uint32_t target = text.start_pc + site.target;
+            uint32_t at = text.start_pc + own.text->new_positions[site.at];
+            for (size_t later = pass; later < result.later.size(); ++later) {
+                const CompressorResult& after = result.later[later];
+                target = after.translate_own(2 * int64_t(target)) / 2;
+                if (pass) at = text.start_pc + after.text->new_positions[at - text.start_pc];
+            }
+            // The first pass's text follows every pass already.
+            if (!pass) at = text.start_pc + text.new_positions[site.at];
+            auto [it, fresh] = by_target.emplace(target, facts.procedures.size());
+            if (fresh) {
+                ReportProcedure procedure;
+                procedure.address = 2 * target;
+                procedure.in_code = site.copy;
+                facts.procedures.push_back(procedure);
+            }
+            ReportProcedure& procedure = facts.procedures[it->second];
+            procedure.sites.push_back(site.old_word == UINT32_MAX ? UINT32_MAX : 2 * (text.start_pc + site.old_word));
+            procedure.site_addresses.push_back(2 * at);
+            procedure.site_words.push_back(site.words);
+        }
     }
     std::sort(facts.procedures.begin(), facts.procedures.end(),
               [](const ReportProcedure& a, const ReportProcedure& b) { return a.address < b.address; });

@@ -366,6 +366,7 @@ std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
         if (!deleted) p += n;
         i += n;
     }
+    text.extent_positions.clear();
     for (TargetEntry& e : map.entries) e.new_offset = int32_t(text.new_positions[e.old_offset]);
     mini.start_pc = p;
     for (const Occurrence& o : occurrences) {
@@ -680,7 +681,24 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
         writeVectorListing(model, vectors, *compressed, listing_file(input, ".vc2").c_str());
     }
     if (map.lookup_failed) throw CompressorAbort{};
+    // Each replaced place and what its call or jump reaches: a flash of at most 4K words may
+    // wrap, the transfer reaching round the end.
+    const int64_t new_first = compressed->start_pc, new_end = new_first + compressed->size;
+    for (uint32_t o = 0; o < text.size; ++o) {
+        if (!(text.records[o].flags1 & WI_MINI_CALL)) continue;
+        uint32_t end = o + std::max<uint32_t>(1, text.records[o].length);
+        while (end < text.size && (text.records[end].flags1 & WI_DELETED)) ++end;
+        const uint32_t at = text.new_positions[o];
+        const bool has_next = at + 1 < compressed->size;
+        int64_t target = avr::transferTarget(compressed->word(at), has_next ? compressed->word(at + 1) : 0,
+                                             new_first + at, 0, has_next);
+        if (target < new_first) target += 4096;
+        else if (target >= new_end && target - 4096 >= new_first) target -= 4096;
+        result.sites.push_back({o, end - o, uint32_t(target - new_first), o, target - new_first < mini.start_pc});
+    }
     result.compressed = true;
+    result.extent = text.extent_positions.empty() ? text.new_positions : text.extent_positions;
+    result.extent.push_back(mini.start_pc);
     result.words_saved = int32_t(layout.saved);
     result.created_procedures_address = mini.start_pc + text.start_pc;
     result.main_words = mini.start_pc;
@@ -739,9 +757,26 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         if (!next.compressed || next.words_saved < 1) return;
         const CodeRegion& moved = *next.text;
         for (uint32_t& p : text.new_positions) p = p < moved.size ? moved.new_positions[p] : next.compressed_text->size;
+        // The old word at each position of this pass's main code: the last whose share begins
+        // at or before it.
+        const auto old_word = [&](uint32_t position) {
+            return uint32_t(std::upper_bound(result.extent.begin(), result.extent.end() - 1, position) -
+                            result.extent.begin()) - 1;
+        };
+        if (result.later_moved.empty()) result.later_moved.assign(text.size, 0);
+        for (CompressorResult::Site& site : next.sites) {
+            site.old_word = site.at < result.main_words ? old_word(site.at) : UINT32_MAX;
+            for (uint32_t q = site.at; q < site.at + site.words; ++q) {
+                if (q < result.main_words) ++result.later_moved[old_word(q)];
+                else ++result.later_moved_mini;
+            }
+        }
+        // Each pass keeps the order of what it was given, so the extents stay in the old order;
+        // the earlier passes' mini procedures are code of this one, before its own.
+        for (uint32_t& e : result.extent) e = next.extent[e];
         result.words_saved += next.words_saved;
-        // The code before the mini procedures ends where the first of the earlier passes' went.
-        result.main_words = next.translate_own(2 * (int64_t(result.main_words) + current.start_pc)) / 2 - current.start_pc;
+        result.main_words = result.extent.back();
+        result.created_procedures_address = current.start_pc + result.main_words;
         result.compressed_text = std::move(next.compressed_text);
         result.later.push_back(std::move(next));
     }

@@ -54,8 +54,6 @@ struct CompressorInput {
     std::vector<std::pair<uint32_t, uint32_t>> kept_whole;
 
     // The strong mode on a linked text: the pass again over what it left, while that shrinks.
-    // Off in the links for now: the symbol extents and the size report follow one pass only
-    // (a later pass sends starts into mini procedures where no extent is left to measure).
     bool repeat = false;
 
     CompressMode mode = CompressMode::PLAIN;
@@ -79,6 +77,26 @@ struct CompressorResult {
     uint32_t created_procedures_address = 0;  // word address of the first mini procedure
     uint32_t main_words = 0;  // words of the compressed text before the mini procedures
     uint32_t new_end = 0;     // byte address just past this pass's compressed text
+    // By word of the old text, and its end: the offset in the compressed text where the code
+    // from that word on begins. Unlike translate it keeps the old order (an entry sent into
+    // another copy's tail or a mini procedure keeps its own place here), so the old text's
+    // ranges tile the code before the mini procedures; the end gives main_words.
+    std::vector<uint32_t> extent;
+
+    // The places this pass replaced by a call or jump: where in its text (offset), the words
+    // they held, what they reach (offset in its compressed text), and the old text's word at
+    // that place (a later pass's; none for a place in an earlier pass's mini procedures).
+    struct Site {
+        uint32_t at = 0, words = 0, target = 0;
+        uint32_t old_word = UINT32_MAX;
+        bool copy = false;  // it reaches a copy left in the code, not a mini procedure
+    };
+    std::vector<Site> sites;
+    // The old text's words a later pass moved into its mini procedures, by old word (a word
+    // of an earlier pass's call counts for the word it stands at), and those of the earlier
+    // mini procedures; empty without later passes.
+    std::vector<uint8_t> later_moved;
+    uint32_t later_moved_mini = 0;
 
     // The later passes, each over the words the one before left (owned here), in order.
     std::vector<CompressorResult> later;

@@ -545,6 +545,7 @@ uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites, con
         if (!deleted) p += n;
         i += n;
     }
+    text.extent_positions = text.new_positions;
     for (const Group& g : groups) {
         if (g.kind != MaxKind::CROSS) continue;
         for (int32_t s : g.starts)

@@ -217,6 +217,7 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
     std::vector<uint8_t> words(old_text.begin() + rs, old_text.begin() + re);
     facts.text = CodeWords{words.data(), code_start / 2, (re - rs) / 2};
     facts.mode = link.options.compress_max ? CompressMode::MAX : CompressMode::PLAIN;
+    facts.repeat = link.options.compress_max;
     facts.diag_level = link.options.diag_level;
     facts.listing_base = link.options.output_base;
     try {
@@ -246,7 +247,18 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
         move.main_end = code_start + 2 * result.main_words;
         move.shrink = shrink;
         move.word_address.reserve((code_end - code_start) / 2 + 1);
-        for (uint32_t a = code_start; a <= code_end; a += 2) move.word_address.push_back(result.translate(a));
+        move.extent_address.reserve(result.extent.size());
+        for (uint32_t e : result.extent) move.extent_address.push_back(code_start + 2 * e);
+        // Where calls go for what the link enters (the relocations' and stubs' targets); any
+        // other word, as a symbol nothing calls, is where its share of the code begins.
+        std::vector<bool> entered(move.extent_address.size());
+        for (uint32_t w : facts.entries) entered[w - code_start / 2] = true;
+        for (uint32_t a = code_start, k = 0; a <= code_end; a += 2, ++k)
+            move.word_address.push_back(a == code_end || entered[k] ? result.translate(a) : move.extent_address[k]);
+        if (facts_out) {
+            facts_out->entry_address = move.word_address;
+            facts_out->extent_address = move.extent_address;
+        }
         const auto moved = [&](uint32_t a) { return movedAddress(move, a); };
         std::vector<uint8_t> new_text(new_re);
         std::memcpy(new_text.data(), old_text.data(), rs);
@@ -315,8 +327,13 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
             InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
             in.linked_offset = in.offset;
             if (in.offset < rs) continue;
-            const uint32_t start = moved(base + in.offset) - base;
-            in.size = moved(base + in.offset + in.size) - base - start;
+            // A section's share of the new code, as a symbol's (movedSize); the one that ends
+            // the code holds the mini procedures too.
+            const auto share = [&](uint32_t a) {
+                return a < code_end ? move.extent_address[(a - code_start) / 2] : moved(a);
+            };
+            const uint32_t start = share(base + in.offset) - base;
+            in.size = share(base + in.offset + in.size) - base - start;
             in.offset = start;
         }
         text_out.size = new_re;
@@ -336,14 +353,17 @@ uint32_t movedAddress(const CodeMove& move, uint32_t address) {
     return address - move.shrink;
 }
 
+// A symbol's new extent is its old range's share of the new code (the old order is kept, so
+// the shares tile the code), from where it is entered now to the share's end. A symbol
+// entered in shared code (another copy's identical tail, or a mini procedure of a later pass)
+// has size 0: no code of its own begins where it is entered.
 uint32_t movedSize(const CodeMove& move, uint32_t address, uint32_t size) {
-    if (size == 0 || move.word_address.empty() || address < move.start) return size;
+    if (size == 0 || move.word_address.empty() || address < move.start || address >= move.end) return size;
     const uint32_t end = address + size;
-    const uint32_t new_start = movedAddress(move, address);
-    const uint32_t new_end = end == move.end ? move.main_end : movedAddress(move, end);
-    // The strong mode may send a function's start into another's identical tail: then its
-    // code is no longer one extent, and it has none.
-    return new_end >= new_start ? new_end - new_start : 0;
+    const uint32_t entry = movedAddress(move, address);
+    const uint32_t first = move.extent_address[(address - move.start) / 2];
+    const uint32_t last = end <= move.end ? move.extent_address[(end - move.start) / 2] : end - move.shrink;
+    return entry >= first && entry < last ? last - entry : 0;
 }
 
 }  // namespace elf

@@ -13,7 +13,7 @@ void compressCode(LinkContext& link, CompressionFacts* facts = nullptr);
 // The new address of an old flash address (the same where the code did not move).
 uint32_t movedAddress(const CodeMove& move, uint32_t address);
 // The new size of what spanned [address, address + size): its new extent, which holds no mini
-// procedure even where it ended the code; none where its start went into another's code.
+// procedure even where it ended the code; none where it is entered in shared code.
 uint32_t movedSize(const CodeMove& move, uint32_t address, uint32_t size);
 
 }  // namespace elf

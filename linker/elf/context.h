@@ -301,6 +301,9 @@ struct CodeMove {
     uint32_t main_end = 0;        // its new end before the mini procedures
     uint32_t shrink = 0;          // how far what followed the code moved down
     std::vector<uint32_t> word_address;  // the new address of each old word, and of the end
+    // Where the code from each old word on begins now, and the end: the old order kept, so
+    // the functions' new extents tile the code before the mini procedures.
+    std::vector<uint32_t> extent_address;
 };
 
 // ---- a layout in more flash than the device has ----

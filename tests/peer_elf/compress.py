@@ -66,19 +66,35 @@ def code_symbols(elf, cwd):
 
 def extents_problem(plain, moved):
     """After compression the symbols of one address stay together (locals too), and a sized
-    symbol ends where those at its old end begin: its size is its new extent."""
+    symbol's size is its share of the new code: from where it is entered to where the code
+    after it begins, never more than it had. One entered in shared code (another copy's tail,
+    a mini procedure) has size 0; the code after such a one begins no earlier than it ends."""
     if [s[0] for s in plain] != [s[0] for s in moved]:
         return "another set of code symbols"
-    at = {}
+    at, own = {}, {}
     for (name, value, size), new in zip(plain, moved):
         at.setdefault(value, []).append(new[1])
+        if size and new[2]:
+            own[value] = new[1]
     for (name, value, size), new in zip(plain, moved):
         if len(set(at[value])) != 1:
             return "symbols at 0x%x (%s among them) parted" % (value, name)
-        if size and value + size in at and new[2] == 0 and at[value + size][0] < new[1]:
-            continue  # its start went into another's identical tail: no extent of its own
-        if size and value + size in at and new[1] + new[2] != at[value + size][0]:
-            return "%s ends at 0x%x, the code after it begins at 0x%x" % (name, new[1] + new[2], at[value + size][0])
+        if new[2] > size:
+            return "%s grew from %d to %d bytes" % (name, size, new[2])
+        if not size or not new[2] or value + size not in at:
+            continue
+        end, after = value + size, None
+        while end in at:  # the next code with a share of its own begins where this one ends
+            if end in own:
+                after = own[end]
+                break
+            nxt = [p for p in plain if p[1] == end and p[2]]
+            if not nxt:
+                after = at[end][0]
+                break
+            end += max(p[2] for p in nxt)
+        if after is not None and new[1] + new[2] != after:
+            return "%s ends at 0x%x, the code after it begins at 0x%x" % (name, new[1] + new[2], after)
     return None
 
 

@@ -134,6 +134,11 @@ def check_json(report, work, elf):
     check(totals["eeprom"]["used"] == sizes.get(".eeprom", 0), "EEPROM used")
     check(totals["flash"]["capacity"] == 128 * 1024 and totals["flash"]["free"] == 128 * 1024 - flash, "flash free")
     check(sum(p["compressed_size"] for p in report["flash"]) == flash, "the flash pieces do not add up")
+    # The pieces tile the flash (the linker's fill, spread over it, apart).
+    placed = sorted((p["address"], p["compressed_size"]) for p in report["flash"]
+                    if p["compressed_size"] and p["object"] != "(linker)")
+    check(all(a + n <= b for (a, n), (b, _) in zip(placed, placed[1:])) and all(n < flash for _, n in placed),
+          "%s: flash pieces overlap" % elf)
     check(sum(p["size"] for p in report["ram"]) == ram, "the RAM pieces do not add up")
     # Every function and variable as avr-nm sees it in the ELF (names defined once only).
     seen, nm = {}, {}

@@ -66,6 +66,32 @@ TEST(SizeReport, PiecesFollowTheCompressedCode) {
     EXPECT_EQ(total, 0x10u + 0x1Cu + 6u);  // the new flash, nothing counted twice
 }
 
+// A function entered in another's copy of the same tail has no extent: its share of the code
+// stays its section's, so the pieces still tile the flash and add up.
+TEST(SizeReport, AFunctionEnteredInSharedCodeKeepsNoExtent) {
+    SizeReport report = compressedReport();
+    CompressionFacts& facts = report.compression;
+    facts.extent_address = facts.new_address;
+    facts.entry_address = facts.new_address;
+    facts.entry_address[8] = 0x12;  // g's start, sent into f's code
+    applyCompression(report);
+    ASSERT_EQ(report.flash.size(), 6u);
+    const ReportPiece& share = report.flash[2];
+    const ReportPiece& g = report.flash[3];
+    EXPECT_EQ(share.name, "");
+    EXPECT_EQ(share.section, ".text");
+    EXPECT_EQ(share.address, 0x1Cu);
+    EXPECT_EQ(share.compressed_size, 0x08u);
+    EXPECT_EQ(g.name, "g");
+    EXPECT_EQ(g.address, 0x12u);
+    EXPECT_EQ(g.compressed_size, 0u);
+    EXPECT_EQ(g.moved_words, 3u);
+    EXPECT_EQ(report.flash[4].object, "(compressor)");
+    uint32_t total = 0;
+    for (const ReportPiece& p : report.flash) total += p.compressed_size;
+    EXPECT_EQ(total, 0x10u + 0x1Cu + 6u);
+}
+
 TEST(SizeReport, JsonEscapesWhatWouldEndThePageScript) {
     SizeReport report;
     report.program = "dir/prog";

@@ -4,6 +4,7 @@
 // worth it, and the pass run again on what the first one left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,15 @@ TEST_F(CallInMini, APassAgainShortensWhatTheFirstBroughtInReach) {
     EXPECT_EQ(compressed.word(text.new_positions[relocated]), words[relocated]);
     EXPECT_EQ(run.result.translate(2 * start), 2 * start);
     EXPECT_EQ(run.result.translate(-1), 2 * (start + compressed.size));
+    // The old words' shares of the new code, in the old order over every pass, end where the
+    // mini procedures of all passes begin.
+    const std::vector<uint32_t>& extent = run.result.extent;
+    ASSERT_EQ(extent.size(), size_t(text.size) + 1);
+    EXPECT_TRUE(std::is_sorted(extent.begin(), extent.end()));
+    EXPECT_EQ(extent.back(), run.result.main_words);
+    EXPECT_EQ(run.result.created_procedures_address, start + run.result.main_words);
+    EXPECT_LT(run.result.main_words, compressed.size);
+    EXPECT_EQ(extent[target], t);
 }
 
 TEST_F(CallInMini, MarkedCodeStaysOutOfEveryPass) {
