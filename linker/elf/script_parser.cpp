@@ -18,6 +18,9 @@ namespace {
 // ld gives up on an INCLUDE chain this deep (a script including itself ends here too).
 constexpr size_t MAX_INCLUDE_DEPTH = 10;
 
+// Far beyond any real script; deeper nesting is refused.
+constexpr int MAX_EXPRESSION_DEPTH = 256;
+
 // SCRIPT: file names, section patterns, output section names; EXPRESSION: symbols and operators.
 enum class Mode { SCRIPT, EXPRESSION };
 
@@ -84,6 +87,7 @@ private:
     std::vector<Source> sources_;
     std::vector<Cursor> stack_;
     // The token last lexed by peek, valid while the reading position and mode are unchanged.
+    int depth_ = 0;  // expressions being parsed, one inside the other
     bool cached_ = false;
     Mode cached_mode_ = Mode::SCRIPT;
     Token cached_token_;
@@ -338,7 +342,22 @@ private:
         return -1;
     }
 
+    // Each nesting is a few frames of this recursion: a bound keeps a hostile script from
+    // running the stack out.
+    struct Nesting {
+        int* depth;
+        ~Nesting() { --*depth; }
+    };
+    Nesting nest() {
+        if (++depth_ > MAX_EXPRESSION_DEPTH) {
+            --depth_;
+            fail(peek(Mode::EXPRESSION).place, "expression nested too deeply");
+        }
+        return Nesting{&depth_};
+    }
+
     int expression() {
+        const Nesting nesting = nest();
         const int condition = binary(1);
         if (!nextIs(Mode::EXPRESSION, "?")) return condition;
         const Token q = next(Mode::EXPRESSION);
@@ -370,6 +389,7 @@ private:
     }
 
     int unary() {
+        const Nesting nesting = nest();
         const Token t = next(Mode::EXPRESSION);
         ScriptExpr e;
         e.place = t.place;
