@@ -22,7 +22,6 @@ public:
         if (depth > 10000) fail(e.place, ": expression nested too deeply");
         switch (e.kind) {
         case ScriptExpr::NUMBER: return e.value;
-        case ScriptExpr::STRING:
         case ScriptExpr::SYMBOL: return symbol(e);
         case ScriptExpr::UNARY: {
             const uint64_t v = value(e.args[0], depth + 1);

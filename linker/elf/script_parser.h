@@ -19,15 +19,14 @@ struct ScriptPlace {
 struct ScriptExpr {
     enum Kind {
         NUMBER,   // value
-        SYMBOL,   // name ("." is the location counter)
-        STRING,   // name: a quoted operand (ASSERT's message)
+        SYMBOL,   // name ("." is the location counter; a quoted name is a symbol too, as in ld)
         UNARY,    // op: '-', '!', '~', '+'; args[0]
         BINARY,   // op: the operator's text; args[0], args[1]
         TERNARY,  // args: condition, then, else
-        CALL,     // name: ADDR, ALIGN, DEFINED, MAX, ...; args; for ADDR-like calls name2 is the operand
+        CALL,     // name: ADDR, ALIGN, DEFINED, MAX, ...; args, and operand for those that name something
     } kind = NUMBER;
     uint64_t value = 0;
-    std::string name;  // SYMBOL, STRING, CALL
+    std::string name;  // SYMBOL, CALL
     std::string op;    // UNARY, BINARY
     std::string operand;  // the section, region or symbol a CALL names (ADDR(.data): ".data")
     std::vector<int> args;
