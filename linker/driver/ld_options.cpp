@@ -20,6 +20,7 @@
 #include "linker/common/size_report.h"
 #include "linker/driver/version.h"
 #include "linker/elf/devices.h"
+#include "linker/elf/script_parser.h"
 
 namespace {
 
@@ -459,7 +460,20 @@ const LdOptionRule ld_rules[] = {
      }},
     {"no-call-ret-replacement", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.call_ret_replacement = false; }},
     {"script", 'T', Takes::VALUE, "--script",
-     [](S, A arg, A v) {
+     [](S s, A arg, A v) {
+         // Read as ld reads it (here, with the -L directories given so far): a script that
+         // cannot be read or parsed is reported where it fails.
+         const elf::ScriptOpener open = elf::scriptFileOpener(s.elf.library_dirs);
+         std::string shown, text, message;
+         if (!open(v, shown, text, message)) {
+             say("cannot open linker script file %s: %s", v.c_str(), message.c_str());
+             fatal();
+         }
+         const elf::ParsedScript script = elf::parseScript(shown, text, open);
+         if (!script.error.empty()) {
+             say("%s", script.error.c_str());
+             fatal();
+         }
          say("%s %s: linker scripts are not supported; the link uses the emulation's default script", arg.c_str(),
              v.c_str());
          fatal();

@@ -163,6 +163,7 @@ std::vector<std::string> elfLibraryDirectories(const std::string& arch) {
 
 uint32_t defaultDataOrigin(const std::string& arch) {
     if (arch == "avr6") return 0x800200;
+    if (arch == "avr51") return 0x800100;
     if (arch == "avrtiny") return 0x800040;
     if (arch.rfind("avrxmega", 0) == 0) return 0x802000;
     return 0x800060;

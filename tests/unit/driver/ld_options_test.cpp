@@ -190,9 +190,8 @@ TEST_F(LdOptionScan, BadCommandLinesGetLdsMessages) {
         {{"--defsym", "x", "x.o"}, "ld:--defsym:1: syntax error\n"},
         {{"--end-group", "x.o"}, "ld: group ended before it began (--help for usage)\n"},
         {{}, "ld: no input files\n"},
-        {{"-T", "app.x", "x.o"}, "ld: -T app.x: linker scripts are not supported; the link uses the emulation's default script\n"},
-        {{"--script=app.x", "x.o"},
-         "ld: --script app.x: linker scripts are not supported; the link uses the emulation's default script\n"},
+        {{"-T", "app.x", "x.o"}, "ld: cannot open linker script file app.x: No such file or directory\n"},
+        {{"--script=app.x", "x.o"}, "ld: cannot open linker script file app.x: No such file or directory\n"},
         {{"-o", "/", "x.o"}, "ld: cannot open output file /: Is a directory\n"},
     };
     for (const auto& [args, text] : cases) {
