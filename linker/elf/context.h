@@ -301,6 +301,9 @@ struct CodeMove {
     uint32_t main_end = 0;        // its new end before the mini procedures
     uint32_t shrink = 0;          // how far what followed the code moved down
     std::vector<uint32_t> word_address;  // the new address of each old word, and of the end
+    // Where the code that began at each old word begins now: a replaced copy's call, the word
+    // after it for the rest of the copy (word_address, made for code addresses, passes the call).
+    std::vector<uint32_t> code_address;
 };
 
 // ---- the link ----

@@ -21,9 +21,10 @@ struct NonAllocatedPlacement {
     std::map<int, std::vector<int>> objects;  // image section -> the objects with an input in it, in order
 };
 
-// False where the executable carries no debugging information: -s, -S, or code the Code
-// Compressor moved (its addresses would be stale).
+// False where the executable carries no debugging information: -s, -S.
 bool writesDebugging(const LinkContext& link);
+// The stabs too, unless the Code Compressor moved the code (their addresses would be stale).
+bool writesStabs(const LinkContext& link);
 
 // The DWARF output sections, after .comment and the notes. A debugging input whose
 // relocations cannot be applied leaves every DWARF section out, with a note.
@@ -35,7 +36,10 @@ void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacem
                                uint32_t section, uint8_t* data, uint32_t place);
 // Every input of placement.relocated.
 void relocateNonAllocated(const LinkContext& link, ElfImage& image, const NonAllocatedPlacement& placement);
-// The note for a link whose compressed code leaves the debugging information out.
+// The addresses where the DWARF line programs of the kept inputs start a statement, as
+// linked; none from a malformed program.
+std::vector<uint32_t> lineStarts(const LinkContext& link);
+// The note for a link whose compressed code leaves the stabs out.
 void noteDebuggingDropped(const LinkContext& link);
 
 }  // namespace elf

@@ -290,7 +290,7 @@ void planStabs(LinkContext& link) {
 }
 
 void addStabSections(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
-    if (link.stabs.strings_object < 0 || !writesDebugging(link)) return;
+    if (link.stabs.strings_object < 0 || !writesStabs(link)) return;
     ElfImage::Section stab;
     stab.name = ".stab";
     stab.flags = 0;
