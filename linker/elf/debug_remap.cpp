@@ -434,8 +434,8 @@ InfoUses remapInfo(const CodeMove& move, std::vector<uint8_t>& info, const std::
 // ---- address lists ----
 
 // A (begin, end) pair list relative to its unit's base, moved in place; location lists have an
-// expression after each pair. An entry whose code went entirely is left empty at an odd
-// address, where no instruction is, as a (0, 0) would end the list.
+// expression after each pair. An entry whose code went entirely is left empty where its code
+// was (at an odd address where that is the base, as a (0, 0) would end the list).
 void remapList(const CodeMove& move, std::vector<uint8_t>& bytes, ListUse use, bool locations) {
     uint32_t base = use.base, new_base = base;
     movedCodeAddress(move, base, new_base);
@@ -452,9 +452,11 @@ void remapList(const CodeMove& move, std::vector<uint8_t>& bytes, ListUse use, b
         }
         if (locations) r.skip(r.fixed(2));
         uint32_t b = 0, e = 0;
-        if (!movedCodeAddress(move, base + begin, b) || !movedCodeAddress(move, base + end, e) || e <= b) {
-            put32(bytes, at, 1);
-            put32(bytes, at + 4, 1);
+        const bool begin_ok = movedCodeAddress(move, base + begin, b);
+        if (!begin_ok || !movedCodeAddress(move, base + end, e) || e <= b) {
+            const uint32_t empty = begin_ok && b > new_base ? b - new_base : 1;
+            put32(bytes, at, empty);
+            put32(bytes, at + 4, empty);
             continue;
         }
         put32(bytes, at, b - new_base);

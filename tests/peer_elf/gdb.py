@@ -127,7 +127,7 @@ def stray_addresses(elf, cwd):
         f = line.split()
         if f == ["Address", "Length"]:
             in_ranges = True
-        elif in_ranges and len(f) == 2 and int(f[0], 16):
+        elif in_ranges and len(f) == 2 and all(re.fullmatch(r"[0-9a-f]{8}", x) for x in f) and int(f[0], 16):
             found += [("arange", int(f[0], 16)), ("arange end", int(f[0], 16) + int(f[1], 16))]
     return ["%s 0x%x" % (what, a) for what, a in found if not start <= a <= end]
 
