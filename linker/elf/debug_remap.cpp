@@ -346,7 +346,11 @@ FormValue readForm(Reader& r, uint32_t form, uint16_t version, uint8_t address_s
     case 0x15: r.uleb(); break;                                  // ref_udata
     case 0x17: fixed(4); break;                                  // sec_offset
     case 0x19: break;                                            // flag_present
-    case 0x16: return readForm(r, uint32_t(r.uleb()), version, address_size);  // indirect
+    case 0x16: {  // indirect, once
+        const uint32_t actual = uint32_t(r.uleb());
+        if (actual == 0x16) throw BadDwarf("an indirect form naming another");
+        return readForm(r, actual, version, address_size);
+    }
     default: throw BadDwarf("an attribute form this link does not know (" + std::to_string(form) + ")");
     }
     return v;

@@ -134,4 +134,19 @@ TEST(DebugRemapTest, WhatCannotBeMovedIsLeftOut) {
     EXPECT_TRUE(frames[1].kept);
 }
 
+TEST(DebugRemapTest, DamagedProgramsNeverReadPastTheirBytes) {
+    const std::vector<uint8_t> whole = lineProgram({{0x100, 1}, {0x108, 2}, {0x110, 4}}, 0x120);
+    testing::internal::CaptureStderr();
+    for (size_t cut = 0; cut <= whole.size(); ++cut)
+        for (size_t at = 0; at < cut; ++at) {
+            std::vector<uint8_t> damaged(whole.begin(), whole.begin() + long(cut));
+            damaged[at] ^= 0xA5;
+            std::vector<DwarfOutputBytes> outputs = {{".debug_line", damaged}};
+            remapDwarf(sampleMove(), outputs);
+            std::vector<uint32_t> starts;
+            if (outputs[0].kept) EXPECT_TRUE(statementAddresses(outputs[0].data, starts));
+        }
+    testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
