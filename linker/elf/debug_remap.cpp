@@ -511,6 +511,66 @@ bool movedCodeAddress(const CodeMove& move, uint32_t old_address, uint32_t& move
     return true;
 }
 
+namespace {
+
+constexpr uint8_t STAB_FUN = 0x24, STAB_STSYM = 0x26, STAB_LCSYM = 0x28, STAB_SLINE = 0x44, STAB_SO = 0x64,
+                  STAB_SOL = 0x84, STAB_LBRAC = 0xc0, STAB_RBRAC = 0xe0;
+constexpr size_t STAB_BYTES = 12;
+
+uint32_t stabWord(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24);
+}
+
+}  // namespace
+
+bool moveStabs(const CodeMove& move, std::vector<uint8_t>& entries) {
+    std::vector<uint8_t> out = entries;
+    bool in_function = false;
+    uint32_t old_start = 0, new_start = 0, last_line = 0;
+    for (size_t at = 0; at + STAB_BYTES <= entries.size(); at += STAB_BYTES) {
+        const uint8_t type = entries[at + 4];
+        const uint32_t value = stabWord(entries, at + 8);
+        uint32_t moved = value;
+        if (type == STAB_FUN && stabWord(entries, at) != 0) {
+            if (!movedCodeAddress(move, value, moved)) return false;
+            in_function = true;
+            old_start = value, new_start = moved, last_line = 0;
+        } else if (type == STAB_FUN) {  // a function's end: its extent
+            if (!in_function || !movedCodeAddress(move, old_start + value, moved) || moved < new_start) return false;
+            moved -= new_start;
+            in_function = false;
+        } else if ((type == STAB_SLINE || type == STAB_LBRAC || type == STAB_RBRAC) && in_function) {
+            if (!movedCodeAddress(move, old_start + value, moved) || moved < new_start) return false;
+            moved -= new_start;
+            if (type == STAB_SLINE) {
+                if (moved < last_line) return false;
+                last_line = moved;
+            }
+        } else if (type == STAB_SO || type == STAB_SOL || type == STAB_STSYM || type == STAB_LCSYM ||
+                   type == STAB_SLINE) {
+            if (!movedCodeAddress(move, value, moved)) return false;
+        }
+        for (int k = 0; k < 4; ++k) out[at + 8 + size_t(k)] = uint8_t(moved >> (8 * k));
+    }
+    entries = std::move(out);
+    return true;
+}
+
+void stabLineAddresses(const std::vector<uint8_t>& entries, std::vector<uint32_t>& starts) {
+    bool in_function = false;
+    uint32_t start = 0;
+    for (size_t at = 0; at + STAB_BYTES <= entries.size(); at += STAB_BYTES) {
+        const uint8_t type = entries[at + 4];
+        const uint32_t value = stabWord(entries, at + 8);
+        if (type == STAB_FUN) {
+            in_function = stabWord(entries, at) != 0;
+            start = value;
+        } else if (type == STAB_SLINE) {
+            starts.push_back(in_function ? start + value : value);
+        }
+    }
+}
+
 bool statementAddresses(const std::vector<uint8_t>& line_section, std::vector<uint32_t>& starts) {
     std::vector<uint32_t> found;
     try {

@@ -24,6 +24,14 @@ bool movedCodeAddress(const CodeMove& move, uint32_t old_address, uint32_t& move
 // a malformed one.
 bool statementAddresses(const std::vector<uint8_t>& line_section, std::vector<uint32_t>& starts);
 
+// One input's .stab entries (12 bytes each, relocated for the code as linked) moved in place
+// for the compressed code: function starts, ends and the lines and blocks relative to them,
+// source files' addresses. False, with the bytes unchanged, where one cannot be moved soundly
+// (its code inside an instruction, or a line that now precedes its function's earlier lines).
+bool moveStabs(const CodeMove& move, std::vector<uint8_t>& entries);
+// The addresses of the N_SLINE entries of one input's relocated .stab, appended to starts.
+void stabLineAddresses(const std::vector<uint8_t>& entries, std::vector<uint32_t>& starts);
+
 // Rewrites the DWARF outputs for the moved code; leaves out (kept = false) what it cannot
 // move, each with a note on standard error. .debug_line may change size.
 void remapDwarf(const CodeMove& move, std::vector<DwarfOutputBytes>& outputs);

@@ -45,15 +45,6 @@ uint32_t linkedAddress(const LinkContext& link, const InputObject& obj, const Re
 
 bool writesDebugging(const LinkContext& link) { return !link.options.strip_all && !link.options.strip_debug; }
 
-bool writesStabs(const LinkContext& link) { return writesDebugging(link) && link.code_move.word_address.empty(); }
-
-void noteDebuggingDropped(const LinkContext& link) {
-    if (!writesDebugging(link) || writesStabs(link)) return;
-    if (link.stabs.strings_object >= 0)
-        std::fprintf(stderr, "Debugging information left out of the executable: the Code Compressor moved the "
-                             "code it describes.\n");
-}
-
 void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
     if (!writesDebugging(link)) return;
     std::vector<std::vector<std::pair<int, uint32_t>>> members(debugOutputCount());
@@ -153,6 +144,13 @@ std::vector<uint32_t> lineStarts(const LinkContext& link) {
             relocateNonAllocatedInput(link, none, obj.number, uint32_t(i), bytes.data(), 0);
             statementAddresses(bytes, starts);
         }
+    for (const StabInput& input : link.stabs.inputs) {
+        if (!input.kept) continue;
+        const elf::Section& s = link.inputs.objects[size_t(input.object)].elf.sections[input.section];
+        std::vector<uint8_t> bytes(s.data, s.data + s.size);
+        relocateNonAllocatedInput(link, none, input.object, input.section, bytes.data(), 0);
+        stabLineAddresses(bytes, starts);
+    }
     return starts;
 }
 

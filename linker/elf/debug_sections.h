@@ -23,8 +23,6 @@ struct NonAllocatedPlacement {
 
 // False where the executable carries no debugging information: -s, -S.
 bool writesDebugging(const LinkContext& link);
-// The stabs too, unless the Code Compressor moved the code (their addresses would be stale).
-bool writesStabs(const LinkContext& link);
 
 // The DWARF output sections, after .comment and the notes. A debugging input whose
 // relocations cannot be applied leaves every DWARF section out, with a note.
@@ -36,10 +34,8 @@ void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacem
                                uint32_t section, uint8_t* data, uint32_t place);
 // Every input of placement.relocated.
 void relocateNonAllocated(const LinkContext& link, ElfImage& image, const NonAllocatedPlacement& placement);
-// The addresses where the DWARF line programs of the kept inputs start a statement, as
-// linked; none from a malformed program.
+// The addresses where the kept inputs' DWARF line programs start a statement and their stabs
+// a line, as linked; none from a malformed line program.
 std::vector<uint32_t> lineStarts(const LinkContext& link);
-// The note for a link whose compressed code leaves the stabs out.
-void noteDebuggingDropped(const LinkContext& link);
 
 }  // namespace elf

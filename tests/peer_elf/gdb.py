@@ -4,9 +4,9 @@
 simavr's gdb server (simavr -g) under one scripted avr-gdb session (target remote, breakpoints
 on a static function by name and on file:line, continue, bt, info frame, print of locals, a
 global and a static table): the transcripts must be the same, and show the stops and values
-the program has. With DWARF also bkwlink's --compress=max --compress-keep-lines executable:
-its transcript is ld's but for the addresses; the plain link's decoded line table is ld's, and
-every code address the compressed links' DWARF gives lies in their code. Exits 77 (skip) without avr-gcc, avr-gdb or simavr, or when simavr's port
+the program has. Also bkwlink's --compress=max --compress-keep-lines executable: its
+transcript is ld's but for the addresses. With DWARF the plain link's decoded line table is
+ld's, and every code address the compressed links' DWARF gives lies in their code. Exits 77 (skip) without avr-gcc, avr-gdb or simavr, or when simavr's port
 stays taken."""
 import argparse
 import fcntl
@@ -160,17 +160,17 @@ def main():
             run([linker, "--mcu=" + MCU, "--elf", "-o", "bkwlink", "prog.o"], d)
             theirs, ours = session("ld.elf", d), session("bkwlink.elf", d)
             lacking = [e for e in EXPECTED if e not in ours]
+            run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "-o", "max", "prog.o"], d)
+            out = run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "--compress-keep-lines", "-o", "lines",
+                       "prog.o"], d)
+            if "before Code Compression" not in out:
+                failed = True
+                print("FAIL %s: the compressor did not compress\n%s" % (flag, out))
+            compressed = session("lines.elf", d)
+            if masked(compressed) != masked(theirs):
+                failed = True
+                print("DIFF %s: the compressed link's session\n--- ld\n%s--- bkwlink\n%s" % (flag, theirs, compressed))
             if flag != "-g":
-                run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "-o", "max", "prog.o"], d)
-                out = run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "--compress-keep-lines", "-o", "lines",
-                           "prog.o"], d)
-                if "before Code Compression" not in out:
-                    failed = True
-                    print("FAIL %s: the compressor did not compress\n%s" % (flag, out))
-                compressed = session("lines.elf", d)
-                if masked(compressed) != masked(theirs):
-                    failed = True
-                    print("DIFF %s: the compressed link's session\n--- ld\n%s--- bkwlink\n%s" % (flag, theirs, compressed))
                 decoded = [run(["avr-objdump", "--dwarf=decodedline", e], d).split("\n", 2)[2] for e in ("ld.elf", "bkwlink.elf")]
                 if decoded[0] != decoded[1]:
                     failed = True

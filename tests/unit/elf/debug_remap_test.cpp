@@ -134,6 +134,38 @@ TEST(DebugRemapTest, WhatCannotBeMovedIsLeftOut) {
     EXPECT_TRUE(frames[1].kept);
 }
 
+// A stab entry: string index, type, value.
+void stab(std::vector<uint8_t>& b, uint32_t strx, uint8_t type, uint32_t value) {
+    put32(b, strx);
+    b.insert(b.end(), {type, 0, 0, 0});
+    put32(b, value);
+}
+uint32_t stabValue(const std::vector<uint8_t>& b, size_t entry) {
+    const uint8_t* p = &b[entry * 12 + 8];
+    return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24);
+}
+
+TEST(DebugRemapTest, StabsFunctionsAndLinesFollowTheirCode) {
+    std::vector<uint8_t> entries;
+    stab(entries, 1, 0x64, 0x100);  // N_SO
+    stab(entries, 5, 0x24, 0x100);  // N_FUN f
+    stab(entries, 0, 0x44, 0x0);    // N_SLINE at f
+    stab(entries, 0, 0x44, 0x8);    // the replaced copy: its call
+    stab(entries, 0, 0x44, 0x10);   // after it
+    stab(entries, 0, 0x24, 0x20);   // f's end: the code's
+    std::vector<uint8_t> moved = entries;
+    ASSERT_TRUE(moveStabs(sampleMove(), moved));
+    const uint32_t expected[] = {0x100, 0x100, 0x0, 0x8, 0xa, 0x1a};
+    for (size_t k = 0; k < 6; ++k) EXPECT_EQ(stabValue(moved, k), expected[k]) << k;
+
+    // A line whose code now shares another copy would precede its function's earlier lines.
+    std::vector<uint8_t> shared = entries;
+    stab(shared, 5, 0x24, 0x100);
+    stab(shared, 0, 0x44, 0x10);
+    stab(shared, 0, 0x44, 0x18);
+    EXPECT_FALSE(moveStabs(sampleMove(), shared));
+}
+
 TEST(DebugRemapTest, DamagedProgramsNeverReadPastTheirBytes) {
     const std::vector<uint8_t> whole = lineProgram({{0x100, 1}, {0x108, 2}, {0x110, 4}}, 0x120);
     testing::internal::CaptureStderr();
