@@ -242,7 +242,7 @@ const char* const help_lines[] = {
     "  --compress, --compress=max  the Code Compressor over the linked code",
     "  --no-compress GLOB          leave what GLOB names as linked (function, file, section)",
     "  --compress-asm              the compressor changes assembler objects too",
-    "  --compress-keep-lines       each DWARF source line's code kept whole, for the debugger",
+    "  --compress-keep-lines       each source line's code kept whole, for the debugger",
     "  --report FILE               the size report: a page (FILE.html) or JSON (FILE.json)",
     "  --relax, --no-relax         calls and jumps shortened where they reach, as ld relaxes",
     "  --pmem-wrap-around=SIZE     RJMP/RCALL wrap around a flash of SIZE (8k, 16k, 32k, 64k)",

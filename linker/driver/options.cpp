@@ -69,7 +69,7 @@ const char* const extension_lines[] = {
     "                         delays as linked, and whatever a glob names:",
     "  --no-compress=<glob>   functions, object files or archive members, input sections",
     "  --compress-asm         let the Code Compressor change assembler objects too",
-    "  --compress-keep-lines  keep each DWARF source line's code whole, for the debugger",
+    "  --compress-keep-lines  keep each source line's code whole, for the debugger",
 };
 
 [[noreturn]] void usage() {
