@@ -36,7 +36,7 @@ struct ElfLinkOptions {
     std::vector<std::string> no_compress;
     bool compress_asm = false;
     // --compress-keep-lines: no copy the compressor moves spans the start of a source line
-    // (DWARF's), so the debugger stops where the uncompressed code would.
+    // (DWARF's or the stabs'), so the debugger stops where the uncompressed code would.
     bool compress_keep_lines = false;
     // --relax: calls and jumps shortened where they reach, as ld relaxes them.
     bool relax = false;
