@@ -81,7 +81,9 @@ TEST(DebugRemapTest, CodeAddressesFollowTheMap) {
         SCOPED_TRACE(c.old_address);
         uint32_t moved = 0;
         EXPECT_EQ(movedCodeAddress(move, c.old_address, moved), c.ok);
-        if (c.ok) EXPECT_EQ(moved, c.moved);
+        if (c.ok) {
+            EXPECT_EQ(moved, c.moved);
+        }
     }
 }
 
@@ -176,7 +178,9 @@ TEST(DebugRemapTest, DamagedProgramsNeverReadPastTheirBytes) {
             std::vector<DwarfOutputBytes> outputs = {{".debug_line", damaged}};
             remapDwarf(sampleMove(), outputs);
             std::vector<uint32_t> starts;
-            if (outputs[0].kept) EXPECT_TRUE(statementAddresses(outputs[0].data, starts));
+            if (outputs[0].kept) {
+                EXPECT_TRUE(statementAddresses(outputs[0].data, starts));
+            }
         }
     testing::internal::GetCapturedStderr();
 }
