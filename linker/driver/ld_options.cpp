@@ -243,6 +243,7 @@ const char* const help_lines[] = {
     "  --compress, --compress=max  the Code Compressor over the linked code",
     "  --no-compress GLOB          leave what GLOB names as linked (function, file, section)",
     "  --compress-asm              the compressor changes assembler objects too",
+    "  --compress-keep-lines       each source line's code kept whole, for the debugger",
     "  --report FILE               the size report: a page (FILE.html) or JSON (FILE.json)",
     "  --relax, --no-relax         calls and jumps shortened where they reach, as ld relaxes",
     "  --pmem-wrap-around=SIZE     RJMP/RCALL wrap around a flash of SIZE (8k, 16k, 32k, 64k)",
@@ -302,7 +303,7 @@ static_assert(std::is_sorted(std::begin(ld_long_names), std::end(ld_long_names),
 const char* const ld_two_dashes_only[] = {"no-omagic", "oformat", "omagic", "output"};
 
 // bkwlink's own long options in ld mode, abbreviated as ld's are.
-const char* const own_long_names[] = {"compress", "compress-asm", "no-compress", "report", "time-phases"};
+const char* const own_long_names[] = {"compress", "compress-asm", "compress-keep-lines", "no-compress", "report", "time-phases"};
 
 enum class NameMatch { FOUND, NONE, AMBIGUOUS };
 
@@ -487,6 +488,7 @@ const LdOptionRule ld_rules[] = {
     {"time-phases", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.request.common.time_phases = true; }},
     {"no-compress", 0, Takes::VALUE, "--no-compress", [](S s, A, A v) { s.elf.no_compress.push_back(v); }},
     {"compress-asm", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.compress_asm = true; }},
+    {"compress-keep-lines", 0, Takes::NOTHING, nullptr, [](S s, A, A) { s.elf.compress_keep_lines = true; }},
     {"report", 0, Takes::VALUE, "--report",
      [](S s, A, A v) {
          if (!sizeReportPathValid(v)) {

@@ -69,6 +69,7 @@ const char* const extension_lines[] = {
     "                         delays as linked, and whatever a glob names:",
     "  --no-compress=<glob>   functions, object files or archive members, input sections",
     "  --compress-asm         let the Code Compressor change assembler objects too",
+    "  --compress-keep-lines  keep each source line's code whole, for the debugger",
 };
 
 [[noreturn]] void usage() {
@@ -309,6 +310,7 @@ const OptionRule option_rules[] = {
     {"--elf", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().write_elf = true; }},
     {"--no-compress=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { s.elf_part().no_compress.push_back(v); }},
     {"--compress-asm", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().compress_asm = true; }},
+    {"--compress-keep-lines", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().compress_keep_lines = true; }},
     {"-O", Form::EXACT, IN_ELF, [](S s, A, A) { s.common().compress = true; }},
     {"-D", Form::EXACT, IN_ELF, [](S s, A, A) { ++s.common().diag_level; }},
     {"-m", Form::EXACT, IN_ELF, [](S, A, A) {}},  // the map is always written

@@ -13,6 +13,7 @@
 #include "linker/common/avr_transfer.h"
 #include "linker/compress/compression_facts.h"
 #include "linker/compress/compressor.h"
+#include "linker/elf/debug_sections.h"
 #include "linker/elf/kept_whole.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/symbols.h"
@@ -168,6 +169,11 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
     // The linker stubs jump into the code: their targets are entries and their jumps follow.
     for (uint32_t target : link.stubs.destinations)
         if (in_code(target)) facts.entries.push_back(target / 2);
+    // Each source line's code stays apart from the next line's: the debugger stops where the
+    // code as linked would, with what the lines before did done.
+    if (link.options.compress_keep_lines)
+        for (uint32_t address : lineStarts(link))
+            if (in_code(address) && address % 2 == 0) facts.entries.push_back(address / 2);
     const std::vector<uint8_t>& old_text = contents[OUT_TEXT];
     // A JMP as the first vector (its address bits masked: on avr6 the code may lie above 128 KB).
     facts.call_size = old_text.size() >= 2 && ((old_text[1] << 8 | old_text[0]) & 0xFE0E) == 0x940C ? 2 : 1;
@@ -259,6 +265,8 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
             facts_out->entry_address = move.word_address;
             facts_out->extent_address = move.extent_address;
         }
+        move.code_address.reserve(text.size);
+        for (uint32_t o = 0; o < text.size; ++o) move.code_address.push_back(code_start + 2 * text.new_positions[o]);
         const auto moved = [&](uint32_t a) { return movedAddress(move, a); };
         std::vector<uint8_t> new_text(new_re);
         std::memcpy(new_text.data(), old_text.data(), rs);

@@ -304,6 +304,9 @@ struct CodeMove {
     // Where the code from each old word on begins now, and the end: the old order kept, so
     // the functions' new extents tile the code before the mini procedures.
     std::vector<uint32_t> extent_address;
+    // Where the code that began at each old word begins now: a replaced copy's call, the word
+    // after it for the rest of the copy (word_address, made for code addresses, passes the call).
+    std::vector<uint32_t> code_address;
 };
 
 // ---- a layout in more flash than the device has ----

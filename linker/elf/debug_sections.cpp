@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "linker/elf/debug_outputs.h"
+#include "linker/elf/debug_remap.h"
 #include "linker/elf/merge.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/symbols.h"
@@ -23,21 +24,26 @@ const char* badRelocation(const InputObject& obj, size_t i, const Rela& rel) {
     return nullptr;
 }
 
+// A relocated value into .text as the code was before the compressor moved it.
+uint32_t linkedAddress(const LinkContext& link, const InputObject& obj, const Rela& rel, uint32_t value) {
+    const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
+    const InputSection* in = nullptr;
+    if (rel.symbol < obj.elf.first_global || obj.globals[rel.symbol] < 0) {
+        if (sym.shndx != SHN_UNDEF && sym.shndx < SHN_LORESERVE && sym.shndx < obj.sections.size())
+            in = &obj.sections[sym.shndx];
+        if (in && in->out == OUT_TEXT) return value - in->offset + in->linked_offset;
+        return value;
+    }
+    const Global& g = link.symbols.globals[size_t(obj.globals[rel.symbol])];
+    if (g.state != DEFINED || g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return value;
+    in = &link.inputs.objects[size_t(g.object)].sections[g.shndx];
+    if (in->out != OUT_TEXT) return value;
+    return link.layout.outs[OUT_TEXT].vma + in->linked_offset + g.value + uint32_t(rel.addend);
+}
+
 }  // namespace
 
-bool writesDebugging(const LinkContext& link) {
-    return !link.options.strip_all && !link.options.strip_debug && link.code_move.word_address.empty();
-}
-
-void noteDebuggingDropped(const LinkContext& link) {
-    if (link.options.strip_all || link.options.strip_debug || link.code_move.word_address.empty()) return;
-    bool any = link.stabs.strings_object >= 0;
-    for (const InputObject& obj : link.inputs.objects)
-        for (size_t i = 1; i < obj.elf.sections.size() && !any; ++i) any = writtenDwarfInput(link, obj, i);
-    if (any)
-        std::fprintf(stderr, "Debugging information left out of the executable: the Code Compressor moved the "
-                             "code it describes.\n");
-}
+bool writesDebugging(const LinkContext& link) { return !link.options.strip_all && !link.options.strip_debug; }
 
 void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
     if (!writesDebugging(link)) return;
@@ -59,12 +65,20 @@ void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlac
                     }
             members[size_t(debugOutput(obj.elf.sections[i].name))].emplace_back(obj.number, uint32_t(i));
         }
+    // Laid out first, in the image's order; compressed code has them relocated as linked and
+    // moved, and what cannot be moved is left out before the survivors take their places.
+    const bool moved = !link.code_move.word_address.empty();
+    std::vector<ElfImage::Section> outs;
+    std::vector<DwarfOutputBytes> bytes;
+    std::vector<size_t> output_of;  // by member: its index in outs
+    std::vector<std::pair<int, uint32_t>> placed;
+    std::vector<uint32_t> offsets;
     for (size_t k = 0; k < debugOutputCount(); ++k) {
         if (members[k].empty()) continue;
         ElfImage::Section out;
         out.name = debugOutputName(k);
         out.flags = 0;
-        const int index = int(image.sections.size());
+        const int index = int(image.sections.size() + outs.size());
         for (const auto& [o, i] : members[k]) {
             const InputObject& obj = link.inputs.objects[size_t(o)];
             const elf::Section& s = obj.elf.sections[i];
@@ -73,7 +87,9 @@ void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlac
             out.align = std::max(out.align, align);
             while (out.data.size() % align) out.data.push_back(0);
             placement.at[{o, i}] = {index, uint32_t(out.data.size())};
-            placement.relocated.emplace_back(o, i);
+            placed.emplace_back(o, i);
+            offsets.push_back(uint32_t(out.data.size()));
+            output_of.push_back(outs.size());
             // ld excludes a section of merged strings left with none of its own.
             if (in.merged) {
                 if (in.size) placement.objects[index].push_back(o);
@@ -84,8 +100,58 @@ void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlac
             }
         }
         out.size = uint32_t(out.data.size());
-        image.sections.push_back(std::move(out));
+        outs.push_back(std::move(out));
     }
+    if (!moved) {
+        placement.relocated.insert(placement.relocated.end(), placed.begin(), placed.end());
+        for (ElfImage::Section& out : outs) image.sections.push_back(std::move(out));
+        return;
+    }
+    for (size_t m = 0; m < placed.size(); ++m)
+        relocateNonAllocatedInput(link, placement, placed[m].first, placed[m].second,
+                                  outs[output_of[m]].data.data() + offsets[m], offsets[m]);
+    for (ElfImage::Section& out : outs) bytes.push_back({out.name, std::move(out.data), true});
+    remapDwarf(link.code_move, bytes);
+    std::vector<int> index_of(outs.size(), -1);
+    const int first = int(image.sections.size());
+    std::map<int, std::vector<int>> objects;
+    for (size_t k = 0; k < outs.size(); ++k) {
+        if (!bytes[k].kept) continue;
+        index_of[k] = int(image.sections.size());
+        objects[index_of[k]] = std::move(placement.objects[first + int(k)]);
+        outs[k].data = std::move(bytes[k].data);
+        outs[k].size = uint32_t(outs[k].data.size());
+        image.sections.push_back(std::move(outs[k]));
+    }
+    for (size_t k = 0; k < outs.size(); ++k) placement.objects.erase(first + int(k));
+    for (auto& [index, list] : objects) placement.objects[index] = std::move(list);
+    for (size_t m = 0; m < placed.size(); ++m) {
+        const int index = index_of[output_of[m]];
+        if (index < 0) placement.at.erase(placed[m]);
+        else placement.at[placed[m]] = {index, offsets[m]};
+    }
+}
+
+std::vector<uint32_t> lineStarts(const LinkContext& link) {
+    std::vector<uint32_t> starts;
+    if (!writesDebugging(link)) return starts;
+    const NonAllocatedPlacement none;
+    for (const InputObject& obj : link.inputs.objects)
+        for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+            const elf::Section& s = obj.elf.sections[i];
+            if (s.name != ".debug_line" || !writtenDwarfInput(link, obj, i)) continue;
+            std::vector<uint8_t> bytes(s.data, s.data + s.size);
+            relocateNonAllocatedInput(link, none, obj.number, uint32_t(i), bytes.data(), 0);
+            statementAddresses(bytes, starts);
+        }
+    for (const StabInput& input : link.stabs.inputs) {
+        if (!input.kept) continue;
+        const elf::Section& s = link.inputs.objects[size_t(input.object)].elf.sections[input.section];
+        std::vector<uint8_t> bytes(s.data, s.data + s.size);
+        relocateNonAllocatedInput(link, none, input.object, input.section, bytes.data(), 0);
+        stabLineAddresses(bytes, starts);
+    }
+    return starts;
 }
 
 void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacement& placement, int o, uint32_t i,
@@ -133,6 +199,8 @@ void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacem
             if (ranges && width) p[0] = 1;
             continue;
         }
+        // Compressed code: the address as linked, which the DWARF rewrite then moves.
+        if (!link.code_move.word_address.empty()) value = linkedAddress(link, obj, rel, value);
         // A difference is the assembler's already.
         if (rel.type == R_AVR_DIFF8 || rel.type == R_AVR_DIFF16 || rel.type == R_AVR_DIFF32) continue;
         applyRelocation(link, obj, int(i), rel, p, place + rel.offset, value);

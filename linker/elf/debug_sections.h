@@ -21,8 +21,7 @@ struct NonAllocatedPlacement {
     std::map<int, std::vector<int>> objects;  // image section -> the objects with an input in it, in order
 };
 
-// False where the executable carries no debugging information: -s, -S, or code the Code
-// Compressor moved (its addresses would be stale).
+// False where the executable carries no debugging information: -s, -S.
 bool writesDebugging(const LinkContext& link);
 
 // The DWARF output sections, after .comment and the notes. A debugging input whose
@@ -35,7 +34,8 @@ void relocateNonAllocatedInput(const LinkContext& link, const NonAllocatedPlacem
                                uint32_t section, uint8_t* data, uint32_t place);
 // Every input of placement.relocated.
 void relocateNonAllocated(const LinkContext& link, ElfImage& image, const NonAllocatedPlacement& placement);
-// The note for a link whose compressed code leaves the debugging information out.
-void noteDebuggingDropped(const LinkContext& link);
+// The addresses where the kept inputs' DWARF line programs start a statement and their stabs
+// a line, as linked; none from a malformed line program.
+std::vector<uint32_t> lineStarts(const LinkContext& link);
 
 }  // namespace elf

@@ -521,7 +521,6 @@ void writeElf(const LinkContext& link) {
     image.entry = link.layout.entry;
     image.symbol_table = !link.options.strip_all;
     if (link.options.emit_relocs && emitRelocsRefused(link)) return;
-    noteDebuggingDropped(link);
     const std::vector<int> list = sectionList(link);
     std::vector<int> image_index(outs.size(), -1);
     for (const int os : list) {

@@ -35,6 +35,9 @@ struct ElfLinkOptions {
     // files or archive members, input sections); --compress-asm lets it change assembler objects.
     std::vector<std::string> no_compress;
     bool compress_asm = false;
+    // --compress-keep-lines: no copy the compressor moves spans the start of a source line
+    // (DWARF's or the stabs'), so the debugger stops where the uncompressed code would.
+    bool compress_keep_lines = false;
     // --relax: calls and jumps shortened where they reach, as ld relaxes them.
     bool relax = false;
     uint32_t pmem_wrap_around = 0;     // ld's --pmem-wrap-around=8k..64k; 0: no wrap-around

@@ -1,12 +1,15 @@
 // Stabs through the ELF link (see stabs.h).
 #include "linker/elf/stabs.h"
 
+#include "linker/elf/debug_remap.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
+#include "linker/elf/debug_remap.h"
 #include "linker/elf/gc.h"
 #include "linker/elf/relocate.h"
 
@@ -291,6 +294,22 @@ void planStabs(LinkContext& link) {
 
 void addStabSections(const LinkContext& link, ElfImage& image, NonAllocatedPlacement& placement) {
     if (link.stabs.strings_object < 0 || !writesDebugging(link)) return;
+    // Compressed code: each input's entries relocated for the code as linked and moved with
+    // it; where one cannot be moved, no stabs go out.
+    std::vector<std::vector<uint8_t>> moved(link.stabs.inputs.size());
+    if (!link.code_move.word_address.empty())
+        for (size_t n = 0; n < link.stabs.inputs.size(); ++n) {
+            const StabInput& input = link.stabs.inputs[n];
+            if (!input.kept) continue;
+            const elf::Section& s = link.inputs.objects[size_t(input.object)].elf.sections[input.section];
+            moved[n].assign(s.data, s.data + s.size);
+            relocateNonAllocatedInput(link, placement, input.object, input.section, moved[n].data(), 0);
+            if (!moveStabs(link.code_move, moved[n])) {
+                std::fprintf(stderr, "Debugging information left out of the executable: the Code Compressor moved the "
+                                     "code it describes.\n");
+                return;
+            }
+        }
     ElfImage::Section stab;
     stab.name = ".stab";
     stab.flags = 0;
@@ -298,7 +317,8 @@ void addStabSections(const LinkContext& link, ElfImage& image, NonAllocatedPlace
     const int index = int(image.sections.size());
     uint32_t total = 0;
     for (const StabInput& input : link.stabs.inputs) total += input.kept ? input.size : 0;
-    for (const StabInput& input : link.stabs.inputs) {
+    for (size_t n = 0; n < link.stabs.inputs.size(); ++n) {
+        const StabInput& input = link.stabs.inputs[n];
         if (!input.kept) continue;
         const InputObject& obj = link.inputs.objects[size_t(input.object)];
         const elf::Section& s = obj.elf.sections[input.section];
@@ -308,7 +328,8 @@ void addStabSections(const LinkContext& link, ElfImage& image, NonAllocatedPlace
         std::vector<uint8_t> bytes(s.data, s.data + s.size);
         const uint32_t at = uint32_t(stab.data.size());
         placement.at[{input.object, input.section}] = {index, at};
-        relocateNonAllocatedInput(link, placement, input.object, input.section, bytes.data(), at);
+        if (moved[n].empty()) relocateNonAllocatedInput(link, placement, input.object, input.section, bytes.data(), at);
+        else bytes = std::move(moved[n]);
         for (const auto& [entry, include] : input.includes) {
             bytes[entry * STAB_SIZE + 4] = include.first;
             put32(&bytes[entry * STAB_SIZE + 8], include.second);

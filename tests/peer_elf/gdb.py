@@ -4,11 +4,14 @@
 simavr's gdb server (simavr -g) under one scripted avr-gdb session (target remote, breakpoints
 on a static function by name and on file:line, continue, bt, info frame, print of locals, a
 global and a static table): the transcripts must be the same, and show the stops and values
-the program has. Exits 77 (skip) without avr-gcc, avr-gdb or simavr, or when simavr's port
+the program has. Also bkwlink's --compress=max --compress-keep-lines executable: its
+transcript is ld's but for the addresses. With DWARF the plain link's decoded line table is
+ld's, and every code address the compressed links' DWARF gives lies in their code. Exits 77 (skip) without avr-gcc, avr-gdb or simavr, or when simavr's port
 stays taken."""
 import argparse
 import fcntl
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -85,6 +88,50 @@ def session(elf, cwd):
         sim.wait()
 
 
+def masked(transcript):
+    return re.sub(r"0x[0-9a-f]+", "0x?", transcript)
+
+
+def code_range(elf, cwd):
+    for line in run(["avr-readelf", "-SW", elf], cwd).splitlines():
+        f = line.replace("[ ", "[").split()
+        if len(f) > 5 and f[1] == ".text":
+            return int(f[3], 16), int(f[3], 16) + int(f[5], 16)
+    raise RuntimeError("no .text in " + elf)
+
+
+def stray_addresses(elf, cwd):
+    """The code addresses of elf's DWARF (line rows, function bounds, address ranges) that lie
+    outside its code."""
+    start, end = code_range(elf, cwd)
+    found = []
+    for line in run(["avr-objdump", "--dwarf=decodedline", elf], cwd).splitlines():
+        m = re.match(r"\S+\s+\d+\s+(0x[0-9a-f]+)$", line.strip())
+        if m:
+            found.append(("line", int(m.group(1), 16)))
+    version, low = 0, None
+    for line in run(["avr-readelf", "--debug-dump=info", elf], cwd).splitlines():
+        if "Version:" in line:
+            version = int(line.split()[-1])
+        m = re.search(r"DW_AT_(low|high)_pc\s*:\s*(0x[0-9a-f]+)", line)
+        if not m:
+            continue
+        value = int(m.group(2), 16)
+        if m.group(1) == "low":
+            low = value
+            found.append(("low_pc", value))
+        else:
+            found.append(("high_pc", low + value if version >= 4 and low is not None else value))
+    in_ranges = False
+    for line in run(["avr-readelf", "--debug-dump=aranges", elf], cwd).splitlines():
+        f = line.split()
+        if f == ["Address", "Length"]:
+            in_ranges = True
+        elif in_ranges and len(f) == 2 and all(re.fullmatch(r"[0-9a-f]{8}", x) for x in f) and int(f[0], 16):
+            found += [("arange", int(f[0], 16)), ("arange end", int(f[0], 16) + int(f[1], 16))]
+    return ["%s 0x%x" % (what, a) for what, a in found if not start <= a <= end]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--linker", required=True)
@@ -113,6 +160,26 @@ def main():
             run([linker, "--mcu=" + MCU, "--elf", "-o", "bkwlink", "prog.o"], d)
             theirs, ours = session("ld.elf", d), session("bkwlink.elf", d)
             lacking = [e for e in EXPECTED if e not in ours]
+            run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "-o", "max", "prog.o"], d)
+            out = run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "--compress-keep-lines", "-o", "lines",
+                       "prog.o"], d)
+            if "before Code Compression" not in out:
+                failed = True
+                print("FAIL %s: the compressor did not compress\n%s" % (flag, out))
+            compressed = session("lines.elf", d)
+            if masked(compressed) != masked(theirs):
+                failed = True
+                print("DIFF %s: the compressed link's session\n--- ld\n%s--- bkwlink\n%s" % (flag, theirs, compressed))
+            if flag != "-g":
+                decoded = [run(["avr-objdump", "--dwarf=decodedline", e], d).split("\n", 2)[2] for e in ("ld.elf", "bkwlink.elf")]
+                if decoded[0] != decoded[1]:
+                    failed = True
+                    print("DIFF %s: the decoded line tables differ" % flag)
+                for elf in ("max.elf", "lines.elf"):
+                    stray = stray_addresses(elf, d)
+                    if stray:
+                        failed = True
+                        print("FAIL %s: %s's DWARF names addresses outside its code: %s" % (flag, elf, ", ".join(stray)))
             if theirs != ours:
                 failed = True
                 print("DIFF %s: the sessions differ\n--- ld\n%s--- bkwlink\n%s" % (flag, theirs, ours))
