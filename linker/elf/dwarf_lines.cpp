@@ -467,7 +467,7 @@ bool readRangeList(const Sections& s, const Unit& unit, Ranges& ranges, uint64_t
     return true;
 }
 
-// The name of the DIE an abstract origin or a specification refers to, as bfd finds it.
+// The name of the DIE DW_AT_abstract_origin or DW_AT_specification refers to, as bfd finds it.
 bool abstractName(const Sections& s, const std::vector<std::unique_ptr<Unit>>& units, const Unit* unit,
                   const Attribute& ref, std::string& name, bool& has_name, bool& is_linkage, int depth) {
     if (depth > 32) return false;  // a cycle of references

@@ -37,11 +37,11 @@ ld_plugin_status claimFile(const ld_plugin_input_file* file, int* claimed) {
     const std::string name = file->name;
     *claimed = 0;
     if (name.size() < 5 || name.compare(name.size() - 5, 5, "_ir.o") != 0) return LDPS_OK;
-    std::ifstream spec(name.substr(0, name.size() - 2) + ".syms");
-    if (!spec) return LDPS_ERR;
+    std::ifstream listing(name.substr(0, name.size() - 2) + ".syms");
+    if (!listing) return LDPS_ERR;
     auto* c = new Claimed{name, file->handle, {}, {}, {}};
     std::string line;
-    while (std::getline(spec, line)) {
+    while (std::getline(listing, line)) {
         std::istringstream words(line);
         std::string kind, symbol, extra;
         words >> kind >> symbol >> extra;
