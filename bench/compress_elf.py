@@ -18,6 +18,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ELFBENCH = runpy.run_path(os.path.join(ROOT, "bench", "elfbench.py"), run_name="elfbench")
 PEER = runpy.run_path(os.path.join(ROOT, "tests", "peer_elf", "compress.py"), run_name="peer_elf_compress")
 SUMMARY = re.compile(r"(\d+) words before Code Compression, (\d+) after")
 SPLIT = re.compile(r"(\d+) words saved by shortening")
@@ -35,18 +36,7 @@ def median_wall(cmd, cwd, runs):
 
 def ld_command(d, mcu, objects, libs):
     gcc_libs = ["-Wl," + a if a.startswith("--") else a for a in libs]
-    p = subprocess.run(["avr-gcc", "-mmcu=" + mcu, "-v", "-o", "ld.elf"] + objects + gcc_libs, cwd=d,
-                       stderr=subprocess.PIPE, text=True, check=True)
-    collect = [l for l in p.stderr.splitlines() if "collect2" in l][-1].split()
-    ld, skip = ["avr-ld"], False
-    for a in collect[1:]:
-        if skip:
-            skip = False
-        elif a == "-plugin":
-            skip = True
-        elif not a.startswith("-plugin-opt"):
-            ld.append(a)
-    return ld
+    return ELFBENCH["gcc_ld_command"](d, ["-mmcu=" + mcu, "-o", "ld.elf"] + objects + gcc_libs)
 
 
 def words_after(linker, d, mcu, flags, objects, libs):

@@ -48,6 +48,21 @@ def generate(d, objects, seed):
     return sources + [os.path.join(d, "main.c")]
 
 
+def gcc_ld_command(d, gcc_args):
+    """The ld command avr-gcc runs for gcc_args in d, without the LTO plugin's options."""
+    p = subprocess.run(["avr-gcc", "-v"] + gcc_args, cwd=d, stderr=subprocess.PIPE, text=True, check=True)
+    collect = [l for l in p.stderr.splitlines() if "collect2" in l][-1].split()
+    ld, skip = ["avr-ld"], False
+    for a in collect[1:]:
+        if skip:
+            skip = False
+        elif a == "-plugin":
+            skip = True
+        elif not a.startswith("-plugin-opt"):
+            ld.append(a)
+    return ld
+
+
 def timed(cmd, cwd, runs):
     best, peak = None, 0
     for _ in range(runs):
@@ -89,18 +104,7 @@ def main():
         subprocess.run(["avr-gcc", "-mmcu=" + args.mcu, "-Os", "-ffunction-sections", "-fdata-sections",
                         "-c", src, "-o", obj], cwd=d, check=True)
         objs.append(obj)
-    # The ld command avr-gcc runs, without the LTO plugin options.
-    p = subprocess.run(["avr-gcc", "-mmcu=" + args.mcu, "-v", "-Wl,--gc-sections", "-o", "ref.elf"] + objs + ["-lm"],
-                       cwd=d, stderr=subprocess.PIPE, text=True, check=True)
-    collect = [l for l in p.stderr.splitlines() if "collect2" in l][-1].split()
-    ld, skip = ["avr-ld"], False
-    for a in collect[1:]:
-        if skip:
-            skip = False
-        elif a == "-plugin":
-            skip = True
-        elif not a.startswith("-plugin-opt"):
-            ld.append(a)
+    ld = gcc_ld_command(d, ["-mmcu=" + args.mcu, "-Wl,--gc-sections", "-o", "ref.elf"] + objs + ["-lm"])
     ours = [os.path.abspath(args.linker), "--mcu=" + args.mcu, "--gc-sections", "-o", "out"] + objs + ["-lm"]
     subprocess.run(ld, cwd=d, check=True)
     subprocess.run(ours, cwd=d, check=True, stderr=subprocess.DEVNULL)
