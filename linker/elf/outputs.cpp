@@ -2,6 +2,7 @@
 #include "linker/elf/outputs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
@@ -374,6 +375,15 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
         base = in.offset;
         return true;
     };
+    // After the Code Compressor the relocations inside the code it rewrote, and those of the
+    // debugging sections it re-encoded, describe nothing any more: they are left out (a note
+    // each). The others stay, their values into the moved code following it.
+    const CodeMove& move = link.code_move;
+    const bool moved = !move.word_address.empty();
+    bool code_left_out = false, debugging_left_out = false;
+    const auto linked_text_address = [&](const InputSection& in, uint32_t value) {
+        return moved && in.out == OUT_TEXT ? movedAddress(move, value - in.offset + in.linked_offset) : value;
+    };
     for (const int object : symbolOrder(link, image, image_index, placement)) {
         const InputObject& obj = link.inputs.objects[size_t(object)];
         for (uint32_t i = 1; i < obj.elf.relocations.size() && i < obj.sections.size(); ++i) {
@@ -383,6 +393,11 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
             int target = -1;
             uint32_t base = 0;
             if (!placed(obj, i, target, base) || target < 0) continue;
+            if (moved && !(s.flags & SHF_ALLOC)) {
+                debugging_left_out = true;
+                continue;
+            }
+            const bool in_code = moved && obj.sections[i].out == OUT_TEXT;
             if (obj.sections[i].merged) {
                 refuseEmitRelocs(link, obj, s.name, "relocations in merged strings or constants");
                 continue;
@@ -401,6 +416,14 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
             uint32_t last_offset = out.vma + base;
             for (const Rela& rel : relocations) {
                 ElfImage::Section::Relocation entry{out.vma + base + rel.offset, 0, rel.type, uint32_t(rel.addend)};
+                if (in_code) {
+                    const uint32_t linked = out.vma + obj.sections[i].linked_offset + rel.offset;
+                    if (linked >= move.start && linked < move.end) {
+                        code_left_out = true;
+                        continue;
+                    }
+                    entry.offset = movedAddress(move, linked);
+                }
                 if (stab) {
                     const uint32_t moved = rel.offset / 12 < stab_offsets.size() ? stab_offsets[rel.offset / 12] : STAB_DROPPED;
                     if (moved == STAB_DROPPED) {
@@ -431,6 +454,13 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
                         entry = {entry.offset, 0, 0, 0};
                     } else if (auto it = global_index.find(g.name); it != global_index.end()) {
                         entry.symbol = it->second;
+                        // Into the middle of moved code: where that code went, from the symbol's new address.
+                        if (moved && rel.addend != 0 && g.state == DEFINED && g.shndx != SHN_ABS && g.shndx < SHN_LORESERVE) {
+                            const InputSection& in = link.inputs.objects[size_t(g.object)].sections[g.shndx];
+                            if (in.out == OUT_TEXT)
+                                entry.addend = movedAddress(move, link.layout.outs[OUT_TEXT].vma + in.linked_offset + g.value +
+                                                                      uint32_t(rel.addend)) - g.address;
+                        }
                     } else {
                         refuseEmitRelocs(link, obj, s.name, "a relocation against `" + g.name + "', which the symbol table leaves out");
                         break;  // once per section
@@ -465,6 +495,7 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
                             value = placement.at.at({no, uint32_t(ns)}).second + off;
                         } else {
                             symbolAddress(link, obj, rel.symbol, rel.addend, value, undefined_weak);
+                            value = linked_text_address(obj.sections[sym.shndx], value);
                         }
                         entry.symbol = uint32_t(index + 1);
                         entry.addend = value - image.sections[size_t(index)].vma;
@@ -482,6 +513,12 @@ void collectRelocations(const LinkContext& link, ElfImage& image, const std::vec
         }
     }
     for (ElfImage::Section& section : image.sections) ldRelocationOrder(section.relocations);
+    if (code_left_out)
+        std::fprintf(stderr, "Relocations of the compressed code left out of the executable (--emit-relocs): the Code "
+                             "Compressor rewrote that code.\n");
+    if (debugging_left_out)
+        std::fprintf(stderr, "Relocations of the debugging sections left out of the executable (--emit-relocs): the "
+                             "Code Compressor rewrote what they describe.\n");
 }
 
 // -q as ld does it only where the rules above are ld's: not without a symbol table (ld's -s

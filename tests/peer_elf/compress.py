@@ -3,7 +3,8 @@
 and with --compress=max; all three images must halt cleanly in the simulator and print the same,
 the --elf output must hold the same flash as the HEX file, and its __data_load_start, _etext and
 __data_load_end must bound the .data initialisers after the code; its code symbols, locals too,
-must follow the moved code, each sized one spanning its new extent. Programs: the peer test's C
+must follow the moved code, each sized one spanning its new extent; with --emit-relocs every
+relocation it keeps must still describe the bytes it stands at. Programs: the peer test's C
 and C++ programs and its fixed csmith programs, one with data in a code section (which the
 compressor must refuse, leaving the image as linked), one of more than 2K words that calls a
 function by wrapping around the flash of an 8 KB device without CALL (ATmega8, ATtiny85) and
@@ -96,6 +97,47 @@ def extents_problem(plain, moved):
         if after is not None and new[1] + new[2] != after:
             return "%s ends at 0x%x, the code after it begins at 0x%x" % (name, new[1] + new[2], after)
     return None
+
+
+def jump_target(image, at):
+    """The target of a JMP or CALL at this flash address, or None."""
+    if at + 4 > len(image) or (image[at] | image[at + 1] << 8) & 0xFE0C != 0x940C:
+        return None
+    op = image[at] | image[at + 1] << 8
+    return ((op >> 4 & 0x1F) << 17 | (op & 1) << 16 | image[at + 2] | image[at + 3] << 8) * 2
+
+
+def relocation_problem(elf, image, symbols, cwd):
+    """--emit-relocs after the compressor: every relocation kept must still describe the bytes
+    it stands at (a CALL/JMP's target, a code pointer, a data address)."""
+    sections = {}
+    for line in run(["avr-readelf", "-S", "-W", elf], cwd).stdout.decode().splitlines():
+        m = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+\s+([0-9a-f]+)", line)
+        if m:
+            sections[m.group(1)] = int(m.group(2), 16)
+    checked = 0
+    for line in run(["avr-readelf", "-r", "-W", elf], cwd).stdout.decode().splitlines():
+        m = re.match(r"([0-9a-f]{8})\s+[0-9a-f]+\s+(R_AVR_\w+)\s+[0-9a-f]+\s+(\S+) ([+-]) ([0-9a-f]+)", line)
+        if not m:
+            continue
+        at, kind, name = int(m.group(1), 16), m.group(2), m.group(3)
+        base = symbols.get(name, sections.get(name))
+        if base is None:
+            continue
+        value = base + (1 if m.group(4) == "+" else -1) * int(m.group(5), 16)
+        if at >= 0x800000:
+            at = at - sections[".data"] + symbols["__data_load_start"]
+        word = image[at] | image[at + 1] << 8 if at + 1 < len(image) else None
+        if kind == "R_AVR_CALL":
+            target = jump_target(image, at)
+            if target != value & 0x3FFFFF:
+                return "R_AVR_CALL at 0x%x does not call 0x%x (%s)" % (int(m.group(1), 16), value, line.strip())
+        elif kind == "R_AVR_16_PM" and word != (value >> 1) & 0xFFFF and jump_target(image, 2 * word) != value:
+            return "R_AVR_16_PM at 0x%x is not 0x%x (%s)" % (int(m.group(1), 16), value, line.strip())
+        elif kind == "R_AVR_16" and word != value & 0xFFFF:
+            return "R_AVR_16 at 0x%x is not 0x%x (%s)" % (int(m.group(1), 16), value, line.strip())
+        checked += 1
+    return None if checked else "no relocation kept to check"
 
 
 def fixed_programs():
@@ -227,6 +269,12 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             problem = extents_problem(code["plain"], code[mode]) if mode != "plain" else None
             if problem:
                 return name, False, "%s: --elf symbol table: %s" % (mode, problem), {}
+            if mode == "max" and not prog.get("refused"):
+                q = run([linker, "--mcu=" + mcu, "--elf", "--emit-relocs", "-o", "maxq"] + LINK_FLAGS + extra + objects +
+                        prog.get("libs", []), d)
+                problem = "link failed" if q.returncode else relocation_problem("maxq.elf", image, symbols, d)
+                if problem:
+                    return name, False, "max --emit-relocs: %s" % problem, {}
             if prog.get("wraps"):
                 wrapped[mode] = wrapped_calls(image, symbols)
                 symbols_of[mode] = symbols
