@@ -17,7 +17,7 @@ constexpr uint32_t SHT_NULL = 0, SHT_PROGBITS = 1, SHT_SYMTAB = 2, SHT_STRTAB = 
                    SHT_NOBITS = 8, SHT_REL = 9, SHT_NOTE = 7, SHT_GROUP = 17,
                    SHT_SYMTAB_SHNDX = 18;
 constexpr uint32_t SHF_WRITE = 1, SHF_ALLOC = 2, SHF_EXECINSTR = 4, SHF_MERGE = 0x10,
-                   SHF_STRINGS = 0x20, SHF_GROUP = 0x200;
+                   SHF_STRINGS = 0x20, SHF_GROUP = 0x200, SHF_EXCLUDE = 0x80000000;
 constexpr uint16_t SHN_UNDEF = 0, SHN_LORESERVE = 0xFF00, SHN_ABS = 0xFFF1, SHN_COMMON = 0xFFF2,
                    SHN_XINDEX = 0xFFFF;
 constexpr uint8_t STB_LOCAL = 0, STB_GLOBAL = 1, STB_WEAK = 2;

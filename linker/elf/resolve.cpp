@@ -75,6 +75,9 @@ void loadObject(LinkContext& link, Object&& object, std::vector<uint32_t>* opene
         if (!link.symbols.comdat_kept.insert(group.signature).second)
             for (uint32_t member : group.members) obj.sections[member].discarded = true;
     }
+    // An excluded section (a fat LTO object's intermediate code) never reaches an executable.
+    for (size_t i = 1; i < obj.elf.sections.size(); ++i)
+        if (obj.elf.sections[i].flags & SHF_EXCLUDE) obj.sections[i].discarded = true;
     for (uint32_t i = obj.elf.first_global; i < obj.elf.symbols.size(); ++i) {
         const elf::Symbol& s = obj.elf.symbols[i];
         if (s.name.empty()) continue;

@@ -153,6 +153,12 @@ def flash(elf, cwd):
         return f.read()
 
 
+def section_names(elf, work):
+    """The executable's sections in order (a fat LTO object's intermediate code is not among them)."""
+    table = subprocess.run(["avr-readelf", "-S", "-W", elf], cwd=work, stdout=subprocess.PIPE, check=True).stdout.decode()
+    return re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", table, re.M)
+
+
 def compare(name, work, gcc_link, ours_inputs, linker):
     run(gcc_link + RELAX + ["-o", "gcc.elf"], work)
     run([linker, "--mcu=" + MCU, "--gc-sections"] + (["--relax"] if RELAX else []) + ours_inputs
@@ -165,6 +171,11 @@ def compare(name, work, gcc_link, ours_inputs, linker):
     # Relaxed, only the targets beyond 128 KB keep their stubs.
     if stubs < (5 if RELAX else 40) or text < 128 * 1024:
         print("FAIL %s: the program no longer needs stubs (%d stubs, code to 0x%x)" % (name, stubs, text))
+        return False
+    names = [section_names(e, work) for e in ("gcc.elf", "ours.elf")]
+    if names[0] != names[1]:
+        odd = sorted(set(names[0]) ^ set(names[1]))
+        print("FAIL %s: the executables' sections differ (%d): %s" % (name, len(odd), " ".join(odd[:5]) or "their order"))
         return False
     if theirs == ours:
         print("ok   %s: %d bytes of flash, %d stubs" % (name, len(theirs), stubs))
