@@ -58,10 +58,14 @@ bool assignInputSections(LinkContext& link) {
     return true;
 }
 
-// The commons and the stubs' size, then the addresses with the script's symbols, and what
-// depends on them: --defsym's values and the stubs' jumps; with --relax the relaxed layout.
+// The commons and the stubs' size, DWARF's strings merged, then the addresses with the
+// script's symbols, and what depends on them: --defsym's values and the stubs' jumps; with
+// --relax the relaxed layout.
 bool layOut(LinkContext& link) {
     allotCommons(link);
+    // Which inputs' debugging sections ld keeps is known once the commons are allotted; their
+    // strings are merged before relaxation, which looks at their offsets.
+    mergeDebugStrings(link);
     if (link.stubs.enabled) collectStubs(link);
     defineRegionSymbols(link);
     assignAddresses(link);
@@ -124,8 +128,6 @@ int runElfLink(const ElfLinkRequest& request) {
     elf::mergeSections(link);
     beginPhase("layout");
     if (!elf::layOut(link)) return 1;
-    // Which inputs' debugging sections ld keeps is known once the commons are allotted.
-    elf::mergeDebugStrings(link);
     elf::planStabs(link);
     if (elf::anyErrors(link)) return 1;
     // With the compressor asked for, a program may need more flash than its device has until

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "linker/elf/debug_outputs.h"
+#include "linker/elf/debug_sections.h"
 #include "linker/elf/layout.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/stub_section.h"
@@ -53,7 +55,12 @@ struct Relaxer {
     uint32_t wrap = 0x10000000;  // ld's flash size for rjmp's wrap-around (none by default)
     bool call_ret = true;
     std::vector<bool> stub_needed;  // by the stub table's adding index
+    // By object and section: where ld has a debugging input in its output section (the
+    // sections' addresses are 0), strings merged; NO_DEBUG_OFFSET for the others.
+    std::vector<std::vector<uint32_t>> debug_offsets;
 };
+
+constexpr uint32_t NO_DEBUG_OFFSET = 0xFFFFFFFFu;
 
 uint16_t word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
@@ -268,7 +275,9 @@ bool retDeletable(Relaxer& r, size_t o, size_t i, const uint8_t* data, uint32_t 
         for (const Rela& rel : obj.elf.relocations[j]) {
             if (rel.symbol >= obj.elf.first_global || rel.symbol >= obj.elf.symbols.size()) continue;
             const elf::Symbol& sym = obj.elf.symbols[rel.symbol];
-            const uint64_t target = uint64_t(sym.value) + base(link, obj, sym.shndx) + uint64_t(int64_t(rel.addend));
+            const uint32_t debug = sym.shndx < r.debug_offsets[o].size() ? r.debug_offsets[o][sym.shndx] : NO_DEBUG_OFFSET;
+            const uint64_t section = debug != NO_DEBUG_OFFSET ? debug : base(link, obj, sym.shndx);
+            const uint64_t target = uint64_t(sym.value) + section + uint64_t(int64_t(rel.addend));
             if (target == ret_address) return false;
         }
     return true;
@@ -604,6 +613,28 @@ void checkDifferences(const Relaxer& r, size_t o) {
     }
 }
 
+// The debugging inputs' places in their output sections, as the executable has them (see
+// debug_sections.cpp): a relocation of DWARF against DWARF gives an offset there, which a RET's
+// address may equal. Stripped, they are in no output section (ld's absolute section).
+std::vector<std::vector<uint32_t>> debuggingOffsets(const LinkContext& link) {
+    std::vector<std::vector<uint32_t>> offsets(link.inputs.objects.size());
+    std::vector<uint32_t> size(debugOutputCount(), 0);
+    for (const InputObject& obj : link.inputs.objects) {
+        auto& mine = offsets[size_t(obj.number)];
+        mine.assign(obj.sections.size(), NO_DEBUG_OFFSET);
+        if (!writesDebugging(link)) continue;
+        for (size_t i = 1; i < obj.elf.sections.size() && i < obj.sections.size(); ++i) {
+            if (!writtenDwarfInput(link, obj, i)) continue;
+            const elf::Section& s = obj.elf.sections[i];
+            uint32_t& end = size[size_t(debugOutput(s.name))];
+            end = alignUp(end, s.addralign ? s.addralign : 1);
+            mine[i] = end;
+            end += obj.sections[i].merged ? uint32_t(obj.sections[i].merged_data.size()) : uint32_t(s.size);
+        }
+    }
+    return offsets;
+}
+
 // ---- the trips ----
 
 // The layout again with the sections' new sizes, and the symbols that follow from it.
@@ -645,7 +676,7 @@ bool trip(Relaxer& r) {
 }  // namespace
 
 void relaxCode(LinkContext& link) {
-    Relaxer r{link, {}, 0x10000000, link.options.call_ret_replacement, {}};
+    Relaxer r{link, {}, 0x10000000, link.options.call_ret_replacement, {}, debuggingOffsets(link)};
     if (const uint32_t wrap = pmemWrapAround(link)) r.wrap = wrap;
     auto& objects = link.inputs.objects;
     r.objects.resize(objects.size());

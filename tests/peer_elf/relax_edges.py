@@ -123,8 +123,29 @@ near: ret
     .section .far,"ax",@progbits
 far: jmp near
 """
+# A call before a RET that relaxation turns into a jump, and a DWARF relocation whose number
+# (an offset into .debug_str) may equal the RET's address: ld counts it at that section's
+# place in the executable's .debug_str, after the first object's strings.
+FIRST_STRINGS = """
+    .section .debug_str,"",@progbits
+    .string "abcdefgh"
+"""
+DEBUG_NUMBERS = (FIRST_STRINGS, """
+    .text
+    .global start
+start:
+    nop
+    call f
+    ret
+    .section .text.f,"ax",@progbits
+f:  ret
+    .section .debug_str,"",@progbits
+    .string "x"
+    .section .debug_info
+    .long .debug_str{addend}
+""")
 
-# (name, source, fields, avr-as -mmcu, ld options)
+# (name, source or sources, fields, avr-as -mmcu, ld options)
 CASES = [
     ("forward-reaches", FORWARD, dict(section=".text", insn="jmp", fill=4094), "atmega328p", []),
     ("forward-beyond", FORWARD, dict(section=".text", insn="call", fill=4096), "atmega328p", []),
@@ -142,6 +163,8 @@ CASES = [
     ("stubs", STUBS, {}, "atmega2560", ["--section-start=.far=0x20100"]),
     ("locals-left", LOCALS, dict(last="ret"), "atmega8", []),
     ("locals-moved", LOCALS, dict(last="call start"), "atmega328p", []),
+    ("debug-number-elsewhere", DEBUG_NUMBERS, dict(addend="+4"), "atmega328p", []),
+    ("debug-number-on-ret", DEBUG_NUMBERS, dict(addend="-5"), "atmega328p", []),
 ]
 
 ARCH = {"atmega328p": "avr5", "atmega16": "avr5", "atmega2560": "avr6", "atmega8": "avr4"}
@@ -165,14 +188,18 @@ def main():
         for name, source, fields, mcu, options in CASES:
             d = os.path.join(work, name)
             os.makedirs(d)
-            with open(os.path.join(d, "x.s"), "w") as f:
-                f.write(source.format(**fields))
-            p = run(["avr-as", "-mmcu=" + mcu, "x.s", "-o", "x.o"], d)
-            if p.returncode:
-                print("%-26s FAIL avr-as: %s" % (name, p.stderr.strip()))
+            objects, problem = [], None
+            for k, text in enumerate(source if isinstance(source, tuple) else (source,)):
+                with open(os.path.join(d, "x%d.s" % k), "w") as f:
+                    f.write(text.format(**fields))
+                p = run(["avr-as", "-mmcu=" + mcu, "x%d.s" % k, "-o", "x%d.o" % k], d)
+                problem = problem or (p.returncode and "avr-as: " + p.stderr.strip())
+                objects.append("x%d.o" % k)
+            if problem:
+                print("%-26s FAIL %s" % (name, problem))
                 failures += 1
                 continue
-            line = ["-m" + ARCH[mcu], "--relax"] + options + ["-e", "start", "x.o"]
+            line = ["-m" + ARCH[mcu], "--relax"] + options + ["-e", "start"] + objects
             ref = run(["avr-ld"] + line + ["-o", "ref.elf"], d)
             ours = run([linker, "--flavor=ld"] + line + ["-o", "out.elf"], d)
             if ref.returncode or ours.returncode:
