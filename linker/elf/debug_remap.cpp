@@ -592,8 +592,9 @@ void remapDwarf(const CodeMove& move, std::vector<DwarfOutputBytes>& outputs) {
     // These hold no address of the code, or only through .debug_info's offsets, which stay.
     static const std::set<std::string> unmoved = {".debug_abbrev", ".debug_str", ".debug_pubnames",
                                                   ".debug_pubtypes", ".debug_macinfo"};
+    // .debug_frame is moved on its own (debug_frames.h).
     static const std::set<std::string> moved = {".debug_info", ".debug_line", ".debug_aranges", ".debug_ranges",
-                                                ".debug_loc"};
+                                                ".debug_loc", ".debug_frame"};
     for (DwarfOutputBytes& o : outputs)
         if (!unmoved.count(o.name) && !moved.count(o.name)) {
             o.kept = false;

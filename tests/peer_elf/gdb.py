@@ -5,7 +5,10 @@ simavr's gdb server (simavr -g) under one scripted avr-gdb session (target remot
 on a static function by name and on file:line, continue, bt, info frame, print of locals, a
 global and a static table): the transcripts must be the same, and show the stops and values
 the program has. Also bkwlink's --compress=max --compress-keep-lines executable: its
-transcript is ld's but for the addresses. With DWARF the plain link's decoded line table is
+transcript is ld's but for the addresses, and a stop in its first mini procedure shows that
+procedure by its symbol and the caller chain up to main (with DWARF, the return address its
+.debug_frame rule finds there is the caller's; avr-gdb itself unwinds by prologue analysis
+with every debugging format). With DWARF the plain link's decoded line table is
 ld's, and every code address the compressed links' DWARF gives lies in their code. Exits 77 (skip) without avr-gcc, avr-gdb or simavr, or when simavr's port
 stays taken."""
 import argparse
@@ -132,6 +135,67 @@ def stray_addresses(elf, cwd):
     return ["%s 0x%x" % (what, a) for what, a in found if not start <= a <= end]
 
 
+MINI_SESSION = """set pagination off
+set confirm off
+target remote :%d
+break *%s
+continue
+bt
+x/2xb $sp+%d
+kill
+"""
+
+
+def mini_procedures(elf, cwd):
+    """The compressed executable's mini procedures: (address, name), in address order."""
+    found = []
+    for line in run(["avr-nm", "-n", elf], cwd).splitlines():
+        m = re.match(r"([0-9a-f]+) t (<created procedure \d+>)$", line)
+        if m:
+            found.append((int(m.group(1), 16), m.group(2)))
+    return found
+
+
+def frame_rule(elf, cwd, pc):
+    """The .debug_frame rule at pc: (CFA's offset from SP, the return address's offset below
+    the CFA), None without one."""
+    rule, covered = None, False
+    for line in run(["avr-readelf", "--debug-dump=frames-interp", elf], cwd).splitlines():
+        m = re.search(r"FDE cie=\S+ pc=([0-9a-f]+)\.\.([0-9a-f]+)", line)
+        if m:
+            covered = int(m.group(1), 16) <= pc < int(m.group(2), 16)
+            continue
+        m = re.match(r"([0-9a-f]{8}) r32\+(\d+)\s+c-(\d+)", line)
+        if covered and m and int(m.group(1), 16) <= pc:
+            rule = (int(m.group(2)), int(m.group(3)))
+    return rule
+
+
+def mini_procedure_stop(elf, d, with_frames):
+    """Stops at the first mini procedure and checks the backtrace there: it names the mini
+    procedure, ends in main and, where .debug_frame describes the frame, the return address
+    its rule finds is the caller gdb shows. Returns a failure's text, or None."""
+    procedures = mini_procedures(elf, d)
+    if not procedures:
+        return "no mini procedure symbols"
+    address, name = procedures[0]
+    rule = frame_rule(elf, d, address)
+    if with_frames and rule is None:
+        return "no .debug_frame rule for %s" % name
+    cfa, below = rule or (2, 1)
+    with open(os.path.join(d, "session.gdb"), "w") as f:
+        f.write(MINI_SESSION % (PORT, hex(address), cfa - below))
+    out = session(elf, d)
+    frames = re.findall(r"^#\d+\s+(?:0x[0-9a-f]+ in )?(.+?) \(", out, re.M)
+    if len(frames) < 2 or frames[0] != name or frames[-1] != "main":
+        return "the backtrace in %s is not its caller chain\n%s" % (name, out)
+    caller = re.search(r"^#1\s+(0x[0-9a-f]+)", out, re.M)
+    stack = re.search(r"^0x[0-9a-f]+:\s+0x([0-9a-f]{2})\s+0x([0-9a-f]{2})", out, re.M)
+    if with_frames and (not caller or not stack or 2 * int(stack.group(1) + stack.group(2), 16) != int(caller.group(1), 16)):
+        return "the return address .debug_frame gives in %s is not the caller's\n%s" % (name, out)
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--linker", required=True)
@@ -170,6 +234,12 @@ def main():
             if masked(compressed) != masked(theirs):
                 failed = True
                 print("DIFF %s: the compressed link's session\n--- ld\n%s--- bkwlink\n%s" % (flag, theirs, compressed))
+            wrong = mini_procedure_stop("lines.elf", d, flag != "-g")
+            if wrong:
+                failed = True
+                print("FAIL %s: %s" % (flag, wrong))
+            else:
+                print("ok   %s: the backtrace from a mini procedure shows its callers" % flag)
             if flag != "-g":
                 decoded = [run(["avr-objdump", "--dwarf=decodedline", e], d).split("\n", 2)[2] for e in ("ld.elf", "bkwlink.elf")]
                 if decoded[0] != decoded[1]:

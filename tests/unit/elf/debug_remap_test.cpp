@@ -127,13 +127,14 @@ TEST(DebugRemapTest, WhatCannotBeMovedIsLeftOut) {
     EXPECT_FALSE(outputs[1].kept);  // DWARF goes whole or not at all
     EXPECT_NE(note.find("DWARF debugging information left out"), std::string::npos);
 
-    std::vector<DwarfOutputBytes> frames = {{".debug_frame", {0, 0, 0, 0}}, {".debug_str", {'x', 0}}};
+    // A section this link does not know how to move goes alone.
+    std::vector<DwarfOutputBytes> macros = {{".debug_macro", {0, 0, 0, 0}}, {".debug_str", {'x', 0}}};
     testing::internal::CaptureStderr();
-    remapDwarf(sampleMove(), frames);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Debugging section .debug_frame left out"),
+    remapDwarf(sampleMove(), macros);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Debugging section .debug_macro left out"),
               std::string::npos);
-    EXPECT_FALSE(frames[0].kept);
-    EXPECT_TRUE(frames[1].kept);
+    EXPECT_FALSE(macros[0].kept);
+    EXPECT_TRUE(macros[1].kept);
 }
 
 // A stab entry: string index, type, value.
