@@ -236,6 +236,18 @@ bool miniProcedureRows(const MovedCode& code, const CodeMove::Procedure& p, uint
     return true;
 }
 
+// Where the share of the code from an old address on begins now: the old order kept, so a
+// function's bounds take in its calls of mini procedures and its jumps to shared tails, and
+// the functions still tile the code.
+bool movedExtent(const CodeMove& move, uint32_t old_address, uint32_t& moved) {
+    if (move.extent_address.empty() || old_address < move.start || old_address > move.end)
+        return movedCodeAddress(move, old_address, moved);
+    if (old_address % 2) return false;
+    const size_t word = (old_address - move.start) / 2;
+    moved = word < move.extent_address.size() ? move.extent_address[word] : move.main_end;
+    return true;
+}
+
 struct Entry {
     size_t old_offset;
     std::vector<uint8_t> bytes;  // from its length on
@@ -276,7 +288,7 @@ bool remapFrames(const CodeMove& move, const MovedCode& code, std::vector<uint8_
             uint32_t new_start = 0, new_end = 0;
             std::string why;
             entry.bytes.assign(8, 0);
-            if (!movedCodeAddress(move, old_start, new_start) || !movedCodeAddress(move, old_end, new_end) ||
+            if (!movedExtent(move, old_start, new_start) || !movedExtent(move, old_end, new_end) ||
                 new_end < new_start) {
                 why = "its bounds lie inside instructions";
             } else {

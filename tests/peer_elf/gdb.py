@@ -196,6 +196,133 @@ def mini_procedure_stop(elf, d, with_frames):
     return None
 
 
+def frame_table(elf, cwd):
+    """.debug_frame's rows: per FDE (start, end, rows), each row (location, CFA register, CFA
+    offset, {column: offset below the CFA}), the return address as column "ra"."""
+    fdes, columns = [], []
+    for line in run(["avr-readelf", "--debug-dump=frames-interp", elf], cwd).splitlines():
+        f = line.split()
+        m = re.search(r"FDE cie=\S+ pc=([0-9a-f]+)\.\.([0-9a-f]+)", line)
+        if m:
+            fdes.append((int(m.group(1), 16), int(m.group(2), 16), []))
+        elif f[:2] == ["LOC", "CFA"]:
+            columns = f[2:]
+        elif fdes and len(f) == len(columns) + 2 and re.fullmatch(r"[0-9a-f]{8}", f[0]):
+            cfa = re.fullmatch(r"r(\d+)\+(\d+)", f[1])
+            saved = {c: int(v[2:]) for c, v in zip(columns, f[2:]) if v.startswith("c-")}
+            if cfa:
+                fdes[-1][2].append((int(f[0], 16), int(cfa.group(1)), int(cfa.group(2)), saved))
+    return fdes
+
+
+def functions(elf, cwd):
+    """The executable's functions: (start, end, name without gcc's clone suffixes)."""
+    found = []
+    for line in run(["avr-nm", "-n", "-S", elf], cwd).splitlines():
+        f = line.split(None, 3)
+        if len(f) == 4 and f[2] in "tTW":
+            found.append((int(f[0], 16), int(f[0], 16) + int(f[1], 16), f[3].split(".")[0]))
+    return found
+
+
+def cfi_backtrace(fdes, funcs, pc, sp, regs, stack):
+    """The names of the frames .debug_frame's rules unwind from pc, sp and regs (r28, r29)
+    through stack (data address -> byte), up to main."""
+    names = []
+    for _ in range(32):
+        name = next((n for a, e, n in funcs if a <= pc < e), "??")
+        names.append(name)
+        if name == "main":
+            break
+        look = pc - 1 if len(names) > 1 else pc  # a caller's pc is after its call
+        fde = next((rows for a, e, rows in fdes if a <= look < e), None)
+        row = fde and [r for r in fde if r[0] <= look]
+        if not row:
+            names.append("(no frame rule)")
+            break
+        _, register, offset, saved = row[-1]
+        base = sp if register == 32 else regs[28] | regs[29] << 8 if register == 28 else None
+        if base is None or "ra" not in saved:
+            names.append("(unknown frame rule)")
+            break
+        cfa = base + offset
+        at = cfa - saved["ra"]
+        if at not in stack or at + 1 not in stack:
+            names.append("(outside the stack)")
+            break
+        for r in (28, 29):
+            if "r%d" % r in saved:
+                regs[r] = stack.get(cfa - saved["r%d" % r], 0)
+        pc, sp = 2 * (stack[at] << 8 | stack[at + 1]), cfa
+    return names
+
+
+CSMITH_SESSION = """set pagination off
+set confirm off
+target remote :%d
+break %s
+continue
+bt
+p/x $pc
+p/x $sp
+p/x $r28
+p/x $r29
+eval "x/%%dxb $sp+1", %d - (int)$sp
+kill
+"""
+
+
+def stop_backtraces(elf, d, where):
+    """At the first stop at where: avr-gdb's backtrace and the one .debug_frame's rules give,
+    as function names; (None, transcript) without a stop."""
+    with open(os.path.join(d, "session.gdb"), "w") as f:
+        f.write(CSMITH_SESSION % (PORT, where, 0x8FF))
+    out = session(elf, d)
+    shown = re.findall(r"^#\d+\s+(?:0x[0-9a-f]+ in )?(.+?) \(", out, re.M)
+    values = [int(v, 16) for v in re.findall(r"^\$\d+ = (0x[0-9a-f]+)$", out, re.M)]
+    stack = {}
+    for line in out.splitlines():
+        m = re.match(r"0x([0-9a-f]+):((?:\s+0x[0-9a-f]{2})+)$", line)
+        if m:
+            for k, b in enumerate(m.group(2).split()):
+                stack[(int(m.group(1), 16) & 0xFFFF) + k] = int(b, 16)
+    if len(values) != 4 or not shown:
+        return None, out
+    pc, sp, r28, r29 = values  # avr-gdb's $pc counts words
+    return shown, cfi_backtrace(frame_table(elf, d), functions(elf, d), 2 * pc, sp, {28: r28, 29: r29}, stack)
+
+
+def csmith_frames(linker, work):
+    """A csmith program (fixed, DWARF 4, -Os without inlining) through --compress=max, with
+    shared tails and a mini procedure inside func_1's frame set-up. At the first stop in
+    func_16, the backtrace ld's executable shows in avr-gdb and the one the compressed
+    executable's .debug_frame rules give must name the same functions (avr-gdb's own there
+    need not reach main: its prologue analysis does not follow a set-up the compressor cut); at the first stop
+    in the mini procedure that func_1 calls first, the rules must give it, func_1 and main.
+    Returns a failure or None."""
+    d = os.path.join(work, "csmith")
+    os.makedirs(d)
+    cs = os.path.join(HERE, "csmith")
+    shutil.copy(os.path.join(cs, "cs13.c"), d)
+    run(["avr-gcc", "-mmcu=" + MCU, "-Os", "-fno-inline", "-gdwarf-4", "-I" + cs, "-I/usr/include/csmith", "-w",
+         "-c", "cs13.c", "-o", "p.o"], d)
+    run(["avr-gcc", "-mmcu=" + MCU, "-o", "ld.elf", "p.o"], d)
+    run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "-o", "max", "p.o"], d)
+    theirs, _ = stop_backtraces("ld.elf", d, "func_16")
+    shown, ours = stop_backtraces("max.elf", d, "func_16")
+    if not theirs or ours != theirs:
+        return "cs13: at func_16 ld's backtrace is %s, the compressed executable's .debug_frame gives %s" % (theirs, ours)
+    start, end = next((a, e) for a, e, n in functions("max.elf", d) if n == "func_1")
+    calls = re.findall(r"call\s+\S+\s+; 0x([0-9a-f]+) <(<created procedure \d+>)>",
+                       run(["avr-objdump", "-d", "--start-address=%d" % start, "--stop-address=%d" % end, "max.elf"], d))
+    if not calls:
+        return "cs13: func_1 calls no mini procedure"
+    shown, ours = stop_backtraces("max.elf", d, "*0x" + calls[0][0])
+    if ours != [calls[0][1], "func_1", "main"]:
+        return "cs13: in %s, func_1's first mini procedure, .debug_frame gives %s" % (calls[0][1], ours)
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--linker", required=True)
@@ -258,6 +385,13 @@ def main():
                 print("FAIL %s: the session does not show %r\n%s" % (flag, lacking[0], ours))
             else:
                 print("ok   %s: the same stops, backtraces and values (%d lines)" % (flag, len(ours.splitlines())))
+        if os.path.exists(os.path.join(HERE, "csmith", "cs13.c")) and os.path.isdir("/usr/include/csmith"):
+            wrong = csmith_frames(linker, work)
+            if wrong:
+                failed = True
+                print("FAIL " + wrong)
+            else:
+                print("ok   cs13 --compress=max: .debug_frame unwinds as ld's backtrace, in a mini procedure too")
     if failed:
         print("kept in " + work)
     else:

@@ -15,7 +15,8 @@ namespace {
 using namespace elf;
 
 // Old code 0x100-0x120: words 0-3 stay, 4-7 became a call at 0x108, 8-15 follow it; word 12
-// was sent into another copy at 0x102; one mini procedure takes 0x11a-0x120.
+// was sent into another copy at 0x102 (its share of the code still at 0x112); one mini
+// procedure takes 0x11a-0x120.
 CodeMove sampleMove() {
     CodeMove move;
     move.start = 0x100;
@@ -24,10 +25,12 @@ CodeMove sampleMove() {
     for (uint32_t w = 0; w < 16; ++w) {
         uint32_t a = w < 4 ? 0x100 + 2 * w : w == 4 ? 0x108 : w < 8 ? 0x10a : 0x10a + 2 * (w - 8);
         if (w == 12) a = 0x102;
+        move.extent_address.push_back(w == 12 ? 0x112 : a);
         move.code_address.push_back(a);
         move.word_address.push_back(a);
     }
     move.word_address.push_back(0x120);
+    move.extent_address.push_back(0x11a);
     move.procedures.push_back({0x11a, 0x120});
     return move;
 }
@@ -90,16 +93,18 @@ TEST(DebugFramesTest, RowsFollowTheirCodeAndTheMiniProcedureGetsItsOwn) {
 TEST(DebugFramesTest, ARowThatCannotFollowItsCodeTakesItsFunctionOut) {
     const std::vector<uint8_t> code = sampleCode();
     // f (0x100-0x110) keeps its rows; g (0x110-0x120) has a row at 0x116 (now 0x110) and one
-    // at 0x118, whose code now shares the copy at 0x102.
+    // at 0x118, whose code now shares the copy at 0x102; h (0x118-0x120), entered in that copy,
+    // keeps its share of the code (0x112-0x11a) and its row at 0x11a (now 0x114).
     const std::vector<uint8_t> f = fde(0, 0x100, 0x10, {0x41, 0x0e, 3});
-    std::vector<uint8_t> frames = joined({cie(2), f, fde(0, 0x110, 0x10, {0x43, 0x0e, 3, 0x41, 0x0e, 4})});
+    std::vector<uint8_t> frames = joined({cie(2), f, fde(0, 0x110, 0x10, {0x43, 0x0e, 3, 0x41, 0x0e, 4}),
+                                          fde(0, 0x118, 8, {0x41, 0x0e, 3})});
     testing::internal::CaptureStderr();
     ASSERT_TRUE(remapFrames(sampleMove(), MovedCode{code, 0}, frames));
     const std::string note = testing::internal::GetCapturedStderr();
     EXPECT_NE(note.find("Call frame information of the code at 0x110 left out of the executable"), std::string::npos)
         << note;
-    EXPECT_EQ(frames, joined({cie(2), fde(0, 0x100, 0x0a, {0x41, 0x0e, 3}), cie(2),
-                              fde(0x28, 0x11a, 6, {0x41, 0x0e, 3, 0x41, 0x0e, 2})}));
+    EXPECT_EQ(frames, joined({cie(2), fde(0, 0x100, 0x0a, {0x41, 0x0e, 3}), fde(0, 0x112, 8, {0x41, 0x0e, 3}),
+                              cie(2), fde(0x3c, 0x11a, 6, {0x41, 0x0e, 3, 0x41, 0x0e, 2})}));
 }
 
 TEST(DebugFramesTest, DamagedFramesAreLeftOutAndNeverReadPastTheirBytes) {
