@@ -266,7 +266,8 @@ bool remapFrames(const CodeMove& move, const MovedCode& code, std::vector<uint8_
             Cursor c{frames, at, frames.size()};
             const uint32_t length = c.fixed(4);
             if (length >= 0xFFFFFFF0u) throw BadFrames("an entry in the 64-bit format");
-            if (length < 4 || c.end - c.at < length) throw BadFrames("an entry longer than its section");
+            if (length < 4) throw BadFrames("an entry shorter than its header");
+            if (c.end - c.at < length) throw BadFrames("an entry longer than its section");
             const size_t end = c.at + length;
             c.end = end;
             const uint32_t id = c.fixed(4);
