@@ -191,7 +191,8 @@ def mini_procedure_stop(elf, d, with_frames):
         return "the backtrace in %s is not its caller chain\n%s" % (name, out)
     caller = re.search(r"^#1\s+(0x[0-9a-f]+)", out, re.M)
     stack = re.search(r"^0x[0-9a-f]+:\s+0x([0-9a-f]{2})\s+0x([0-9a-f]{2})", out, re.M)
-    if with_frames and (not caller or not stack or 2 * int(stack.group(1) + stack.group(2), 16) != int(caller.group(1), 16)):
+    found = stack and 2 * int(stack.group(1) + stack.group(2), 16)
+    if with_frames and (not caller or found != int(caller.group(1), 16)):
         return "the return address .debug_frame gives in %s is not the caller's\n%s" % (name, out)
     return None
 
@@ -311,10 +312,11 @@ def csmith_frames(linker, work):
     theirs, _ = stop_backtraces("ld.elf", d, "func_16")
     shown, ours = stop_backtraces("max.elf", d, "func_16")
     if not theirs or ours != theirs:
-        return "cs13: at func_16 ld's backtrace is %s, the compressed executable's .debug_frame gives %s" % (theirs, ours)
+        return "cs13: at func_16 ld's backtrace is %s, the compressed executable's .debug_frame gives %s" % (
+            theirs, ours)
     start, end = next((a, e) for a, e, n in functions("max.elf", d) if n == "func_1")
-    calls = re.findall(r"call\s+\S+\s+; 0x([0-9a-f]+) <(<created procedure \d+>)>",
-                       run(["avr-objdump", "-d", "--start-address=%d" % start, "--stop-address=%d" % end, "max.elf"], d))
+    listing = run(["avr-objdump", "-d", "--start-address=%d" % start, "--stop-address=%d" % end, "max.elf"], d)
+    calls = re.findall(r"call\s+\S+\s+; 0x([0-9a-f]+) <(<created procedure \d+>)>", listing)
     if not calls:
         return "cs13: func_1 calls no mini procedure"
     shown, ours = stop_backtraces("max.elf", d, "*0x" + calls[0][0])

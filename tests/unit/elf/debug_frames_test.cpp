@@ -58,7 +58,9 @@ std::vector<uint8_t> entry(uint32_t id, const std::vector<uint8_t>& body) {
     return e;
 }
 // avr-gcc's CIE for a return address of n bytes: CFA = SP + n, the return address at CFA - (n - 1).
-std::vector<uint8_t> cie(uint8_t n) { return entry(0xFFFFFFFFu, {1, 0, 2, 0x7f, 36, 0x0c, 32, n, 0xa4, uint8_t(n - 1)}); }
+std::vector<uint8_t> cie(uint8_t n) {
+    return entry(0xFFFFFFFFu, {1, 0, 2, 0x7f, 36, 0x0c, 32, n, 0xa4, uint8_t(n - 1)});
+}
 std::vector<uint8_t> fde(uint32_t cie_at, uint32_t start, uint32_t size, const std::vector<uint8_t>& rows) {
     std::vector<uint8_t> body;
     put32(body, start);
