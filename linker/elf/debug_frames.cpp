@@ -56,10 +56,10 @@ struct Cursor {
         uint8_t b;
         do {
             b = u8();
-            if (shift < 64) v |= int64_t(b & 0x7F) << shift;
+            if (shift < 64) v = int64_t(uint64_t(v) | uint64_t(b & 0x7F) << shift);
             shift += 7;
         } while (b & 0x80);
-        if (shift < 64 && (b & 0x40)) v |= -(int64_t(1) << shift);
+        if (shift < 64 && (b & 0x40)) v = int64_t(uint64_t(v) | ~uint64_t(0) << shift);
         return v;
     }
     void skip(uint64_t n) {
