@@ -157,10 +157,12 @@ std::vector<DwarfOutputBytes> expressionUnit(uint16_t version, uint8_t form,
 }
 
 TEST(DebugRemapTest, ExpressionsGiveTheCodeWhereItIsEnteredNow) {
-    // A function's address (0x110, now 0x10a) behind another operation, a data address, and
-    // the same in DWARF 2's block form.
-    const std::vector<std::vector<uint8_t>> expressions = {{0x91, 0x7e, 0x03, 0x10, 0x01, 0, 0},
-                                                           {0x03, 0x00, 0x01, 0x80, 0x00}};
+    // A function's address (0x110, now 0x10a) behind another operation, a data address, the
+    // function's address behind the most negative 64-bit constant, and all in DWARF 2's block form.
+    const std::vector<std::vector<uint8_t>> expressions = {
+        {0x91, 0x7e, 0x03, 0x10, 0x01, 0, 0},
+        {0x03, 0x00, 0x01, 0x80, 0x00},
+        {0x11, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x7f, 0x03, 0x10, 0x01, 0, 0}};
     for (const auto& [version, form] : {std::pair{4, 0x18}, std::pair{2, 0x0a}}) {
         SCOPED_TRACE(version);
         std::vector<DwarfOutputBytes> outputs = expressionUnit(uint16_t(version), uint8_t(form), expressions);
@@ -169,6 +171,7 @@ TEST(DebugRemapTest, ExpressionsGiveTheCodeWhereItIsEnteredNow) {
         const std::vector<uint8_t>& b = outputs[0].data;
         EXPECT_EQ(std::vector<uint8_t>(b.begin() + 16, b.begin() + 20), (std::vector<uint8_t>{0x0a, 0x01, 0, 0}));
         EXPECT_EQ(std::vector<uint8_t>(b.begin() + 23, b.begin() + 27), (std::vector<uint8_t>{0x00, 0x01, 0x80, 0}));
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + 41, b.begin() + 45), (std::vector<uint8_t>{0x0a, 0x01, 0, 0}));
     }
     // An operation this link does not know could hide an address: DWARF goes.
     std::vector<DwarfOutputBytes> unknown = expressionUnit(4, 0x18, {{0xff, 0x03, 0x10, 0x01, 0, 0}});
