@@ -189,8 +189,12 @@ bool moveRows(const CodeMove& move, const Cie& cie, Cursor c, uint32_t old_start
                 why = "a row inside an instruction";
                 return false;
             }
-            if (now < placed || now > new_end) {
+            if (now < placed) {
                 why = "a row that now precedes the one before it";
+                return false;
+            }
+            if (now > new_end) {
+                why = "a row past the function's new end";
                 return false;
             }
             if ((now - placed) % cie.code_align) {
