@@ -104,8 +104,8 @@ def code_range(elf, cwd):
 
 
 def stray_addresses(elf, cwd):
-    """The code addresses of elf's DWARF (line rows, function bounds, address ranges) that lie
-    outside its code."""
+    """The code addresses of elf's DWARF (line rows, function bounds, address ranges, call
+    frames) that lie outside its code."""
     start, end = code_range(elf, cwd)
     found = []
     for line in run(["avr-objdump", "--dwarf=decodedline", elf], cwd).splitlines():
@@ -132,6 +132,10 @@ def stray_addresses(elf, cwd):
             in_ranges = True
         elif in_ranges and len(f) == 2 and all(re.fullmatch(r"[0-9a-f]{8}", x) for x in f) and int(f[0], 16):
             found += [("arange", int(f[0], 16)), ("arange end", int(f[0], 16) + int(f[1], 16))]
+    for line in run(["avr-readelf", "--debug-dump=frames", elf], cwd).splitlines():
+        m = re.search(r"FDE cie=\S+ pc=([0-9a-f]+)\.\.([0-9a-f]+)", line)
+        if m:
+            found += [("frame", int(m.group(1), 16)), ("frame end", int(m.group(2), 16))]
     return ["%s 0x%x" % (what, a) for what, a in found if not start <= a <= end]
 
 
