@@ -235,11 +235,11 @@ def cfi_backtrace(fdes, funcs, pc, sp, regs, stack):
     through stack (data address -> byte), up to main."""
     names = []
     for _ in range(32):
-        name = next((n for a, e, n in funcs if a <= pc < e), "??")
+        look = pc - 1 if names else pc  # a caller's pc is after its call, maybe past its end
+        name = next((n for a, e, n in funcs if a <= look < e), "??")
         names.append(name)
         if name == "main":
             break
-        look = pc - 1 if len(names) > 1 else pc  # a caller's pc is after its call
         fde = next((rows for a, e, rows in fdes if a <= look < e), None)
         row = fde and [r for r in fde if r[0] <= look]
         if not row:
@@ -278,12 +278,18 @@ kill
 
 
 def stop_backtraces(elf, d, where):
-    """At the first stop at where: avr-gdb's backtrace and the one .debug_frame's rules give,
-    as function names; (None, transcript) without a stop."""
+    """At the first stop at where: avr-gdb's backtrace (a frame of code by the function the
+    others of its pc were inlined into) and the one .debug_frame's rules give, as function
+    names; (None, transcript) without a stop."""
     with open(os.path.join(d, "session.gdb"), "w") as f:
         f.write(CSMITH_SESSION % (PORT, where, 0x8FF))
     out = session(elf, d)
-    shown = re.findall(r"^#\d+\s+(?:0x[0-9a-f]+ in )?(.+?) \(", out, re.M)
+    shown = []
+    for level, address, name in re.findall(r"^#(\d+)\s+(0x[0-9a-f]+ in )?(.+?) \(", out, re.M):
+        if address or level == "0":
+            shown.append(name)
+        elif shown:
+            shown[-1] = name  # the function the one before was inlined into
     values = [int(v, 16) for v in re.findall(r"^\$\d+ = (0x[0-9a-f]+)$", out, re.M)]
     stack = {}
     for line in out.splitlines():
