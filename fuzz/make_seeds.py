@@ -8,6 +8,7 @@ Usage: make_seeds.py OUTDIR
 import pathlib
 import re
 import shlex
+import struct
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -29,6 +30,21 @@ def code_bytes(module):
         if line.startswith("T "):
             out += bytes(int(f, 16) for f in line.split()[3:])
     return bytes(out)
+
+
+def damaged(obj, name, first=8, step=7, mask=0x5A):
+    """obj with every step-th byte of its section name from first on garbled by mask."""
+    shoff, = struct.unpack_from("<I", obj, 32)
+    shentsize, shnum, shstrndx = struct.unpack_from("<HHH", obj, 46)
+    names = struct.unpack_from("<IIIIII", obj, shoff + shstrndx * shentsize)[4]
+    for k in range(shnum):
+        sh_name, _, _, _, offset, size = struct.unpack_from("<IIIIII", obj, shoff + k * shentsize)
+        if obj[names + sh_name:].split(b"\0", 1)[0] == name:
+            out = bytearray(obj)
+            for at in range(offset + first, offset + size, step):
+                out[at] ^= mask
+            return bytes(out)
+    raise ValueError("no section %r" % name)
 
 
 def main():
@@ -58,6 +74,17 @@ def main():
     d1, d2 = (elf / "d1.o").read_bytes(), (elf / "d2.o").read_bytes()
     seeds["elf"] += [b"\x00" + join([d1, d2]), b"\x03" + join([d1, d2]), b"\x10" + join([d2, d1]),
                      b"\x05" + join([(elf / "libdlongmembername.a").read_bytes(), d1])]
+    # Debugging information through the compressor (-O 0x10, --compress=max 0x20, with --elf):
+    # stabs, DWARF 2 and (avr6, 0x40) DWARF 4, and each with a damaged debugging section, which
+    # must leave that section out with a note.
+    stabs, dwarf2, dwarf4 = ((elf / n).read_bytes() for n in ("e-stabs.o", "e-dwarf2.o", "e-dwarf4.o"))
+    seeds["elf"] += [b"\x22" + join([stabs]), b"\x12" + join([dwarf2]), b"\x22" + join([dwarf2]),
+                     b"\x62" + join([dwarf4])]
+    # (The stabs: odd addresses in every third entry's value, as the strings must stay.)
+    seeds["elf"].append(b"\x22" + join([damaged(stabs, b".stab", 20, 36, 0x01)]))
+    for obj, section, option in ((dwarf2, b".debug_frame", b"\x22"), (dwarf2, b".debug_line", b"\x12"),
+                                 (dwarf4, b".debug_info", b"\x62")):
+        seeds["elf"].append(option + join([damaged(obj, section)]))
     app = [ROOT / "examples/lib/crtAVR.o", ROOT / "examples/app/main.o", ROOT / "examples/app/calc.o"]
     library = (ROOT / "examples/lib/libcAVR.a").read_bytes()
 

@@ -267,6 +267,10 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
         }
         move.code_address.reserve(text.size);
         for (uint32_t o = 0; o < text.size; ++o) move.code_address.push_back(code_start + 2 * text.new_positions[o]);
+        CompressionFacts described;
+        if (!facts_out) describeCompression(result, described);
+        for (const ReportProcedure& p : (facts_out ? *facts_out : described).procedures)
+            if (!p.in_code && p.size) move.procedures.push_back({p.address, p.address + p.size});
         const auto moved = [&](uint32_t a) { return movedAddress(move, a); };
         std::vector<uint8_t> new_text(new_re);
         std::memcpy(new_text.data(), old_text.data(), rs);

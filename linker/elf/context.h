@@ -307,6 +307,12 @@ struct CodeMove {
     // Where the code that began at each old word begins now: a replaced copy's call, the word
     // after it for the rest of the copy (word_address, made for code addresses, passes the call).
     std::vector<uint32_t> code_address;
+    // The mini procedures, [start, end) at their new flash addresses in address order (not the
+    // copies left in the code that other places jump to).
+    struct Procedure {
+        uint32_t start, end;
+    };
+    std::vector<Procedure> procedures;
 };
 
 // ---- a layout in more flash than the device has ----

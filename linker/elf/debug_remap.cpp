@@ -45,10 +45,10 @@ struct Reader {
         uint8_t b;
         do {
             b = u8();
-            if (shift < 64) v |= int64_t(b & 0x7F) << shift;
+            if (shift < 64) v = int64_t(uint64_t(v) | uint64_t(b & 0x7F) << shift);
             shift += 7;
         } while (b & 0x80);
-        if (shift < 64 && (b & 0x40)) v |= -(int64_t(1) << shift);
+        if (shift < 64 && (b & 0x40)) v = int64_t(uint64_t(v) | ~uint64_t(0) << shift);
         return v;
     }
     void skip(size_t n) {
@@ -311,11 +311,13 @@ struct InfoUses {
     std::vector<ListUse> ranges, locations;
 };
 
-// One attribute's value: its place and width in the section (for the fixed forms), else skipped.
+// One attribute's value: its place and width in the section (for the fixed forms), or its
+// block's; else skipped.
 struct FormValue {
     size_t at = 0, width = 0;
     uint32_t value = 0;
     bool constant = false;  // a data form (a DWARF 4 high_pc is its extent)
+    size_t block_at = 0, block_size = 0;
 };
 
 FormValue readForm(Reader& r, uint32_t form, uint16_t version, uint8_t address_size) {
@@ -325,16 +327,21 @@ FormValue readForm(Reader& r, uint32_t form, uint16_t version, uint8_t address_s
         v.width = n;
         v.value = r.fixed(n);
     };
+    const auto block = [&](size_t n) {
+        v.block_at = r.at;
+        v.block_size = n;
+        r.skip(n);
+    };
     switch (form) {
     case 0x01: fixed(address_size); break;                       // addr
-    case 0x03: r.skip(r.fixed(2)); break;                        // block2
-    case 0x04: r.skip(r.fixed(4)); break;                        // block4
+    case 0x03: block(r.fixed(2)); break;                         // block2
+    case 0x04: block(r.fixed(4)); break;                         // block4
     case 0x05: fixed(2), v.constant = true; break;               // data2
     case 0x06: fixed(4), v.constant = true; break;               // data4
     case 0x07: fixed(8), v.constant = true; break;               // data8
     case 0x08: r.cstring(); break;                               // string
-    case 0x09: case 0x18: r.skip(size_t(r.uleb())); break;       // block, exprloc
-    case 0x0a: r.skip(r.u8()); break;                            // block1
+    case 0x09: case 0x18: block(size_t(r.uleb())); break;        // block, exprloc
+    case 0x0a: block(r.u8()); break;                             // block1
     case 0x0b: fixed(1), v.constant = true; break;               // data1
     case 0x0c: case 0x11: r.skip(1); break;                      // flag, ref1
     case 0x0d: v.at = r.at, v.value = uint32_t(r.sleb()), v.constant = true; break;  // sdata
@@ -362,6 +369,73 @@ bool locationListAttribute(uint32_t name) {
         return true;
     default:
         return false;
+    }
+}
+
+// Attributes whose block is a DWARF expression (DWARF 4's exprloc always is one).
+bool expressionAttribute(uint32_t name) {
+    switch (name) {
+    case AT_location: case 0x19: case 0x2a: case 0x2e: case AT_frame_base: case 0x48: case 0x4a: case 0x4d: case 0x50:
+    case 0x2111: case 0x2112: case 0x2113: case 0x2114:  // the GNU call sites' values and targets
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Where a flash address is entered now, as the relocations into the code were moved: the
+// code's words by the map, what follows the code moved down by what it saved.
+uint32_t enteredAddress(const CodeMove& move, uint32_t address) {
+    if (move.word_address.empty() || address < move.start) return address;
+    if (address <= move.end) return move.word_address[(address - move.start) / 2];
+    return address - move.shrink;
+}
+
+// Where the data address space begins in AVR ELF: DW_OP_addr values below it are in flash.
+constexpr uint32_t DATA_SPACE = 0x800000;
+
+// The flash addresses an expression's DW_OP_addr operations give (avr-gcc's for a function
+// passed at a call site), moved in place as the relocations into the code were: where the code
+// is entered now. Every other operation is stepped over; one this link does not know leaves
+// DWARF out, as an address behind it could not be found.
+void moveExpressionAddresses(const CodeMove& move, std::vector<uint8_t>& bytes, size_t at, size_t size,
+                             uint8_t address_size) {
+    if (at > bytes.size() || bytes.size() - at < size) throw BadDwarf("an expression past its section");
+    Reader r{bytes, at, at + size};
+    while (r.at < r.end) {
+        const uint8_t op = r.u8();
+        if (op == 0x03) {  // addr
+            const size_t place = r.at;
+            const uint32_t value = r.fixed(address_size);
+            if (value < DATA_SPACE) putFixed(bytes, place, address_size, enteredAddress(move, value));
+            continue;
+        }
+        if (op >= 0x30 && op <= 0x6f) continue;  // literals, registers
+        if (op >= 0x70 && op <= 0x8f) {          // breg
+            r.sleb();
+            continue;
+        }
+        switch (op) {
+        case 0x08: case 0x09: case 0x15: case 0x94: case 0x95: r.skip(1); break;
+        case 0x0a: case 0x0b: case 0x28: case 0x2f: case 0x98: r.skip(2); break;
+        case 0x0c: case 0x0d: case 0x99: case 0x9a: case 0xfa: r.skip(4); break;
+        case 0x0e: case 0x0f: r.skip(8); break;
+        case 0x10: case 0x23: case 0x90: case 0x93: case 0xf7: case 0xf9: case 0xfb: case 0xfc: r.uleb(); break;
+        case 0x11: case 0x91: r.sleb(); break;
+        case 0x92: r.uleb(), r.sleb(); break;
+        case 0x9d: case 0xf5: r.uleb(), r.uleb(); break;
+        case 0x9e: case 0xf3: r.skip(size_t(r.uleb())); break;  // implicit_value, GNU_entry_value
+        case 0xf2: r.skip(4), r.sleb(); break;                  // GNU_implicit_pointer
+        case 0xf4: r.uleb(), r.skip(r.u8()); break;             // GNU_const_type
+        case 0xf6: r.skip(1), r.uleb(); break;                  // GNU_deref_type
+        case 0x06: case 0x12: case 0x13: case 0x14: case 0x16: case 0x17: case 0x18: case 0x19: case 0x1a: case 0x1b:
+        case 0x1c: case 0x1d: case 0x1e: case 0x1f: case 0x20: case 0x21: case 0x22: case 0x24: case 0x25:
+        case 0x26: case 0x27: case 0x29: case 0x2a: case 0x2b: case 0x2c: case 0x2d: case 0x2e: case 0x96:
+        case 0x97: case 0x9b: case 0x9c: case 0x9f: case 0xe0: case 0xf0:
+            break;
+        default:
+            throw BadDwarf("an expression operation this link does not know (" + std::to_string(op) + ")");
+        }
     }
 }
 
@@ -407,6 +481,8 @@ InfoUses remapInfo(const CodeMove& move, std::vector<uint8_t>& info, const std::
                     uses.ranges.push_back({v.value, base});
                 } else if (locationListAttribute(name) && (form == 0x17 || (version < 4 && (form == 0x06)))) {
                     uses.locations.push_back({v.value, base});
+                } else if (v.block_size && (form == 0x18 || expressionAttribute(name))) {
+                    moveExpressionAddresses(move, info, v.block_at, v.block_size, address_size);
                 }
             }
             if (has_low) {
@@ -454,7 +530,11 @@ void remapList(const CodeMove& move, std::vector<uint8_t>& bytes, ListUse use, b
             put32(bytes, at + 4, new_base);
             continue;
         }
-        if (locations) r.skip(r.fixed(2));
+        if (locations) {
+            const size_t expression = r.fixed(2);
+            moveExpressionAddresses(move, bytes, r.at, expression, 4);
+            r.skip(expression);
+        }
         uint32_t b = 0, e = 0;
         const bool begin_ok = movedCodeAddress(move, base + begin, b);
         if (!begin_ok || !movedCodeAddress(move, base + end, e) || e <= b) {
@@ -592,8 +672,9 @@ void remapDwarf(const CodeMove& move, std::vector<DwarfOutputBytes>& outputs) {
     // These hold no address of the code, or only through .debug_info's offsets, which stay.
     static const std::set<std::string> unmoved = {".debug_abbrev", ".debug_str", ".debug_pubnames",
                                                   ".debug_pubtypes", ".debug_macinfo"};
+    // .debug_frame is moved on its own (debug_frames.h).
     static const std::set<std::string> moved = {".debug_info", ".debug_line", ".debug_aranges", ".debug_ranges",
-                                                ".debug_loc"};
+                                                ".debug_loc", ".debug_frame"};
     for (DwarfOutputBytes& o : outputs)
         if (!unmoved.count(o.name) && !moved.count(o.name)) {
             o.kept = false;

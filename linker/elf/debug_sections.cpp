@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "linker/elf/debug_frames.h"
 #include "linker/elf/debug_outputs.h"
 #include "linker/elf/debug_remap.h"
 #include "linker/elf/merge.h"
@@ -111,6 +112,9 @@ void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlac
         relocateNonAllocatedInput(link, placement, placed[m].first, placed[m].second,
                                   outs[output_of[m]].data.data() + offsets[m], offsets[m]);
     for (ElfImage::Section& out : outs) bytes.push_back({out.name, std::move(out.data), true});
+    const MovedCode code{link.contents[OUT_TEXT], link.layout.outs[OUT_TEXT].vma};
+    for (DwarfOutputBytes& o : bytes)
+        if (o.name == ".debug_frame") o.kept = remapFrames(link.code_move, code, o.data);
     remapDwarf(link.code_move, bytes);
     std::vector<int> index_of(outs.size(), -1);
     const int first = int(image.sections.size());

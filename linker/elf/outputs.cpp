@@ -16,6 +16,7 @@
 #include "linker/elf/gc.h"
 #include "linker/elf/layout.h"
 #include "linker/elf/merge.h"
+#include "linker/elf/mini_procedures.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/resolve.h"
 #include "linker/elf/stabs.h"
@@ -653,6 +654,7 @@ void writeElf(const LinkContext& link) {
                 image.symbols.push_back(std::move(s));
             }
         }
+        appendMiniProcedureSymbols(link.code_move, image_index[OUT_TEXT], image.symbols);
     }
     // The kept sections before and after each output section of the list.
     std::vector<int> prev_kept(outs.size(), -1), next_kept(outs.size(), -1);

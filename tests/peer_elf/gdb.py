@@ -5,7 +5,10 @@ simavr's gdb server (simavr -g) under one scripted avr-gdb session (target remot
 on a static function by name and on file:line, continue, bt, info frame, print of locals, a
 global and a static table): the transcripts must be the same, and show the stops and values
 the program has. Also bkwlink's --compress=max --compress-keep-lines executable: its
-transcript is ld's but for the addresses. With DWARF the plain link's decoded line table is
+transcript is ld's but for the addresses, and a stop in its first mini procedure shows that
+procedure by its symbol and the caller chain up to main (with DWARF, the return address its
+.debug_frame rule finds there is the caller's; avr-gdb itself unwinds by prologue analysis
+with every debugging format). With DWARF the plain link's decoded line table is
 ld's, and every code address the compressed links' DWARF gives lies in their code. Exits 77 (skip) without avr-gcc, avr-gdb or simavr, or when simavr's port
 stays taken."""
 import argparse
@@ -101,8 +104,8 @@ def code_range(elf, cwd):
 
 
 def stray_addresses(elf, cwd):
-    """The code addresses of elf's DWARF (line rows, function bounds, address ranges) that lie
-    outside its code."""
+    """The code addresses of elf's DWARF (line rows, function bounds, address ranges, call
+    frames) that lie outside its code."""
     start, end = code_range(elf, cwd)
     found = []
     for line in run(["avr-objdump", "--dwarf=decodedline", elf], cwd).splitlines():
@@ -129,7 +132,207 @@ def stray_addresses(elf, cwd):
             in_ranges = True
         elif in_ranges and len(f) == 2 and all(re.fullmatch(r"[0-9a-f]{8}", x) for x in f) and int(f[0], 16):
             found += [("arange", int(f[0], 16)), ("arange end", int(f[0], 16) + int(f[1], 16))]
+    for line in run(["avr-readelf", "--debug-dump=frames", elf], cwd).splitlines():
+        m = re.search(r"FDE cie=\S+ pc=([0-9a-f]+)\.\.([0-9a-f]+)", line)
+        if m:
+            found += [("frame", int(m.group(1), 16)), ("frame end", int(m.group(2), 16))]
     return ["%s 0x%x" % (what, a) for what, a in found if not start <= a <= end]
+
+
+MINI_SESSION = """set pagination off
+set confirm off
+target remote :%d
+break *%s
+continue
+bt
+x/2xb $sp+%d
+kill
+"""
+
+
+def mini_procedures(elf, cwd):
+    """The compressed executable's mini procedures: (address, name), in address order."""
+    found = []
+    for line in run(["avr-nm", "-n", elf], cwd).splitlines():
+        m = re.match(r"([0-9a-f]+) t (<created procedure \d+>)$", line)
+        if m:
+            found.append((int(m.group(1), 16), m.group(2)))
+    return found
+
+
+def frame_rule(elf, cwd, pc):
+    """The .debug_frame rule at pc: (CFA's offset from SP, the return address's offset below
+    the CFA), None without one."""
+    rule, covered = None, False
+    for line in run(["avr-readelf", "--debug-dump=frames-interp", elf], cwd).splitlines():
+        m = re.search(r"FDE cie=\S+ pc=([0-9a-f]+)\.\.([0-9a-f]+)", line)
+        if m:
+            covered = int(m.group(1), 16) <= pc < int(m.group(2), 16)
+            continue
+        m = re.match(r"([0-9a-f]{8}) r32\+(\d+)\s+c-(\d+)", line)
+        if covered and m and int(m.group(1), 16) <= pc:
+            rule = (int(m.group(2)), int(m.group(3)))
+    return rule
+
+
+def mini_procedure_stop(elf, d, with_frames):
+    """Stops at the first mini procedure and checks the backtrace there: it names the mini
+    procedure, ends in main and, where .debug_frame describes the frame, the return address
+    its rule finds is the caller gdb shows. Returns a failure's text, or None."""
+    procedures = mini_procedures(elf, d)
+    if not procedures:
+        return "no mini procedure symbols"
+    address, name = procedures[0]
+    rule = frame_rule(elf, d, address)
+    if with_frames and rule is None:
+        return "no .debug_frame rule for %s" % name
+    cfa, below = rule or (2, 1)
+    with open(os.path.join(d, "session.gdb"), "w") as f:
+        f.write(MINI_SESSION % (PORT, hex(address), cfa - below))
+    out = session(elf, d)
+    frames = re.findall(r"^#\d+\s+(?:0x[0-9a-f]+ in )?(.+?) \(", out, re.M)
+    if len(frames) < 2 or frames[0] != name or frames[-1] != "main":
+        return "the backtrace in %s is not its caller chain\n%s" % (name, out)
+    caller = re.search(r"^#1\s+(0x[0-9a-f]+)", out, re.M)
+    stack = re.search(r"^0x[0-9a-f]+:\s+0x([0-9a-f]{2})\s+0x([0-9a-f]{2})", out, re.M)
+    found = stack and 2 * int(stack.group(1) + stack.group(2), 16)
+    if with_frames and (not caller or found != int(caller.group(1), 16)):
+        return "the return address .debug_frame gives in %s is not the caller's\n%s" % (name, out)
+    return None
+
+
+def frame_table(elf, cwd):
+    """.debug_frame's rows: per FDE (start, end, rows), each row (location, CFA register, CFA
+    offset, {column: offset below the CFA}), the return address as column "ra"."""
+    fdes, columns = [], []
+    for line in run(["avr-readelf", "--debug-dump=frames-interp", elf], cwd).splitlines():
+        f = line.split()
+        m = re.search(r"FDE cie=\S+ pc=([0-9a-f]+)\.\.([0-9a-f]+)", line)
+        if m:
+            fdes.append((int(m.group(1), 16), int(m.group(2), 16), []))
+        elif f[:2] == ["LOC", "CFA"]:
+            columns = f[2:]
+        elif fdes and len(f) == len(columns) + 2 and re.fullmatch(r"[0-9a-f]{8}", f[0]):
+            cfa = re.fullmatch(r"r(\d+)\+(\d+)", f[1])
+            saved = {c: int(v[2:]) for c, v in zip(columns, f[2:]) if v.startswith("c-")}
+            if cfa:
+                fdes[-1][2].append((int(f[0], 16), int(cfa.group(1)), int(cfa.group(2)), saved))
+    return fdes
+
+
+def functions(elf, cwd):
+    """The executable's functions: (start, end, name without gcc's clone suffixes)."""
+    found = []
+    for line in run(["avr-nm", "-n", "-S", elf], cwd).splitlines():
+        f = line.split(None, 3)
+        if len(f) == 4 and f[2] in "tTW":
+            found.append((int(f[0], 16), int(f[0], 16) + int(f[1], 16), f[3].split(".")[0]))
+    return found
+
+
+def cfi_backtrace(fdes, funcs, pc, sp, regs, stack):
+    """The names of the frames .debug_frame's rules unwind from pc, sp and regs (r28, r29)
+    through stack (data address -> byte), up to main."""
+    names = []
+    for _ in range(32):
+        look = pc - 1 if names else pc  # a caller's pc is after its call, maybe past its end
+        name = next((n for a, e, n in funcs if a <= look < e), "??")
+        names.append(name)
+        if name == "main":
+            break
+        fde = next((rows for a, e, rows in fdes if a <= look < e), None)
+        row = fde and [r for r in fde if r[0] <= look]
+        if not row:
+            names.append("(no frame rule)")
+            break
+        _, register, offset, saved = row[-1]
+        base = sp if register == 32 else regs[28] | regs[29] << 8 if register == 28 else None
+        if base is None or "ra" not in saved:
+            names.append("(unknown frame rule)")
+            break
+        cfa = base + offset
+        at = cfa - saved["ra"]
+        if at not in stack or at + 1 not in stack:
+            names.append("(outside the stack)")
+            break
+        for r in (28, 29):
+            if "r%d" % r in saved:
+                regs[r] = stack.get(cfa - saved["r%d" % r], 0)
+        pc, sp = 2 * (stack[at] << 8 | stack[at + 1]), cfa
+    return names
+
+
+CSMITH_SESSION = """set pagination off
+set confirm off
+target remote :%d
+break %s
+continue
+bt
+p/x $pc
+p/x $sp
+p/x $r28
+p/x $r29
+eval "x/%%dxb $sp+1", %d - (int)$sp
+kill
+"""
+
+
+def stop_backtraces(elf, d, where):
+    """At the first stop at where: avr-gdb's backtrace (a frame of code by the function the
+    others of its pc were inlined into) and the one .debug_frame's rules give, as function
+    names; (None, transcript) without a stop."""
+    with open(os.path.join(d, "session.gdb"), "w") as f:
+        f.write(CSMITH_SESSION % (PORT, where, 0x8FF))
+    out = session(elf, d)
+    shown = []
+    for level, address, name in re.findall(r"^#(\d+)\s+(0x[0-9a-f]+ in )?(.+?) \(", out, re.M):
+        if address or level == "0":
+            shown.append(name)
+        elif shown:
+            shown[-1] = name  # the function the one before was inlined into
+    values = [int(v, 16) for v in re.findall(r"^\$\d+ = (0x[0-9a-f]+)$", out, re.M)]
+    stack = {}
+    for line in out.splitlines():
+        m = re.match(r"0x([0-9a-f]+):((?:\s+0x[0-9a-f]{2})+)$", line)
+        if m:
+            for k, b in enumerate(m.group(2).split()):
+                stack[(int(m.group(1), 16) & 0xFFFF) + k] = int(b, 16)
+    if len(values) != 4 or not shown:
+        return None, out
+    pc, sp, r28, r29 = values  # avr-gdb's $pc counts words
+    return shown, cfi_backtrace(frame_table(elf, d), functions(elf, d), 2 * pc, sp, {28: r28, 29: r29}, stack)
+
+
+def csmith_frames(linker, work):
+    """A csmith program (fixed, DWARF 4, -Os without inlining) through --compress=max, with
+    shared tails and a mini procedure inside func_1's frame set-up. At the first stop in
+    func_16, the backtrace ld's executable shows in avr-gdb and the one the compressed
+    executable's .debug_frame rules give must name the same functions (avr-gdb's own there
+    need not reach main: its prologue analysis does not follow a set-up the compressor cut); at the first stop
+    in the mini procedure that func_1 calls first, the rules must give it, func_1 and main.
+    Returns a failure or None."""
+    d = os.path.join(work, "csmith")
+    os.makedirs(d)
+    cs = os.path.join(HERE, "csmith")
+    shutil.copy(os.path.join(cs, "cs13.c"), d)
+    run(["avr-gcc", "-mmcu=" + MCU, "-Os", "-fno-inline", "-gdwarf-4", "-I" + cs, "-I/usr/include/csmith", "-w",
+         "-c", "cs13.c", "-o", "p.o"], d)
+    run(["avr-gcc", "-mmcu=" + MCU, "-o", "ld.elf", "p.o"], d)
+    run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "-o", "max", "p.o"], d)
+    theirs, _ = stop_backtraces("ld.elf", d, "func_16")
+    shown, ours = stop_backtraces("max.elf", d, "func_16")
+    if not theirs or ours != theirs:
+        return "cs13: at func_16 ld's backtrace is %s, the compressed executable's .debug_frame gives %s" % (
+            theirs, ours)
+    start, end = next((a, e) for a, e, n in functions("max.elf", d) if n == "func_1")
+    listing = run(["avr-objdump", "-d", "--start-address=%d" % start, "--stop-address=%d" % end, "max.elf"], d)
+    calls = re.findall(r"call\s+\S+\s+; 0x([0-9a-f]+) <(<created procedure \d+>)>", listing)
+    if not calls:
+        return "cs13: func_1 calls no mini procedure"
+    shown, ours = stop_backtraces("max.elf", d, "*0x" + calls[0][0])
+    if ours != [calls[0][1], "func_1", "main"]:
+        return "cs13: in %s, func_1's first mini procedure, .debug_frame gives %s" % (calls[0][1], ours)
+    return None
 
 
 def main():
@@ -170,6 +373,12 @@ def main():
             if masked(compressed) != masked(theirs):
                 failed = True
                 print("DIFF %s: the compressed link's session\n--- ld\n%s--- bkwlink\n%s" % (flag, theirs, compressed))
+            wrong = mini_procedure_stop("lines.elf", d, flag != "-g")
+            if wrong:
+                failed = True
+                print("FAIL %s: %s" % (flag, wrong))
+            else:
+                print("ok   %s: the backtrace from a mini procedure shows its callers" % flag)
             if flag != "-g":
                 decoded = [run(["avr-objdump", "--dwarf=decodedline", e], d).split("\n", 2)[2] for e in ("ld.elf", "bkwlink.elf")]
                 if decoded[0] != decoded[1]:
@@ -188,6 +397,13 @@ def main():
                 print("FAIL %s: the session does not show %r\n%s" % (flag, lacking[0], ours))
             else:
                 print("ok   %s: the same stops, backtraces and values (%d lines)" % (flag, len(ours.splitlines())))
+        if os.path.exists(os.path.join(HERE, "csmith", "cs13.c")) and os.path.isdir("/usr/include/csmith"):
+            wrong = csmith_frames(linker, work)
+            if wrong:
+                failed = True
+                print("FAIL " + wrong)
+            else:
+                print("ok   cs13 --compress=max: .debug_frame unwinds as ld's backtrace, in a mini procedure too")
     if failed:
         print("kept in " + work)
     else:

@@ -127,13 +127,58 @@ TEST(DebugRemapTest, WhatCannotBeMovedIsLeftOut) {
     EXPECT_FALSE(outputs[1].kept);  // DWARF goes whole or not at all
     EXPECT_NE(note.find("DWARF debugging information left out"), std::string::npos);
 
-    std::vector<DwarfOutputBytes> frames = {{".debug_frame", {0, 0, 0, 0}}, {".debug_str", {'x', 0}}};
+    // A section this link does not know how to move goes alone.
+    std::vector<DwarfOutputBytes> macros = {{".debug_macro", {0, 0, 0, 0}}, {".debug_str", {'x', 0}}};
     testing::internal::CaptureStderr();
-    remapDwarf(sampleMove(), frames);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Debugging section .debug_frame left out"),
+    remapDwarf(sampleMove(), macros);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Debugging section .debug_macro left out"),
               std::string::npos);
-    EXPECT_FALSE(frames[0].kept);
-    EXPECT_TRUE(frames[1].kept);
+    EXPECT_FALSE(macros[0].kept);
+    EXPECT_TRUE(macros[1].kept);
+}
+
+// One unit of the given version whose DIEs (abbreviation 1: a location of the given form)
+// each hold one expression; with its .debug_abbrev.
+std::vector<DwarfOutputBytes> expressionUnit(uint16_t version, uint8_t form,
+                                             const std::vector<std::vector<uint8_t>>& expressions) {
+    std::vector<uint8_t> abbrev = {1, 0x34, 0, 0x02, form, 0, 0, 0};
+    std::vector<uint8_t> dies;
+    for (const auto& e : expressions) {
+        dies.push_back(1);
+        dies.push_back(uint8_t(e.size()));
+        dies.insert(dies.end(), e.begin(), e.end());
+    }
+    dies.push_back(0);
+    std::vector<uint8_t> info;
+    put32(info, uint32_t(7 + dies.size()));
+    info.insert(info.end(), {uint8_t(version), 0, 0, 0, 0, 0, 4});
+    info.insert(info.end(), dies.begin(), dies.end());
+    return {{".debug_info", info}, {".debug_abbrev", abbrev}};
+}
+
+TEST(DebugRemapTest, ExpressionsGiveTheCodeWhereItIsEnteredNow) {
+    // A function's address (0x110, now 0x10a) behind another operation, a data address, the
+    // function's address behind the most negative 64-bit constant, and all in DWARF 2's block form.
+    const std::vector<std::vector<uint8_t>> expressions = {
+        {0x91, 0x7e, 0x03, 0x10, 0x01, 0, 0},
+        {0x03, 0x00, 0x01, 0x80, 0x00},
+        {0x11, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x7f, 0x03, 0x10, 0x01, 0, 0}};
+    for (const auto& [version, form] : {std::pair{4, 0x18}, std::pair{2, 0x0a}}) {
+        SCOPED_TRACE(version);
+        std::vector<DwarfOutputBytes> outputs = expressionUnit(uint16_t(version), uint8_t(form), expressions);
+        remapDwarf(sampleMove(), outputs);
+        ASSERT_TRUE(outputs[0].kept);
+        const std::vector<uint8_t>& b = outputs[0].data;
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + 16, b.begin() + 20), (std::vector<uint8_t>{0x0a, 0x01, 0, 0}));
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + 23, b.begin() + 27), (std::vector<uint8_t>{0x00, 0x01, 0x80, 0}));
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + 41, b.begin() + 45), (std::vector<uint8_t>{0x0a, 0x01, 0, 0}));
+    }
+    // An operation this link does not know could hide an address: DWARF goes.
+    std::vector<DwarfOutputBytes> unknown = expressionUnit(4, 0x18, {{0xff, 0x03, 0x10, 0x01, 0, 0}});
+    testing::internal::CaptureStderr();
+    remapDwarf(sampleMove(), unknown);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("an expression operation"), std::string::npos);
+    EXPECT_FALSE(unknown[0].kept);
 }
 
 // A stab entry: string index, type, value.
