@@ -59,10 +59,22 @@ def code_symbols(elf, cwd):
     m = re.search(r"\[\s*(\d+)\] \.text ", sections)
     out = []
     for line in run(["avr-readelf", "-sW", elf], cwd).stdout.decode().splitlines():
-        f = line.split()
+        f = line.split(None, 7)  # a name may hold spaces
         if m and len(f) >= 8 and f[0].endswith(":") and f[6] == m.group(1) and f[3] != "SECTION":
             out.append((f[7], int(f[1], 16), int(f[2], 0)))
     return out
+
+
+def created_procedures(symbols):
+    """The compressor's own procedures (named as no source can name them) apart from the rest:
+    each sized, none overlapping another."""
+    own = sorted((v, n) for n, v, z in symbols if n.startswith("<created procedure "))
+    sizes = {n: z for n, v, z in symbols}
+    rest = [s for s in symbols if not s[0].startswith("<created procedure ")]
+    for (a, name), (b, _) in zip(own, own[1:] + [(None, None)]):
+        if sizes[name] <= 0 or (b is not None and a + sizes[name] > b):
+            return rest, "%s at 0x%x: size %d" % (name, a, sizes[name])
+    return rest, None
 
 
 def extents_problem(plain, moved):
@@ -265,8 +277,8 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             symbols = {f[2]: int(f[0], 16) for f in lines if len(f) == 3}
             if symbols.get("__data_load_start") != symbols.get("_etext") or symbols.get("__data_load_end") != len(image):
                 return name, False, "%s: __data_load_start/_etext/__data_load_end do not bound the initialisers" % mode, {}
-            code[mode] = code_symbols(mode + ".elf", d)
-            problem = extents_problem(code["plain"], code[mode]) if mode != "plain" else None
+            code[mode], problem = created_procedures(code_symbols(mode + ".elf", d))
+            problem = problem or (extents_problem(code["plain"], code[mode]) if mode != "plain" else None)
             if problem:
                 return name, False, "%s: --elf symbol table: %s" % (mode, problem), {}
             if mode == "max" and not prog.get("refused"):
