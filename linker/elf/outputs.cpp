@@ -17,6 +17,7 @@
 #include "linker/elf/merge.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/resolve.h"
+#include "linker/elf/script_link.h"
 #include "linker/elf/stabs.h"
 #include "linker/elf/stubs.h"
 #include "linker/elf/symbols.h"
@@ -535,7 +536,8 @@ void writeElf(const LinkContext& link) {
         s.lma = out.lma;
         s.size = out.size;
         // ld's stub section (empty where no stubs are needed) aligns .text to 2 on every device.
-        s.align = os == OUT_TEXT ? std::max(out.align, 2u) : out.align;
+        // The built-in layout's .text holds the stub section (aligned to 2) even where no stub is made.
+        s.align = os == OUT_TEXT && !scriptedLink(link) ? std::max(out.align, 2u) : out.align;
         s.data = contents[size_t(os)];
         s.in_segment = !out.inputs.empty();
         image_index[size_t(os)] = int(image.sections.size());
