@@ -641,9 +641,14 @@ void writeElf(const LinkContext& link) {
         std::vector<bool> forced_local(link.symbols.globals.size(), false);
         if (link.options.gc_sections) {
             auto it = link.symbols.index.find("__data_load_start");
-            if (it != link.symbols.index.end() && link.symbols.globals[size_t(it->second)].state == SCRIPT &&
+            if (!link.layout.scripted.parsed && it != link.symbols.index.end() &&
+                link.symbols.globals[size_t(it->second)].state == SCRIPT &&
                 !live_references[size_t(it->second)])
                 forced_local[size_t(it->second)] = true;
+            for (const std::string& name : link.layout.scripted.swept) {
+                auto s = link.symbols.index.find(name);
+                if (s != link.symbols.index.end() && !live_references[size_t(s->second)]) forced_local[size_t(s->second)] = true;
+            }
             const std::vector<bool> by_relocation = liveReferences(link, false);
             for (const std::string& name : link.symbols.command_line_undefined) {
                 auto u = link.symbols.index.find(name);

@@ -213,6 +213,7 @@ private:
     uint64_t top_dot_ = 0;  // the location counter between sections
     int last_placed_ = -1;
     std::vector<uint8_t> fill_;  // the current output section's fill
+    std::vector<int> propagated_lma_;  // each section's load region, as ld carries it forward
 
     OutputSection& out(int os) { return link_.layout.outs[size_t(os)]; }
     ScriptMemoryRegion& region(int r) { return link_.layout.scripted.regions[size_t(r)]; }
@@ -351,6 +352,7 @@ private:
     void evaluateRegions();
     int defaultRegion(uint32_t kind) const;
     void placeInputs(int os, uint64_t start, const std::vector<std::pair<int, int>>& members);
+    void placeCommons(int os, uint64_t start);
     void grow(uint64_t start, uint64_t size, const ScriptPlace& place);
 };
 
@@ -694,7 +696,7 @@ void ScriptPass::placeSection(int os) {
                 if (!objects[size_t(o)].sections[size_t(i)].merged || objects[size_t(o)].sections[size_t(i)].size) keeps = true;
     const bool removed = input_bytes == 0 && !has_data && !keeps;
     int vma_region = section.script_region;
-    int lma_region = section.script_lma_region;
+    int lma_region = propagated_lma_[size_t(os)];
     if (vma_region < 0 && lma_region >= 0 && !addressed) vma_region = lma_region;
     if (vma_region < 0) vma_region = addressed || removed ? 0 : defaultRegion(section.kind ? section.kind : KIND_ALLOC | KIND_LOAD);
     // An orphan put at an address of its own is in no region (ld makes its section for the address).
@@ -783,20 +785,12 @@ void ScriptPass::placeSection(int os) {
             continue;
         }
         const std::vector<std::pair<int, int>>& members = by_statement[k];
-        if (k < statements.size() && statements[k].kind == Statement::COMMON_SYMBOLS && commons_here) {
-            for (const int o : fileOrder(link_.inputs)) {
-                InputObject& obj = objects[size_t(o)];
-                if (obj.commons.empty() || !obj.common_live) continue;
-                const uint64_t at = alignUp64(dot_, obj.common_align);
-                gap(dot_, at);
-                obj.common_offset = uint32_t(at - start);
-                dot_ = at + obj.common_size;
-                grow(start, dot_, command ? command->place : ScriptPlace{});
-                section.inputs.emplace_back(o, -1);
-            }
-        }
+        if (k < statements.size() && statements[k].kind == Statement::COMMON_SYMBOLS && commons_here) placeCommons(os, start);
         placeInputs(os, start, members);
     }
+    if (commons_here && !std::any_of(statements.begin(), statements.end(),
+                                     [](const Statement& st) { return st.kind == Statement::COMMON_SYMBOLS; }))
+        placeCommons(os, start);
     const uint64_t size = dot_ - start;
     section.size = uint32_t(size);
     section.type = progbits || data || !nobits ? SHT_PROGBITS : SHT_NOBITS;
@@ -846,6 +840,20 @@ void ScriptPass::placeSection(int os) {
     section.lma_region = lma != start ? memory(lma) : REGION_DEFAULT;
 }
 
+void ScriptPass::placeCommons(int os, uint64_t start) {
+    for (const int o : fileOrder(link_.inputs)) {
+        InputObject& obj = link_.inputs.objects[size_t(o)];
+        if (obj.commons.empty() || !obj.common_live) continue;
+        const uint64_t at = alignUp64(dot_, obj.common_align);
+        gap(dot_, at);
+        obj.common_offset = uint32_t(at - start);
+        dot_ = at + obj.common_size;
+        if (dot_ - start > SECTION_LIMIT)
+            throw Fatal{obj.elf.name + ": common symbols: " + out(os).name + " would grow beyond 8 MB (no AVR memory is that large)", false};
+        out(os).inputs.emplace_back(o, -1);
+    }
+}
+
 void ScriptPass::placeInputs(int os, uint64_t start, const std::vector<std::pair<int, int>>& members) {
     OutputSection& section = out(os);
     for (const auto& [o, i] : members) {
@@ -872,6 +880,20 @@ void ScriptPass::run() {
     scripted.addressed.assign(count, false);
     top_dot_ = 0;
     evaluateRegions();
+    // ld's lang_propagate_lma_regions: a section with neither address nor load address of its
+    // own loads in the load region of the section before it, where both run in one region.
+    propagated_lma_.assign(count, -1);
+    int previous = -1;
+    for (const int os : link_.layout.order) {
+        const OutputSection& section = out(os);
+        const ScriptOutputSection* command = section.command >= 0 ? &script_.commands[size_t(section.command)].section : nullptr;
+        int lma = section.script_lma_region;
+        const bool own = command && (command->lma >= 0 || command->address >= 0);
+        if (lma < 0 && !own && previous >= 0 && out(previous).script_region == section.script_region)
+            lma = propagated_lma_[size_t(previous)];
+        propagated_lma_[size_t(os)] = lma;
+        previous = os;
+    }
     // The top-level commands in script order, each output section (orphans after the section
     // they follow) in the layout's order.
     const auto& commands = script_.commands;
@@ -942,7 +964,49 @@ bool startScriptLink(LinkContext& link) {
     return true;
 }
 
+namespace {
+
+// What ld's --gc-sections sweep meets of the script: its top level evaluated once before the
+// sweep (the output sections' statements are not), naming what is not defined yet and defining
+// what it assigns.
+void sweptSymbols(LinkContext& link) {
+    ScriptedLayout& scripted = link.layout.scripted;
+    const ParsedScript& script = *scripted.parsed;
+    std::set<std::string> assigned;
+    auto definedByInputs = [&](const std::string& name) {
+        const int gi = lookup(link, name, false);
+        if (gi < 0) return false;
+        const SymState state = link.symbols.globals[size_t(gi)].state;
+        return state == DEFINED || state == COMMON;
+    };
+    std::vector<int> stack;
+    for (const ScriptCommand& c : script.commands) {
+        if (c.kind != ScriptCommand::ASSIGNMENT) continue;
+        const ScriptAssignment& a = c.assignment;
+        stack.assign(1, a.expr);
+        while (!stack.empty()) {
+            const ScriptExpr& e = script.exprs[size_t(stack.back())];
+            stack.pop_back();
+            if (e.kind == ScriptExpr::SYMBOL && e.name != "." && !assigned.count(e.name) && !definedByInputs(e.name))
+                scripted.swept.insert(e.name);
+            if (!(e.kind == ScriptExpr::CALL && e.name == "DEFINED")) stack.insert(stack.end(), e.args.begin(), e.args.end());
+        }
+        if (a.symbol == "." || a.provide) continue;
+        const ScriptExpr& e = script.exprs[size_t(a.expr)];
+        bool in_section = e.kind == ScriptExpr::CALL && (e.name == "ADDR" || e.name == "LOADADDR");
+        if (e.kind == ScriptExpr::SYMBOL && definedByInputs(e.name)) {
+            const Global& g = link.symbols.globals[size_t(lookup(link, e.name, false))];
+            in_section = g.state == COMMON || g.shndx != SHN_ABS;
+        }
+        if (in_section) scripted.swept.insert(a.symbol);
+        assigned.insert(a.symbol);
+    }
+}
+
+}  // namespace
+
 void assignScriptSections(LinkContext& link) {
+    if (link.options.gc_sections) sweptSymbols(link);
     Layout& layout = link.layout;
     ScriptedLayout& scripted = layout.scripted;
     const ParsedScript& script = *scripted.parsed;
@@ -1053,14 +1117,13 @@ void assignScriptSections(LinkContext& link) {
                 error(obj.elf.name + ": section " + s.name + " is not placed by bkwlink (an allocated note the script does not name)");
         }
     }
-    // Commons without a place in the script: refused rather than guessed.
+    // Commons the script gives no place go to the end of .bss, as ld puts them (a .bss made
+    // after the script's sections where it has none).
     if (layout.common_out < 0) {
-        for (const Global& g : link.symbols.globals)
-            if (liveCommon(link, g)) {
-                error("common symbol `" + g.name + "' has no place: the linker script names no *(COMMON)");
-                return;
-            }
         layout.common_out = OUT_BSS;
+        const bool any = std::any_of(link.symbols.globals.begin(), link.symbols.globals.end(),
+                                     [&](const Global& g) { return liveCommon(link, g); });
+        if (any && layout.outs[OUT_BSS].command < 0) layout.order.push_back(OUT_BSS);
     }
 }
 
