@@ -199,6 +199,7 @@ struct ScriptedLayout {
     std::vector<bool> addressed;
     std::set<int> assigned;  // globals the script assigns (PROVIDE may assign them again)
     std::set<int> hidden;    // those HIDDEN or PROVIDE_HIDDEN assigns
+    std::set<int> by_object; // those an input defined before the script assigned them
     // Under --gc-sections, what ld's sweep finds in a section or undefined (made local unless a
     // kept relocation names it): what the script's top level names before assigning it, and
     // what it assigns there an address in a section.

@@ -231,8 +231,11 @@ private:
         return in_section_ ? number(v) : absolute(v);
     }
 
+    // ld's DEFINED of a symbol the script assigns: an input's definition, or an assignment
+    // earlier in this layout.
     bool scriptDefined(int gi) const {
-        return !link_.layout.scripted.assigned.count(gi) || defined_now_.count(gi);
+        const ScriptedLayout& scripted = link_.layout.scripted;
+        return !scripted.assigned.count(gi) || scripted.by_object.count(gi) || defined_now_.count(gi);
     }
 
     // A defined global's value and section now, or false.
@@ -488,9 +491,14 @@ void ScriptPass::assign(const ScriptAssignment& a) {
         const bool open = g.state == UNDEFINED || g.state == UNDEFINED_WEAK || (g.state == SCRIPT && scripted.assigned.count(known));
         if (!open) return;
     }
+    if (known >= 0 && !scripted.assigned.count(known)) {
+        const SymState before = link_.symbols.globals[size_t(known)].state;
+        if (before == DEFINED || before == COMMON) scripted.by_object.insert(known);
+    }
     defineScriptSymbol(link_, a.symbol.c_str(), uint32_t(address), false, section >= 0 ? section : -1);
     const int gi = lookup(link_, a.symbol, false);
     Global& g = link_.symbols.globals[size_t(gi)];
+    g.weak = false;
     g.absolute = section < 0;
     g.type = STT_NOTYPE;
     // A symbol assigned a symbol takes its type, as ld's.
@@ -989,6 +997,15 @@ void sweptSymbols(LinkContext& link) {
             stack.pop_back();
             if (e.kind == ScriptExpr::SYMBOL && e.name != "." && !assigned.count(e.name) && !definedByInputs(e.name))
                 scripted.swept.insert(e.name);
+            // ld folds one branch of "DEFINED(x) ? a : b" only.
+            if (e.kind == ScriptExpr::TERNARY) {
+                const ScriptExpr& condition = script.exprs[size_t(e.args[0])];
+                if (condition.kind == ScriptExpr::CALL && condition.name == "DEFINED") {
+                    const bool defined = assigned.count(condition.operand) || definedByInputs(condition.operand);
+                    stack.push_back(e.args[defined ? 1 : 2]);
+                    continue;
+                }
+            }
             if (!(e.kind == ScriptExpr::CALL && e.name == "DEFINED")) stack.insert(stack.end(), e.args.begin(), e.args.end());
         }
         if (a.symbol == "." || a.provide) continue;

@@ -114,17 +114,18 @@ char data_c[5] = "data";
 static const char table[] PROGMEM = {1, 2, 3, 4, 5, 6, 7};
 unsigned char ee_byte EEMEM = 0x42;
 extern char provided_mark[];
-__attribute__((section(".discard_me"))) void thrown_away(void) { PORTB = 9; }
-__attribute__((section(".keepme"), used)) void kept(void) { PORTB = 7; }
-__attribute__((section(".sorted.b"))) void sorted_b(void) { PORTC = 2; }
-__attribute__((section(".sorted.a"))) void sorted_a(void) { PORTC = 1; }
+volatile unsigned char sink;
+__attribute__((section(".discard_me"))) void thrown_away(void) { sink = 9; }
+__attribute__((section(".keepme"), used)) void kept(void) { sink = 7; }
+__attribute__((section(".sorted.b"))) void sorted_b(void) { sink = 2; }
+__attribute__((section(".sorted.a"))) void sorted_a(void) { sink = 1; }
 volatile unsigned long divisor = 7;
 int main(void) {
     common_a = pgm_read_byte(&table[data_c[1] & 3]);
     common_b = 1000000UL / divisor;
     sorted_a();
     sorted_b();
-    PORTD = (unsigned char)(unsigned)provided_mark + eeprom_read_byte(&ee_byte);
+    sink = (unsigned char)(unsigned)provided_mark + eeprom_read_byte(&ee_byte);
     return 0;
 }
 """
@@ -197,6 +198,21 @@ LINKS = [
     ("region-overflow", MAIN_C, OVERFLOW_LD, []),
 ]
 
+# GNU ld's own scripts given with -T: each device's program linked plain, with --gc-sections
+# and relaxed as with the built-in layout (the tiny core's program has no EEPROM data).
+INSTALLED = [("atmega328p", "avr5"), ("atmega2560", "avr6"), ("attiny85", "avr25"), ("atmega8", "avr4"),
+             ("atmega103", "avr31"), ("atxmega32a4", "avrxmega2"), ("atxmega128a1", "avrxmega7"),
+             ("attiny10", "avrtiny")]
+INSTALLED_OPTIONS = [[], ["-ffunction-sections", "-Wl,--gc-sections"], ["-mrelax", "-Wl,--relax"]]
+TINY_C = r"""
+#include <avr/io.h>
+#include <avr/pgmspace.h>
+int common_a; char data_c[] = "hi"; static const char table[] PROGMEM = "tab";
+__attribute__((section(".noinit"))) int kept_over_reset;
+__attribute__((section(".mysection"))) const char orphan[] = "orphan";
+int main(void) { common_a = data_c[1] + pgm_read_byte(&table[2]) + orphan[1]; PORTB = common_a; return 0; }
+"""
+
 # Scripts bkwlink must refuse (ld mode, the boot loader's object): the text its message must hold.
 BAD = [
     ("unterminated-comment", "SECTIONS { .text : { *(.text) } }\n/* no end\n", "bad.ld:2"),
@@ -262,6 +278,7 @@ def main():
     linker = os.path.abspath(args.linker)
     work = tempfile.mkdtemp(prefix="scripts")
     failures = 0
+    links = []
     try:
         bin_dir = os.path.join(work, "bin")
         os.makedirs(bin_dir)
@@ -273,14 +290,25 @@ def main():
             text = text.replace("out.elf" if ours else "ref.elf", "app.elf")
             return text.replace(os.path.join(bin_dir, "ld") if ours else ld_name, "LD")
 
-        for name, source, script, options in LINKS:
+        links = list(LINKS)
+        for mcu, arch in INSTALLED:
+            path = os.path.join("/usr/lib/avr/lib/ldscripts", arch + ".x")
+            if not os.path.exists(path):
+                continue
+            with open(path) as f:
+                text = f.read()
+            for options in INSTALLED_OPTIONS:
+                name = "%s-%s%s" % (arch, mcu, {0: "", 1: "-gc", 2: "-relax"}[INSTALLED_OPTIONS.index(options)])
+                links.append((name, TINY_C if arch == "avrtiny" else MAIN_C, text, ["-mmcu=" + mcu] + options))
+        for name, source, script, options in links:
             d = os.path.join(work, name)
             os.makedirs(d)
             with open(os.path.join(d, "x.c"), "w") as f:
                 f.write(source)
             with open(os.path.join(d, "x.ld"), "w") as f:
                 f.write(script)
-            common = ["avr-gcc", "-mmcu=atmega328p", "-Os"] + options
+            mcu = [o for o in options if o.startswith("-mmcu=")] or ["-mmcu=atmega328p"]
+            common = ["avr-gcc"] + mcu + ["-Os", "-g"] + [o for o in options if not o.startswith("-mmcu=")]
             p = run(common + ["-c", "x.c", "-o", "x.o"], d)
             if p.returncode:
                 print("%-22s FAIL avr-gcc: %s" % (name, p.stderr.strip()[:300]))
@@ -343,7 +371,7 @@ def main():
             print("scripts: kept", work)
         else:
             shutil.rmtree(work, ignore_errors=True)
-    total = len(LINKS) + len(BAD)
+    total = len(links) + len(BAD)
     print("scripts: %d of %d as expected" % (total - failures, total))
     return 1 if failures else 0
 
