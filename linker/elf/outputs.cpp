@@ -639,6 +639,9 @@ void writeElf(const LinkContext& link) {
         // only -u or -e asked for that stayed undefined. They follow the inputs' locals, behind
         // a nameless file symbol, in the order of the globals.
         std::vector<bool> forced_local(link.symbols.globals.size(), false);
+        // A linker script's HIDDEN and PROVIDE_HIDDEN symbols are local in ld's executable.
+        for (const int gi : link.layout.scripted.hidden)
+            if (link.symbols.globals[size_t(gi)].state == SCRIPT) forced_local[size_t(gi)] = true;
         if (link.options.gc_sections) {
             auto it = link.symbols.index.find("__data_load_start");
             if (!link.layout.scripted.parsed && it != link.symbols.index.end() &&

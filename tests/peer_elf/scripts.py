@@ -172,10 +172,13 @@ SECTIONS
     *(.bss*) *(COMMON)
     __bss_end = .;
     offset_in_bss = 3;
+    HIDDEN(bss_hidden = . - 1);
   } > ram
+  counted = 1;
+  counted += SIZEOF(.bss) * 2;
   .noinit (NOLOAD) : { *(.noinit*) } > ram
   PROVIDE(__heap_start = .);
-  PROVIDE(provided_mark = 0x1234);
+  PROVIDE_HIDDEN(provided_mark = 0x1234);
   PROVIDE(never_used = 1);
   .eeprom : { KEEP(*(.eeprom*)) __eeprom_end = .; } > ee
   /DISCARD/ : { *(.discard_me*) }
