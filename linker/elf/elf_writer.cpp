@@ -61,7 +61,7 @@ std::vector<Segment> mapSegments(const ElfImage& image) {
             const uint32_t last_end = last->lma + last->size;
             fresh = last->lma - last->vma != s.lma - s.vma || last_end < s.lma ||
                     (last->type == SHT_NOBITS && s.type != SHT_NOBITS) ||
-                    (!writable && (s.flags & SHF_WRITE) && last_end - 1 != s.lma);
+                    (image.writable_splits && !writable && (s.flags & SHF_WRITE) && last_end - 1 != s.lma);
         }
         if (fresh) {
             segments.emplace_back();

@@ -52,15 +52,28 @@ int scriptOrphanAnchor(const LinkContext& link, int place, uint32_t kind, Orphan
     for (int os = state.head; os >= 0; os = state.next[size_t(os)])
         if (link.layout.outs[size_t(os)].command >= 0 && link.layout.outs[size_t(os)].name == names[place])
             return state.anchor[place] = os;
-    const uint32_t all = KIND_ALLOC | KIND_LOAD | KIND_READONLY | KIND_CODE;
-    int found = lastOutputLike(link, kind, all, state);
-    if (found >= 0) return state.anchor[place] = found;
+    // ld first looks only at sections of the orphan's ELF type: not at the orphan made for its
+    // own stub section, which has none.
+    const int stubs = link.stubs.object >= 0 ? link.inputs.objects[size_t(link.stubs.object)].sections[1].out : -1;
+    auto last = [&](uint32_t mask, bool typed) {
+        int found = -1;
+        for (int os = state.head; os >= 0; os = state.next[size_t(os)]) {
+            const OutputSection& out = link.layout.outs[size_t(os)];
+            if (typed && os == stubs && out.orphan) continue;
+            if (out.has_input && ((out.kind ^ kind) & mask) == 0) found = os;
+        }
+        return found;
+    };
     const uint32_t looser = place == PLACE_TEXT     ? KIND_ALLOC | KIND_LOAD | KIND_CODE
                             : place == PLACE_RODATA ? KIND_ALLOC | KIND_LOAD | KIND_READONLY
                             : place == PLACE_DATA   ? KIND_ALLOC | KIND_LOAD
                                                     : KIND_ALLOC;
-    found = lastOutputLike(link, kind, looser, state);
-    return found;
+    for (const bool typed : {true, false}) {
+        int found = last(KIND_ALLOC | KIND_LOAD | KIND_READONLY | KIND_CODE, typed);
+        if (found < 0) found = last(looser, typed);
+        if (found >= 0) return state.anchor[place] = found;
+    }
+    return -1;
 }
 
 // The output section an orphan of a kind follows (and takes its regions from).

@@ -521,6 +521,7 @@ void writeElf(const LinkContext& link) {
     if (link.options.relax) image.flags |= 0x80;  // ld marks a relaxed executable link-relax ready
     image.entry = link.layout.entry;
     image.symbol_table = !link.options.strip_all;
+    image.writable_splits = !scriptedLink(link);
     if (link.options.emit_relocs && emitRelocsRefused(link)) return;
     const std::vector<int> list = sectionList(link);
     std::vector<int> image_index(outs.size(), -1);
@@ -535,11 +536,12 @@ void writeElf(const LinkContext& link) {
         s.vma = out.vma;
         s.lma = out.lma;
         s.size = out.size;
-        // ld's stub section (empty where no stubs are needed) aligns .text to 2 on every device.
-        // The built-in layout's .text holds the stub section (aligned to 2) even where no stub is made.
+        // ld's stub section (empty where no stubs are needed) aligns .text to 2 on every device
+        // where the built-in layout puts it in .text.
         s.align = os == OUT_TEXT && !scriptedLink(link) ? std::max(out.align, 2u) : out.align;
         s.data = contents[size_t(os)];
-        s.in_segment = !out.inputs.empty();
+        // A script's data statements give a section contents of its own.
+        s.in_segment = !out.inputs.empty() || (scriptedLink(link) && out.size != 0 && out.type == SHT_PROGBITS);
         image_index[size_t(os)] = int(image.sections.size());
         image.sections.push_back(std::move(s));
     }
@@ -648,6 +650,15 @@ void writeElf(const LinkContext& link) {
                 link.symbols.globals[size_t(it->second)].state == SCRIPT &&
                 !live_references[size_t(it->second)])
                 forced_local[size_t(it->second)] = true;
+            // What the script defines that only removed sections referred to was undefined when
+            // ld swept, and stays local.
+            if (link.layout.scripted.parsed)
+                for (size_t gi = 0; gi < link.symbols.globals.size(); ++gi) {
+                    const Global& g = link.symbols.globals[gi];
+                    if (g.state == SCRIPT && g.referenced && !live_references[gi] &&
+                        !link.layout.scripted.by_object.count(int(gi)))
+                        forced_local[gi] = true;
+                }
             for (const std::string& name : link.layout.scripted.swept) {
                 auto s = link.symbols.index.find(name);
                 if (s != link.symbols.index.end() && !live_references[size_t(s->second)]) forced_local[size_t(s->second)] = true;

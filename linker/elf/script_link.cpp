@@ -183,6 +183,7 @@ constexpr int VALUE_NUMBER = -2, VALUE_ABSOLUTE = -1;
 struct Value {
     uint64_t value = 0;
     int section = VALUE_NUMBER;
+    bool dot = false;  // "." or ALIGN(n) between sections, which a number does not make absolute
 };
 
 // The expression names what is not known yet (a later layout may know it).
@@ -317,19 +318,25 @@ private:
             if (r.section == VALUE_ABSOLUTE) r.section = VALUE_NUMBER;
         }
         if (l.section == VALUE_NUMBER && r.section == VALUE_NUMBER) return number(compute(l.value, r.value));
-        if (in_section_) {
-            // A section's address and a number stay in the section; two of one section give a number.
-            const auto base = [&](const Value& v) { return out(v.section).full_vma; };
-            if (l.section >= 0 && r.section == VALUE_NUMBER)
-                return Value{base(l) + compute(l.value - base(l), r.value), l.section};
-            if (r.section >= 0 && l.section == VALUE_NUMBER)
-                return Value{base(r) + compute(l.value, r.value - base(r)), r.section};
-            if (l.section == r.section) return number(compute(l.value - base(l), r.value - base(r)));
-        }
+        // A section's address and a number stay in the section (between sections only the
+        // location counter's, as ld 2.26 has it); two of one section give a number.
+        const auto base = [&](const Value& v) { return out(v.section).full_vma; };
+        const bool keeps_left = in_section_ || l.dot, keeps_right = in_section_ || r.dot;
+        if (l.section >= 0 && r.section == VALUE_NUMBER && keeps_left)
+            return Value{base(l) + compute(l.value - base(l), r.value), l.section, l.dot};
+        if (r.section >= 0 && l.section == VALUE_NUMBER && keeps_right)
+            return Value{base(r) + compute(l.value, r.value - base(r)), r.section, r.dot};
+        if (in_section_ && l.section == r.section) return number(compute(l.value - base(l), r.value - base(r)));
         return absolute(compute(l.value, r.value));
     }
 
     Value eval(int index, int depth = 0);
+    // "." between sections: relative to the section it is in or follows.
+    Value eval_dot() const {
+        if (last_placed_ >= 0 && link_.layout.outs[size_t(last_placed_)].full_vma <= top_dot_)
+            return Value{top_dot_, last_placed_, true};
+        return Value{top_dot_, VALUE_ABSOLUTE, false};
+    }
     Value call(const ScriptExpr& e, int depth);
 
     void assign(const ScriptAssignment& a);
@@ -367,7 +374,7 @@ Value ScriptPass::eval(int index, int depth) {
     case ScriptExpr::SYMBOL: {
         if (e.name == ".") {
             if (in_section_) return Value{dot_, current_};
-            if (last_placed_ >= 0 && out(last_placed_).full_vma <= top_dot_) return Value{top_dot_, last_placed_};
+            if (last_placed_ >= 0 && out(last_placed_).full_vma <= top_dot_) return Value{top_dot_, last_placed_, true};
             return absolute(top_dot_);
         }
         Value v;
@@ -375,13 +382,16 @@ Value ScriptPass::eval(int index, int depth) {
         return v;
     }
     case ScriptExpr::UNARY: {
-        const Value v = eval(e.args[0], depth + 1);
-        uint64_t r = v.value;
+        // An address in a section stays there, the operator applied to its offset.
+        Value v = eval(e.args[0], depth + 1);
+        const uint64_t base = v.section >= 0 ? out(v.section).full_vma : 0;
+        uint64_t r = v.value - base;
         if (e.op == "-") r = uint64_t(0) - r;
         else if (e.op == "!") r = r == 0;
         else if (e.op == "~") r = ~r;
         else return v;
-        return v.section == VALUE_NUMBER ? number(r) : absolute(r);
+        v.value = base + r;
+        return v;
     }
     case ScriptExpr::TERNARY: return eval(e.args[0], depth + 1).value ? eval(e.args[1], depth + 1) : eval(e.args[2], depth + 1);
     case ScriptExpr::BINARY: {
@@ -437,7 +447,9 @@ Value ScriptPass::call(const ScriptExpr& e, int depth) {
         }
         const uint64_t align = arg(0).value;
         if (in_section_) return Value{alignTo(dot_, align), current_};
-        return absolute(alignTo(top_dot_, align));
+        Value dot = eval_dot();
+        dot.value = alignTo(top_dot_, align);
+        return dot;
     }
     if (f == "MAX" || f == "MIN") {
         const Value a = arg(0), b = arg(1);
@@ -803,7 +815,7 @@ void ScriptPass::placeSection(int os) {
     section.size = uint32_t(size);
     section.type = progbits || data || !nobits ? SHT_PROGBITS : SHT_NOBITS;
     if (command && command->type == "NOLOAD") section.type = SHT_NOBITS;
-    section.flags = SHF_ALLOC | (section.inputs.empty() ? (data ? 0u : SHF_WRITE) : input_flags);
+    section.flags = SHF_ALLOC | (section.inputs.empty() ? uint32_t(SHF_WRITE) : input_flags);
     in_section_ = false;
 
     // The load address: AT(), AT> region, else the offset of the region's last section kept.
@@ -909,9 +921,22 @@ void ScriptPass::run() {
     auto commandsUpTo = [&](size_t end) {
         for (; next_command < end; ++next_command) topCommand(commands[next_command]);
     };
+    // An orphan comes after the assignments that follow the section before it, up to the
+    // first one to "." (ld's insert_os_after).
+    auto assignmentsAfter = [&]() {
+        size_t end = next_command;
+        while (end < commands.size()) {
+            const ScriptCommand& c = commands[end];
+            if (c.kind == ScriptCommand::OUTPUT_SECTION) break;
+            if (c.kind == ScriptCommand::ASSIGNMENT && c.assignment.symbol == ".") break;
+            ++end;
+        }
+        commandsUpTo(end);
+    };
     for (const int os : link_.layout.order) {
         const int command = out(os).command;
         if (command >= 0) commandsUpTo(size_t(command) + 1);
+        else if (out(os).orphan && next_command > 0) assignmentsAfter();
         placeSection(os);
     }
     commandsUpTo(commands.size());
@@ -1213,7 +1238,13 @@ bool checkScriptRegions(LinkContext& link) {
     }
     if (loaded.size() < 2) return fits;
     auto& outs = link.layout.outs;
-    std::stable_sort(loaded.begin(), loaded.end(), [&](int a, int b) { return outs[size_t(a)].full_lma < outs[size_t(b)].full_lma; });
+    // Ties in the order ld made the sections: the script's in its order, then the orphans.
+    const size_t commands = scripted.parsed->commands.size();
+    auto made = [&](int os) { return outs[size_t(os)].command >= 0 ? size_t(outs[size_t(os)].command) : commands + size_t(os); };
+    std::sort(loaded.begin(), loaded.end(), [&](int a, int b) {
+        if (outs[size_t(a)].full_lma != outs[size_t(b)].full_lma) return outs[size_t(a)].full_lma < outs[size_t(b)].full_lma;
+        return made(a) < made(b);
+    });
     for (size_t k = 1; k < loaded.size(); ++k) {
         const OutputSection& previous = outs[size_t(loaded[k - 1])];
         const OutputSection& out = outs[size_t(loaded[k])];

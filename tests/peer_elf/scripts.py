@@ -187,6 +187,32 @@ SECTIONS
   ASSERT(total < 0x7000, "the program is too large")
 """ + DEFAULT_TAIL + "}\n"
 
+# Which section a value is relative to, inside an output section and between them, by the
+# kind of expression (ld 2.26's rules); a loaded orphan after the assignments that follow .text.
+VALUES_C = "volatile char v; int main(void) { return v; }\n"
+VALUES_LD = """SECTIONS {
+ e = 7;
+ . = 0x100;
+ .text : { *(.text*) a = 5; b = .; c = ABSOLUTE(.); d = . - ADDR(.text); g = ADDR(.text); h = SIZEOF(.text);
+   i = b + 1; j3 = LOADADDR(.text); j4 = ALIGN(4); j5 = e; j6 = e + 1; j7 = b - a; j8 = -b; j9 = b * 2; }
+ f = ADDR(.text) + 2;
+ j = b;
+ k = . ;
+ m = . + 2;
+ n = ADDR(.text) - ADDR(.text);
+ oo = b + 2;
+ p = b - b;
+ q = LOADADDR(.text) + 1;
+ r = e + 1;
+ s = ALIGN(4);
+ t = MAX(b, 3);
+ u = DEFINED(b) ? b : 0;
+ .data 0x800100 : AT (m) { *(.data*) }
+ .bss : { __bss_start = .; *(.bss*) *(COMMON) __bss_end = .; }
+ .tab : { LONG(ADDR(.data)) SHORT(later) }
+ later = ADDR(.bss) + 1;
+""" + DEFAULT_TAIL + "}\n"
+
 # A script whose assertion fails, and one whose flash is too small.
 ASSERT_LD = REGIONS_LD.replace('total < 0x7000', 'total < 0x10')
 OVERFLOW_LD = REGIONS_LD.replace("LENGTH = 32K", "LENGTH = 256")
@@ -197,6 +223,7 @@ LINKS = [
     ("boot-loader-plain", BOOT_C, BOOT_LD, ["-nostartfiles"]),
     ("regions", MAIN_C, REGIONS_LD, ["-ffunction-sections", "-Wl,--gc-sections"]),
     ("regions-relax", MAIN_C, REGIONS_LD, ["-Wl,--relax", "-mrelax"]),
+    ("values", VALUES_C, VALUES_LD, ["-nostartfiles"]),
     ("assert-fails", MAIN_C, ASSERT_LD, []),
     ("region-overflow", MAIN_C, OVERFLOW_LD, []),
 ]
