@@ -480,6 +480,10 @@ const LdOptionRule ld_rules[] = {
              say("%s %s: one linker script only (another -T came before)", arg.c_str(), v.c_str());
              fatal();
          }
+         // SEARCH_DIR adds to the -L directories where ld reads the script, after those before it.
+         for (const elf::ScriptCommand& c : script.commands)
+             if (c.kind == elf::ScriptCommand::SEARCH_DIR)
+                 s.elf.library_dirs.insert(s.elf.library_dirs.end(), c.names.begin(), c.names.end());
          s.elf.script = std::make_shared<const elf::ParsedScript>(script);
      }},
     {"compress", 0, Takes::OPTIONAL, nullptr,

@@ -218,6 +218,9 @@ void readScript(Scan& scan, const std::string& path) {
         reportError("--script=%s: one linker script only", path.c_str());
         scan.refused = true;
     } else {
+        for (const elf::ScriptCommand& c : script.commands)
+            if (c.kind == elf::ScriptCommand::SEARCH_DIR)
+                scan.elf_part().library_dirs.insert(scan.elf_part().library_dirs.end(), c.names.begin(), c.names.end());
         scan.elf_part().script = std::make_shared<const elf::ParsedScript>(script);
     }
 }

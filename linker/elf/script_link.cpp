@@ -7,6 +7,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "linker/common/diagnostics.h"
@@ -126,6 +127,23 @@ uint32_t regionAttributes(const std::string& text, uint32_t& not_flags) {
         (negate ? not_flags : flags) |= bit;
     }
     return flags;
+}
+
+// A fill's bytes: a number written in hex digits is as wide as they are, anything else four
+// bytes, most significant first (ld's exp_get_fill).
+std::vector<uint8_t> fillPattern(const ScriptExpr& e, uint64_t value) {
+    std::vector<uint8_t> pattern;
+    const std::string& text = e.name;
+    const bool hex = e.kind == ScriptExpr::NUMBER && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+                     std::all_of(text.begin() + 2, text.end(), [](char c) { return std::isxdigit(uint8_t(c)) != 0; });
+    if (!hex) {
+        for (int b = 3; b >= 0; --b) pattern.push_back(uint8_t(value >> (8 * b)));
+        return pattern;
+    }
+    std::string digits = text.substr(2);
+    if (digits.size() % 2) digits.insert(0, "0");
+    for (size_t d = 0; d < digits.size(); d += 2) pattern.push_back(uint8_t(std::stoul(digits.substr(d, 2), nullptr, 16)));
+    return pattern;
 }
 
 // ---- before the inputs ----
@@ -746,14 +764,7 @@ void ScriptPass::placeSection(int os) {
         in_section_ = false;
         const ScriptExpr& f = script_.exprs[size_t(command->fill)];
         try {
-            const Value v = eval(command->fill);
-            if (f.kind == ScriptExpr::NUMBER && f.name.size() > 2 && f.name[0] == '0' && (f.name[1] == 'x' || f.name[1] == 'X')) {
-                std::string digits = f.name.substr(2);
-                if (digits.size() % 2) digits.insert(0, "0");
-                for (size_t d = 0; d < digits.size(); d += 2) fill_.push_back(uint8_t(std::stoul(digits.substr(d, 2), nullptr, 16)));
-            } else {
-                for (int b = 3; b >= 0; --b) fill_.push_back(uint8_t(v.value >> (8 * b)));
-            }
+            fill_ = fillPattern(f, eval(command->fill).value);
         } catch (const NotYet&) {
         }
         in_section_ = true;
@@ -786,17 +797,7 @@ void ScriptPass::placeSection(int os) {
                     dot_ += uint64_t(st.data_size);
                     data = true;
                 } else if (st.kind == ScriptStatement::FILL) {
-                    const uint64_t v = eval(st.expr).value;
-                    const ScriptExpr& f = script_.exprs[size_t(st.expr)];
-                    fill_.clear();
-                    if (f.kind == ScriptExpr::NUMBER && f.name.size() > 2 && f.name[0] == '0' && (f.name[1] == 'x' || f.name[1] == 'X')) {
-                        std::string digits = f.name.substr(2);
-                        if (digits.size() % 2) digits.insert(0, "0");
-                        for (size_t d = 0; d < digits.size(); d += 2)
-                            fill_.push_back(uint8_t(std::stoul(digits.substr(d, 2), nullptr, 16)));
-                    } else {
-                        for (int b = 3; b >= 0; --b) fill_.push_back(uint8_t(v >> (8 * b)));
-                    }
+                    fill_ = fillPattern(script_.exprs[size_t(st.expr)], eval(st.expr).value);
                 } else if (st.kind == ScriptStatement::ASSERT) {
                     if (eval(st.expr).value == 0 && final_) throw Fatal{st.message, false};
                 }

@@ -213,6 +213,13 @@ VALUES_LD = """SECTIONS {
  later = ADDR(.bss) + 1;
 """ + DEFAULT_TAIL + "}\n"
 
+# Fill patterns of their written width and data statements, in a section of odd size before
+# the stub section's empty orphan.
+FILL_LD = """SECTIONS {
+ .text 0x100 : { *(.text*) . = ALIGN(16); BYTE(1) . = . + 5; FILL(0xabcd) . = . + 5; QUAD(0x1122334455667788) } =0x123
+ .bss 0x800100 : { __bss_start = .; *(.bss*) *(COMMON) __bss_end = .; }
+""" + DEFAULT_TAIL + "}\n"
+
 # A script whose assertion fails, and one whose flash is too small.
 ASSERT_LD = REGIONS_LD.replace('total < 0x7000', 'total < 0x10')
 OVERFLOW_LD = REGIONS_LD.replace("LENGTH = 32K", "LENGTH = 256")
@@ -224,6 +231,7 @@ LINKS = [
     ("regions", MAIN_C, REGIONS_LD, ["-ffunction-sections", "-Wl,--gc-sections"]),
     ("regions-relax", MAIN_C, REGIONS_LD, ["-Wl,--relax", "-mrelax"]),
     ("values", VALUES_C, VALUES_LD, ["-nostartfiles"]),
+    ("fill-data", VALUES_C, FILL_LD, ["-nostartfiles"]),
     ("assert-fails", MAIN_C, ASSERT_LD, []),
     ("region-overflow", MAIN_C, OVERFLOW_LD, []),
 ]
