@@ -187,9 +187,12 @@ bool refuseUnsupported(const LinkContext& link, const ParsedScript& script) {
         default: break;
         }
     }
-    if (link.options.compress && refused.empty()) refused = "the Code Compressor does not take a linker script yet";
-    if (refused.empty()) return true;
-    scriptMessage(link, refused, link.options.ld_mode);
+    if (!refused.empty()) {
+        scriptMessage(link, refused, true);
+        return false;
+    }
+    if (!link.options.compress) return true;
+    scriptMessage(link, "the Code Compressor does not take a linker script yet", false);
     return false;
 }
 
