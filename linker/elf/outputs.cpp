@@ -18,6 +18,7 @@
 #include "linker/elf/relocate.h"
 #include "linker/elf/resolve.h"
 #include "linker/elf/script_link.h"
+#include "linker/elf/script_outputs.h"
 #include "linker/elf/stabs.h"
 #include "linker/elf/stubs.h"
 #include "linker/elf/symbols.h"
@@ -548,6 +549,7 @@ void writeElf(const LinkContext& link) {
     const size_t allocated = image.sections.size();
     NonAllocatedPlacement placement;
     addNonAllocated(link, image, placement);
+    if (scriptedLink(link)) orderScriptNonAllocated(link, image, placement, allocated);
     relocateNonAllocated(link, image, placement);
     const int first_nonalloc = image.sections.size() > allocated ? int(allocated) : -1;
     // Each input's local symbols' places in the symbol table, -1 for those left out.

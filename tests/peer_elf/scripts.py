@@ -228,7 +228,11 @@ OVERFLOW_LD = REGIONS_LD.replace("LENGTH = 32K", "LENGTH = 256")
 LINKS = [
     ("boot-loader", BOOT_C, BOOT_LD, ["-nostartfiles", "-Wl,--relax"]),
     ("boot-loader-plain", BOOT_C, BOOT_LD, ["-nostartfiles"]),
+    ("boot-loader-dwarf", BOOT_C, BOOT_LD, ["-nostartfiles", "-gdwarf-4", "-Wl,-q"]),
     ("regions", MAIN_C, REGIONS_LD, ["-ffunction-sections", "-Wl,--gc-sections"]),
+    # No non-allocated section named: .comment, the notes and the debugging sections orphans.
+    ("regions-orphan-debug", MAIN_C, REGIONS_LD.replace(DEFAULT_TAIL, ""), ["-gstabs"]),
+    ("regions-orphan-dwarf", MAIN_C, REGIONS_LD.replace(DEFAULT_TAIL, ""), ["-gdwarf-2"]),
     ("regions-relax", MAIN_C, REGIONS_LD, ["-Wl,--relax", "-mrelax"]),
     ("values", VALUES_C, VALUES_LD, ["-nostartfiles"]),
     ("fill-data", VALUES_C, FILL_LD, ["-nostartfiles"]),
