@@ -178,11 +178,13 @@ void placeOrphan(LinkContext& link, int object, int section, OrphanState& state)
 
 void placeOrphans(LinkContext& link) {
     auto& objects = link.inputs.objects;
-    // What the script's sections hold decides where read-only orphans go.
+    // What the script's sections hold decides where read-only orphans go (with a linker
+    // script as ld has it: every input sent there, --gc-sections' dropped ones too).
+    const bool scripted = link.layout.scripted.parsed != nullptr;
     for (InputObject& obj : objects)
         for (size_t i = 1; i < obj.sections.size(); ++i) {
             const InputSection& in = obj.sections[i];
-            if (in.out >= 0 && in.live && !in.discarded)
+            if (in.out >= 0 && (in.live || scripted) && !in.discarded)
                 addKind(link.layout.outs[size_t(in.out)], inputKind(obj.elf.sections[i]));
         }
     OrphanState state;

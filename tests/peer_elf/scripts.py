@@ -16,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
 # A boot loader at the top of a 32 KB flash: its code from 0x7e00, a version word in the last two
 # bytes, data copied from flash and cleared bss by hand (no start-up files).
 BOOT_C = r"""
@@ -342,6 +344,15 @@ def main():
             for options in INSTALLED_OPTIONS:
                 name = "%s-%s%s" % (arch, mcu, {0: "", 1: "-gc", 2: "-relax"}[INSTALLED_OPTIONS.index(options)])
                 links.append((name, TINY_C if arch == "avrtiny" else MAIN_C, text, ["-mmcu=" + mcu] + options))
+        # Shapes of the peer programs with orphans, through avr5.x under --gc-sections.
+        avr5 = "/usr/lib/avr/lib/ldscripts/avr5.x"
+        if os.path.exists(avr5):
+            with open(avr5) as f:
+                text = f.read()
+            for shape in ("tinycore", "emptysecs", "orphansig", "bootsection"):
+                with open(os.path.join(HERE, "programs", "shapes", shape + ".c")) as f:
+                    links.append(("avr5-%s-gc" % shape, f.read(), text,
+                                  ["-ffunction-sections", "-fdata-sections", "-Wl,--gc-sections"]))
         for name, source, script, options in links:
             d = os.path.join(work, name)
             os.makedirs(d)
