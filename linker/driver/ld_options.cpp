@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -231,6 +232,7 @@ const char* const help_lines[] = {
     "                              search the archives between again and again",
     "  -Tdata ADDR, -Ttext ADDR, -Tbss ADDR, --section-start SECTION=ADDR",
     "                              where a section starts (hexadecimal)",
+    "  -T FILE, --script FILE      lay the link out by the linker script FILE",
     "  -u SYM, --undefined SYM     start with SYM undefined",
     "  -e SYM, --entry SYM         the entry address",
     "  --defsym SYM=EXPRESSION     an absolute symbol",
@@ -251,7 +253,6 @@ const char* const help_lines[] = {
     "  -plugin LIB, -plugin-opt ARG  GCC's LTO plugin, hosted as ld hosts it, and its options",
     "  Accepted and ignored: -O LEVEL, -static, -nostdlib,",
     "  --as-needed, --no-as-needed, --no-warn-mismatch",
-    "  Refused: -T FILE, --script FILE (linker scripts)",
 };
 
 [[noreturn]] void help() {
@@ -475,9 +476,15 @@ const LdOptionRule ld_rules[] = {
              say("%s", script.error.c_str());
              fatal();
          }
-         say("%s %s: linker scripts are not supported; the link uses the emulation's default script", arg.c_str(),
-             v.c_str());
-         fatal();
+         if (s.elf.script) {
+             say("%s %s: one linker script only (another -T came before)", arg.c_str(), v.c_str());
+             fatal();
+         }
+         // SEARCH_DIR adds to the -L directories where ld reads the script, after those before it.
+         for (const elf::ScriptCommand& c : script.commands)
+             if (c.kind == elf::ScriptCommand::SEARCH_DIR)
+                 s.elf.library_dirs.insert(s.elf.library_dirs.end(), c.names.begin(), c.names.end());
+         s.elf.script = std::make_shared<const elf::ParsedScript>(script);
      }},
     {"compress", 0, Takes::OPTIONAL, nullptr,
      [](S s, A arg, A v) {

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "linker/common/diagnostics.h"
 #include "linker/common/size_report.h"
 #include "linker/driver/version.h"
+#include "linker/elf/script_parser.h"
 #include "linker/text/inputs.h"
 
 namespace {
@@ -60,6 +62,7 @@ const char* const extension_lines[] = {
     "  --undefined=<symbol>   treat symbol as undefined, pulling it from the archives",
     "  --defsym=<symbol>=<expression>  define an absolute symbol (numbers and symbols, + and -)",
     "  --section-start=<section>=<address>  place an output section (also --Ttext=, --Tdata=, --Tbss=)",
+    "  --script=<file>        lay the link out by a GNU ld linker script",
     "  --wrap=<symbol>        references to symbol go to __wrap_<symbol>, __real_<symbol> to it",
     "  --Map=<file>           also write GNU ld's map to file (- for standard output)",
     "  --cref                 with --Map, the cross-reference table",
@@ -197,6 +200,31 @@ void selectReport(Scan& scan, const std::string& path) {
     scan.refused = true;
 }
 
+// --script=<file>: read and parsed at once, as ld reads -T (INCLUDE from the -L directories
+// given so far).
+void readScript(Scan& scan, const std::string& path) {
+    const elf::ScriptOpener open = elf::scriptFileOpener(scan.elf_part().library_dirs);
+    std::string shown, text, message;
+    if (!open(path, shown, text, message)) {
+        reportError("cannot open linker script file %s: %s", path.c_str(), message.c_str());
+        scan.refused = true;
+        return;
+    }
+    const elf::ParsedScript script = elf::parseScript(shown, text, open);
+    if (!script.error.empty()) {
+        reportError("%s", script.error.c_str());
+        scan.refused = true;
+    } else if (scan.elf_part().script) {
+        reportError("--script=%s: one linker script only", path.c_str());
+        scan.refused = true;
+    } else {
+        for (const elf::ScriptCommand& c : script.commands)
+            if (c.kind == elf::ScriptCommand::SEARCH_DIR)
+                scan.elf_part().library_dirs.insert(scan.elf_part().library_dirs.end(), c.names.begin(), c.names.end());
+        scan.elf_part().script = std::make_shared<const elf::ParsedScript>(script);
+    }
+}
+
 void defineSymbol(Scan& scan, const std::string& text) {
     const size_t eq = text.find('=');
     if (eq == 0 || eq == std::string::npos || eq + 1 == text.size()) {
@@ -305,6 +333,7 @@ const OptionRule option_rules[] = {
     {"--Tdata=", Form::ATTACHED, IN_ELF, [](S s, A arg, A) { sectionStart(s, arg); }},
     {"--Tbss=", Form::ATTACHED, IN_ELF, [](S s, A arg, A) { sectionStart(s, arg); }},
     {"--defsym=", Form::ATTACHED, IN_ELF, [](S s, A, A v) { defineSymbol(s, v); }},
+    {"--script=", Form::ATTACHED_SOME, IN_ELF, [](S s, A, A v) { readScript(s, v); }},
     {"--no-startfiles", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().no_startfiles = true; }},
     {"--no-default-libs", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().no_default_libs = true; }},
     {"--elf", Form::EXACT, IN_ELF, [](S s, A, A) { s.elf_part().write_elf = true; }},

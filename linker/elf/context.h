@@ -164,6 +164,47 @@ struct OutputSection {
     int follows = -1;       // for an orphan, the output section it was placed after
     uint32_t kind = 0;      // SectionKind of its inputs (read-only only when all are)
     bool has_input = false;
+    // A linker script's link (ScriptedLayout): the section's command in the script (-1: an
+    // orphan, or a slot the script does not name) and its regions there ("> r AT> l", -1: none).
+    int command = -1;
+    int script_region = -1, script_lma_region = -1;
+};
+
+// A memory region of a linker script's MEMORY command, as the layout moves through it.
+struct ScriptMemoryRegion {
+    std::string name;
+    uint64_t origin = 0, length = ~uint64_t(0);
+    uint32_t flags = 0, not_flags = 0;  // the attributes, as SectionKind bits
+    uint64_t current = 0;
+    int last_os = -1;  // the last section placed here without a load region (ld's last_os)
+    bool had_full_message = false;
+};
+
+// Bytes a linker script puts into an output section besides its inputs: the fill of a gap,
+// or a BYTE/SHORT/LONG/QUAD statement.
+struct ScriptBytes {
+    uint32_t offset = 0, size = 0;
+    std::vector<uint8_t> pattern;  // repeated over size bytes from offset
+};
+
+// The layout a linker script (-T) drives (script_link.h); parsed is null for the built-in one.
+struct ScriptedLayout {
+    std::shared_ptr<const ParsedScript> parsed;
+    std::vector<ScriptMemoryRegion> regions;  // [0]: ld's "*default*", then MEMORY's in order
+    std::unordered_map<std::string, int> region_index;
+    std::vector<std::vector<ScriptBytes>> bytes;  // by output section
+    // By output section, as the last layout placed it: the regions it went to (-1: no load
+    // region), and whether it had an address of its own.
+    std::vector<int> vma_region, lma_region;
+    std::vector<bool> addressed;
+    std::set<int> assigned;  // globals the script assigns (PROVIDE may assign them again)
+    std::set<int> hidden;    // those HIDDEN or PROVIDE_HIDDEN assigns
+    std::set<int> by_object; // those an input defined before the script assigned them
+    // Under --gc-sections, what ld's sweep finds in a section or undefined (made local unless a
+    // kept relocation names it): what the script's top level names before assigning it, and
+    // what it assigns there an address in a section.
+    std::set<std::string> swept;
+    std::string entry;       // ENTRY(symbol)
 };
 
 struct Layout {
@@ -174,6 +215,8 @@ struct Layout {
     // Orphan outputs: their names (the script entries point into this) and their indices by name.
     std::deque<std::string> orphan_texts;
     std::unordered_map<std::string, std::vector<int>> orphan_outputs;
+    int common_out = OUT_BSS;  // the output section of the COMMON sections
+    ScriptedLayout scripted;
 };
 
 // ---- merged strings and constants ----

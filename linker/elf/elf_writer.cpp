@@ -61,7 +61,7 @@ std::vector<Segment> mapSegments(const ElfImage& image) {
             const uint32_t last_end = last->lma + last->size;
             fresh = last->lma - last->vma != s.lma - s.vma || last_end < s.lma ||
                     (last->type == SHT_NOBITS && s.type != SHT_NOBITS) ||
-                    (!writable && (s.flags & SHF_WRITE) && last_end - 1 != s.lma);
+                    (image.writable_splits && !writable && (s.flags & SHF_WRITE) && last_end - 1 != s.lma);
         }
         if (fresh) {
             segments.emplace_back();
@@ -168,8 +168,11 @@ void writeElfImage(FILE* file, const ElfImage& image) {
             if (s.flags & SHF_WRITE) seg.flags |= 2;
             if (s.flags & SHF_EXECINSTR) seg.flags |= 1;
         }
-        // A segment with nothing in the file does not move what follows.
-        if (seg.filesz == 0) off = unpadded;
+        // A segment with nothing in the file does not move what follows, but for an empty
+        // section of contents, whose place bfd gives the file position.
+        const bool contents = std::any_of(seg.sections.begin(), seg.sections.end(),
+                                          [&](uint32_t i) { return image.sections[i].type != SHT_NOBITS; });
+        if (seg.filesz == 0 && !contents) off = unpadded;
     }
     for (uint32_t i = 0; i < count; ++i) {
         if (placed[i]) continue;

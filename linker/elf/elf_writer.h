@@ -35,6 +35,9 @@ struct ElfImage {
     // After the null symbol; the local ones (bind 0) first.
     std::vector<Symbol> symbols;
     bool symbol_table = true;  // false: no .symtab nor .strtab (ld -s)
+    // A writable section after read-only ones starts a segment: ld's built-in layouts; with
+    // a linker script (-T) ld keeps them in one.
+    bool writable_splits = true;
 };
 
 // bfd's string table: each string once, in the order first added, a string that ends another

@@ -162,9 +162,13 @@ bool keptEmpty(const LinkContext& link, size_t os) {
             const InputSection& in = link.inputs.objects[size_t(o)].sections[size_t(i)];
             if (!(in.merged && in.size == 0)) return true;
         }
+    // A linker script's link has the stub section always, kept empty or not.
+    if (link.layout.scripted.parsed && link.stubs.object >= 0 &&
+        link.inputs.objects[size_t(link.stubs.object)].sections[1].out == int(os))
+        return true;
     if (link.layout.outs[os].orphan) return false;
     for (const Statement& st : link.layout.script[os].statements)
-        if (st.kind == Statement::ALIGN2) return true;
+        if (st.kind == Statement::ALIGN2 || st.assigns_dot) return true;
     return false;
 }
 

@@ -22,6 +22,7 @@ void allotCommons(LinkContext& link);
 void assignAddresses(LinkContext& link);
 // ld keeps an empty output section only where the script assigns to "." in it (ALIGN): .text
 // and .data; it removes the others before it sizes any (with -q: not those any input went to).
+// With a linker script (-T) the linker's stub section is kept too.
 bool keptEmpty(const LinkContext& link, size_t os);
 
 }  // namespace elf

@@ -29,6 +29,7 @@
 #include "linker/elf/region_usage.h"
 #include "linker/elf/relax.h"
 #include "linker/elf/relocate.h"
+#include "linker/elf/script_link.h"
 #include "linker/elf/size_report.h"
 #include "linker/elf/stabs.h"
 #include "linker/elf/stub_section.h"
@@ -46,13 +47,16 @@ namespace {
 bool readInputs(LinkContext& link) {
     if (!selectDevice(link)) return false;
     startCommandLineSymbols(link);
+    if (link.options.script && !startScriptLink(link)) return false;
     return loadInputs(link);
 }
 
 // Input sections to the script's output sections, the linker stubs' section among them.
 bool assignInputSections(LinkContext& link) {
-    if (link.stubs.enabled) addStubSection(link);
-    assignSections(link);
+    // With a script the stub section is always there, as ld's (empty where no stubs are made).
+    if (link.stubs.enabled || scriptedLink(link)) addStubSection(link);
+    if (scriptedLink(link)) assignScriptSections(link);
+    else assignSections(link);
     if (anyErrors(link)) return false;
     if (link.stubs.object >= 0) link.inputs.objects[size_t(link.stubs.object)].sections[1].keep = true;
     return true;
@@ -67,8 +71,9 @@ bool layOut(LinkContext& link) {
     // strings are merged before relaxation, which looks at their offsets.
     mergeDebugStrings(link);
     if (link.stubs.enabled) collectStubs(link);
-    defineRegionSymbols(link);
-    assignAddresses(link);
+    if (!scriptedLink(link)) defineRegionSymbols(link);  // a script defines its own
+    if (scriptedLink(link)) assignScriptAddresses(link);
+    else assignAddresses(link);
     setSymbolAddresses(link);
     defineCommandLineSymbols(link);
     if (link.options.relax && !anyErrors(link)) relaxCode(link);
@@ -95,7 +100,10 @@ bool writeOutputs(LinkContext& link, bool write_elf) {
     chooseEntry(link);
     reportMemory(link);
     const bool ld_mode = link.options.ld_mode;
-    if (ld_mode && link.options.print_memory_usage) printRegionUsage(link, stdout);
+    if (ld_mode && link.options.print_memory_usage) {
+        if (scriptedLink(link)) printScriptRegionUsage(link, stdout);
+        else printRegionUsage(link, stdout);
+    }
     if (diag.error_count) return false;  // those the link went on after too
     if (!ld_mode) writeHexFiles(link);
     if (!ld_mode) writeMap(link);
@@ -133,7 +141,8 @@ int runElfLink(const ElfLinkRequest& request) {
     // With the compressor asked for, a program may need more flash than its device has until
     // it is compressed: its regions are checked once it is.
     const bool provisional = elf::beginProvisionalLayout(link);
-    elf::checkRegions(link);
+    if (elf::scriptedLink(link)) elf::checkScriptRegions(link);
+    else elf::checkRegions(link);
     // ld goes on to relocate a link that does not fit; bkwlink's own line stops at its layout.
     if (!request.ld_mode && elf::anyErrors(link)) return 1;
     beginPhase("relocate");

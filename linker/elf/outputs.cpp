@@ -19,6 +19,8 @@
 #include "linker/elf/mini_procedures.h"
 #include "linker/elf/relocate.h"
 #include "linker/elf/resolve.h"
+#include "linker/elf/script_link.h"
+#include "linker/elf/script_outputs.h"
 #include "linker/elf/stabs.h"
 #include "linker/elf/stubs.h"
 #include "linker/elf/symbols.h"
@@ -558,6 +560,7 @@ void writeElf(const LinkContext& link) {
     if (link.options.relax) image.flags |= 0x80;  // ld marks a relaxed executable link-relax ready
     image.entry = link.layout.entry;
     image.symbol_table = !link.options.strip_all;
+    image.writable_splits = !scriptedLink(link);
     if (link.options.emit_relocs && emitRelocsRefused(link)) return;
     const std::vector<int> list = sectionList(link);
     std::vector<int> image_index(outs.size(), -1);
@@ -572,16 +575,19 @@ void writeElf(const LinkContext& link) {
         s.vma = out.vma;
         s.lma = out.lma;
         s.size = out.size;
-        // ld's stub section (empty where no stubs are needed) aligns .text to 2 on every device.
-        s.align = os == OUT_TEXT ? std::max(out.align, 2u) : out.align;
+        // ld's stub section (empty where no stubs are needed) aligns .text to 2 on every device
+        // where the built-in layout puts it in .text.
+        s.align = os == OUT_TEXT && !scriptedLink(link) ? std::max(out.align, 2u) : out.align;
         s.data = contents[size_t(os)];
-        s.in_segment = !out.inputs.empty();
+        // A script's data statements give a section contents of its own.
+        s.in_segment = !out.inputs.empty() || (scriptedLink(link) && out.size != 0 && out.type == SHT_PROGBITS);
         image_index[size_t(os)] = int(image.sections.size());
         image.sections.push_back(std::move(s));
     }
     const size_t allocated = image.sections.size();
     NonAllocatedPlacement placement;
     addNonAllocated(link, image, placement);
+    if (scriptedLink(link)) orderScriptNonAllocated(link, image, placement, allocated);
     relocateNonAllocated(link, image, placement);
     const int first_nonalloc = image.sections.size() > allocated ? int(allocated) : -1;
     // Each input's local symbols' places in the symbol table, -1 for those left out.
@@ -676,11 +682,28 @@ void writeElf(const LinkContext& link) {
         // only -u or -e asked for that stayed undefined. They follow the inputs' locals, behind
         // a nameless file symbol, in the order of the globals.
         std::vector<bool> forced_local(link.symbols.globals.size(), false);
+        // A linker script's HIDDEN and PROVIDE_HIDDEN symbols are local in ld's executable.
+        for (const int gi : link.layout.scripted.hidden)
+            if (link.symbols.globals[size_t(gi)].state == SCRIPT) forced_local[size_t(gi)] = true;
         if (link.options.gc_sections) {
             auto it = link.symbols.index.find("__data_load_start");
-            if (it != link.symbols.index.end() && link.symbols.globals[size_t(it->second)].state == SCRIPT &&
+            if (!link.layout.scripted.parsed && it != link.symbols.index.end() &&
+                link.symbols.globals[size_t(it->second)].state == SCRIPT &&
                 !live_references[size_t(it->second)])
                 forced_local[size_t(it->second)] = true;
+            // What the script defines that only removed sections referred to was undefined when
+            // ld swept, and stays local.
+            if (link.layout.scripted.parsed)
+                for (size_t gi = 0; gi < link.symbols.globals.size(); ++gi) {
+                    const Global& g = link.symbols.globals[gi];
+                    if (g.state == SCRIPT && g.referenced && !live_references[gi] &&
+                        !link.layout.scripted.by_object.count(int(gi)))
+                        forced_local[gi] = true;
+                }
+            for (const std::string& name : link.layout.scripted.swept) {
+                auto s = link.symbols.index.find(name);
+                if (s != link.symbols.index.end() && !live_references[size_t(s->second)]) forced_local[size_t(s->second)] = true;
+            }
             const std::vector<bool> by_relocation = liveReferences(link, false);
             for (const std::string& name : link.symbols.command_line_undefined) {
                 auto u = link.symbols.index.find(name);

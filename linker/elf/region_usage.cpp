@@ -7,18 +7,12 @@
 
 namespace elf {
 
-namespace {
-
-// ld's sizes: whole gigabytes, megabytes or kilobytes where they are that, else bytes. A size
-// of 0 is whole gigabytes to it ("0 GB").
-void printSize(FILE* stream, uint32_t size) {
+void printRegionSize(FILE* stream, uint32_t size) {
     if ((size & 0x3fffffffu) == 0) std::fprintf(stream, "%10u GB", size >> 30);
     else if ((size & 0xfffffu) == 0) std::fprintf(stream, "%10u MB", size >> 20);
     else if ((size & 0x3ffu) == 0) std::fprintf(stream, "%10u KB", size >> 10);
     else std::fprintf(stream, " %10u B", size);
 }
-
-}  // namespace
 
 void printRegionUsage(LinkContext& link, FILE* stream) {
     const bool tiny = link.target.arch == "avrtiny";
@@ -52,8 +46,8 @@ void printRegionUsage(LinkContext& link, FILE* stream) {
     for (const RegionRow& row : rows) {
         const uint32_t used = current[row.region] - row.origin;
         std::fprintf(stream, "%16s: ", row.name);
-        printSize(stream, used);
-        printSize(stream, row.length);
+        printRegionSize(stream, used);
+        printRegionSize(stream, row.length);
         std::fprintf(stream, "    %6.2f%%\n", double(used) * 100.0 / double(row.length));
     }
 }

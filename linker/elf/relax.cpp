@@ -14,6 +14,7 @@
 #include "linker/elf/debug_sections.h"
 #include "linker/elf/layout.h"
 #include "linker/elf/relocate.h"
+#include "linker/elf/script_link.h"
 #include "linker/elf/stub_section.h"
 #include "linker/elf/symbols.h"
 
@@ -642,7 +643,8 @@ void layOutAgain(LinkContext& link) {
     for (OutputSection& out : link.layout.outs) out.inputs.clear();
     for (Global& g : link.symbols.globals)
         if (g.state == SCRIPT && g.script_out >= 0) g.state = UNDEFINED;
-    assignAddresses(link);
+    if (scriptedLink(link)) assignScriptAddresses(link);
+    else assignAddresses(link);
     setSymbolAddresses(link);
     defineCommandLineSymbols(link);
 }

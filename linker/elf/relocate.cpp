@@ -6,6 +6,7 @@
 #include <set>
 
 #include "linker/elf/diagnostics.h"
+#include "linker/elf/script_link.h"
 #include "linker/elf/symbols.h"
 
 namespace elf {
@@ -313,6 +314,7 @@ std::vector<std::vector<uint8_t>> relocatedContents(LinkContext& link) {
         OutputSection& out = outs[os];
         if (out.type == SHT_NOBITS) continue;
         contents[os].assign(out.size, 0);
+        if (scriptedLink(link)) writeScriptBytes(link, os, contents[os]);
         for (auto [o, i] : out.inputs) {
             if (i < 0) continue;
             const InputObject& obj = link.inputs.objects[size_t(o)];

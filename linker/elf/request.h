@@ -2,11 +2,13 @@
 // the ELF link's own options. The link's passes read it through their context.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "linker/common/link_request.h"
+#include "linker/elf/script_parser.h"
 
 struct ElfLinkInput {
     // GROUP_START/GROUP_END: ld's --start-group/--end-group (-( -)); LIBRARY_FILE: -l:<file>.
@@ -64,6 +66,9 @@ struct ElfLinkOptions {
     // path the own command line looks for avr-gcc's when an input needs it (lto_plugin.cpp).
     std::string plugin_path;
     std::vector<std::string> plugin_options;
+    // -T/--script: the linker script that lays the link out instead of the built-in layout;
+    // null: none given.
+    std::shared_ptr<const elf::ParsedScript> script;
 };
 
 // The record the ELF link reads: the common part (the output base <base>.hex, <base>.eep,

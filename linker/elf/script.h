@@ -13,12 +13,17 @@ enum Region { REGION_DEFAULT = -1, REGION_TEXT, REGION_DATA, REGION_EEPROM, REGI
               REGION_SIGNATURE, REGION_USER_SIGNATURES, REGION_COUNT };
 
 // One placement statement of the script.
+// A linker script's (-T) statements are its own (SCRIPT: an assignment, data, fill or
+// assertion); source is the statement's index in its output section's command, which its
+// WILD statements match by too.
 struct Statement {
-    enum Kind { WILD, ALIGN2, SYMBOL, PROVIDE, COMMON_SYMBOLS } kind;
+    enum Kind { WILD, ALIGN2, SYMBOL, PROVIDE, COMMON_SYMBOLS, SCRIPT } kind;
     std::vector<const char*> patterns;
     const char* file = nullptr;  // "*libc.a" etc.
     bool keep = false;
     const char* symbol = nullptr;
+    int source = -1;
+    bool assigns_dot = false;  // SCRIPT: an assignment to "." (ld keeps the section then)
 };
 
 struct ScriptSection {

@@ -396,6 +396,7 @@ private:
         if (t.kind == Token::NUMBER) {
             e.kind = ScriptExpr::NUMBER;
             e.value = t.value;
+            e.name = t.text;  // a fill's width is that of its hex digits
             return node(std::move(e));
         }
         if (t.kind == Token::STRING) {
@@ -792,6 +793,7 @@ private:
         }
         while (accept(Mode::EXPRESSION, ":")) s.phdrs.push_back(expectName(Mode::EXPRESSION).text);
         if (accept(Mode::EXPRESSION, "=")) s.fill = expression();
+        s.regions_line = peek(Mode::SCRIPT).place.line;
         accept(Mode::EXPRESSION, ",");
         return s;
     }

@@ -26,7 +26,7 @@ struct ScriptExpr {
         CALL,     // name: ADDR, ALIGN, DEFINED, MAX, ...; args, and operand for those that name something
     } kind = NUMBER;
     uint64_t value = 0;
-    std::string name;  // SYMBOL, CALL
+    std::string name;  // SYMBOL, CALL; NUMBER: the number as written
     std::string op;    // UNARY, BINARY
     std::string operand;  // the section, region or symbol a CALL names (ADDR(.data): ".data")
     std::vector<int> args;
@@ -85,6 +85,8 @@ struct ScriptOutputSection {
     std::vector<std::string> phdrs;
     std::vector<ScriptStatement> statements;
     ScriptPlace place;
+    // ld names its regions once it has read the token after the description: that token's line.
+    int regions_line = 0;
 };
 
 // A command of SECTIONS or of the script's top level.

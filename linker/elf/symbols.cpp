@@ -178,15 +178,17 @@ void setSymbolAddresses(LinkContext& link) {
             }
         } else if (g.state == COMMON) {
             const InputObject& obj = link.inputs.objects[size_t(g.object)];
-            g.address = link.layout.outs[OUT_BSS].vma + obj.common_offset + g.value;
+            g.address = link.layout.outs[size_t(link.layout.common_out)].vma + obj.common_offset + g.value;
         }
     }
 }
 
 
 void chooseEntry(LinkContext& link) {
-    const std::string& given = link.options.entry;
-    const std::string name = given.empty() ? "_start" : given;
+    // -e, else the script's ENTRY.
+    const std::string& given = link.options.entry.empty() ? link.layout.scripted.entry : link.options.entry;
+    // ld's own default for avr is "start"; the built-in layout has always looked for "_start".
+    const std::string name = given.empty() ? (link.layout.scripted.parsed ? "start" : "_start") : given;
     if (const int gi = lookup(link, name, false); gi >= 0) {
         const Global& g = link.symbols.globals[size_t(gi)];
         bool placed = g.state == SCRIPT || (g.state == DEFINED && g.shndx == SHN_ABS);
@@ -351,7 +353,7 @@ void defineCommandLineSymbols(LinkContext& link) {
 }
 
 int symbolOutput(const LinkContext& link, const Global& g) {
-    if (g.state == COMMON) return OUT_BSS;
+    if (g.state == COMMON) return link.layout.common_out;
     if (g.state == SCRIPT) return g.absolute ? -1 : g.script_out;
     if (g.shndx == SHN_ABS || g.shndx >= SHN_LORESERVE) return -1;
     const InputObject& owner = link.inputs.objects[size_t(g.object)];

@@ -1,0 +1,5 @@
+SECTIONS {
+  .text : { *(.text*)
+    . = ALIGN(0x10000000);
+  }
+}

@@ -1,0 +1,1 @@
+SECTIONS { .text : { *(.text*) . = . + grows; } grows = SIZEOF(.text) + 1; }
