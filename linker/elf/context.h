@@ -21,6 +21,7 @@
 #include "linker/elf/dwarf_lines.h"
 #include "linker/elf/source_lines.h"
 #include "linker/elf/stubs.h"
+#include "util/name_index.h"
 
 namespace elf {
 
@@ -136,7 +137,7 @@ struct Symbols {
     std::vector<Global> globals;
     // Undefined from the start (-u, and -e's symbol), in that order: roots for --gc-sections.
     std::vector<std::string> command_line_undefined;
-    std::unordered_map<std::string, int> index{4096};
+    NameIndex index{4096};
     uint64_t next_seq = 0;
     uint64_t new_undefined = 0;  // count of symbols that became undefined (ld's undefs list)
     // Every global made or given a new state, in that order (noteChange): the archive search

@@ -56,22 +56,9 @@ std::shared_ptr<const Bytes> Bytes::map(const std::string& path, std::string& er
         return nullptr;
     }
     std::shared_ptr<Bytes> result(new Bytes);
-    if (info.st_size > 0 && info.st_size < 256 * 1024) {
-        // Small files (objects) are read: cheaper than mapping and unmapping them.
-        result->owned_.resize(size_t(info.st_size));
-        size_t done = 0;
-        while (done < result->owned_.size()) {
-            const ssize_t got = read(fd, result->owned_.data() + done, result->owned_.size() - done);
-            if (got <= 0) {
-                close(fd);
-                error = "cannot read";
-                return nullptr;
-            }
-            done += size_t(got);
-        }
-        result->data_ = result->owned_.data();
-        result->size_ = result->owned_.size();
-    } else if (info.st_size > 0) {
+    // Mapped, not read, small objects too: a read copies every page into fresh memory, and
+    // with the mappings left to the process's end (util/process_end.h) nothing unmaps them.
+    if (info.st_size > 0) {
         void* mapped = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (mapped == MAP_FAILED) {
             close(fd);
