@@ -56,9 +56,23 @@ std::shared_ptr<const Bytes> Bytes::map(const std::string& path, std::string& er
         return nullptr;
     }
     std::shared_ptr<Bytes> result(new Bytes);
-    // Mapped, not read, small objects too: a read copies every page into fresh memory, and
-    // with the mappings left to the process's end (util/process_end.h) nothing unmaps them.
-    if (info.st_size > 0) {
+    if (info.st_size > 0 && info.st_size < 256 * 1024) {
+        // Small files (objects) are read: cheaper than mapping them.
+        result->read_.reset(new uint8_t[size_t(info.st_size)]);  // not cleared: the read fills it
+        const size_t size = size_t(info.st_size);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = read(fd, result->read_.get() + done, size - done);
+            if (got <= 0) {
+                close(fd);
+                error = "cannot read";
+                return nullptr;
+            }
+            done += size_t(got);
+        }
+        result->data_ = result->read_.get();
+        result->size_ = size;
+    } else if (info.st_size > 0) {
         void* mapped = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (mapped == MAP_FAILED) {
             close(fd);

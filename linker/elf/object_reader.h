@@ -24,8 +24,8 @@ constexpr uint8_t STB_LOCAL = 0, STB_GLOBAL = 1, STB_WEAK = 2;
 constexpr uint8_t STT_NOTYPE = 0, STT_OBJECT = 1, STT_FUNC = 2, STT_SECTION = 3, STT_FILE = 4;
 constexpr uint32_t GRP_COMDAT = 1;
 
-// The bytes of one input file, mapped (an archive's members are read only where used); or a
-// copy of bytes in memory.
+// The bytes of one input file: a large file (an archive) is mapped, so that only the members
+// used are read; a small one is read at once; or a copy of bytes in memory.
 class Bytes {
 public:
     static std::shared_ptr<const Bytes> copy(const std::vector<uint8_t>& bytes);
@@ -42,6 +42,7 @@ private:
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     std::vector<uint8_t> owned_;
+    std::unique_ptr<uint8_t[]> read_;
     void* mapped_ = nullptr;
 };
 
