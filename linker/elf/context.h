@@ -100,6 +100,8 @@ struct Inputs {
     // The archives from here on stand after the first file the LTO plugin claimed: those ld
     // searches again once the plugin's objects are in.
     size_t lto_rescan_from = 0;
+    // The command line's files read ahead, all at once (loadInputs), by path until loaded.
+    std::unordered_map<std::string, std::shared_ptr<const Bytes>> prefetched;
 };
 
 // The objects in ld's file order: Inputs::file_order, then those made after it (the linker

@@ -17,6 +17,7 @@
 #include "linker/elf/lto_plugin.h"
 #include "linker/elf/resolve.h"
 #include "linker/elf/target.h"
+#include "util/file_prefetch.h"
 
 namespace elf {
 
@@ -138,7 +139,13 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
 // searched: found by the library search (-l), which opens an archive its own way (above).
 bool addFile(LinkContext& link, const std::string& path, bool searched) {
     std::string why;
-    std::shared_ptr<const Bytes> buffer = Bytes::map(path, why);
+    std::shared_ptr<const Bytes> buffer;
+    if (auto early = link.inputs.prefetched.find(path); early != link.inputs.prefetched.end()) {
+        buffer = std::move(early->second);
+        link.inputs.prefetched.erase(early);
+    } else {
+        buffer = Bytes::map(path, why);
+    }
     if (!buffer) {
         inputNotOpened(link, path, why, errno);
         return false;
@@ -348,6 +355,19 @@ void takeSpecDeviceSizes(LinkContext& link) {
     if (target.spec_device.data_start_given && !link.options.ld_mode) target.data_origin = 0x800000 + target.spec_device.ram_start;
 }
 
+// The start-up object and the files the command line names, read all at once; the first of
+// each path only (a file named twice is read again where it stands, as before).
+void prefetchInputs(LinkContext& link, const std::string& crt_path) {
+    std::vector<std::string> paths;
+    if (!crt_path.empty()) paths.push_back(crt_path);
+    for (const ElfLinkInput& input : link.options.inputs)
+        if (input.kind == ElfLinkInput::FILE_NAME) paths.push_back(input.name);
+    std::vector<PrefetchedFile> files = prefetchFiles(paths, kLargestReadInput);
+    for (size_t k = 0; k < paths.size(); ++k)
+        if (files[k].read && !files[k].bytes.empty())
+            link.inputs.prefetched.try_emplace(paths[k], Bytes::adopt(std::move(files[k].bytes)));
+}
+
 }  // namespace
 
 bool loadInputs(LinkContext& link) {
@@ -358,15 +378,17 @@ bool loadInputs(LinkContext& link) {
     if (link.options.trace)
         std::printf("%s: mode %s\n", diag.program_name.c_str(),
                     link.options.emulation.empty() ? "avr2" : link.options.emulation.c_str());
+    std::string crt_path;
     if (target.device && !link.options.no_startfiles) {
         const std::string crt = "crt" + std::string(target.device->name) + ".o";
-        const std::string path = findStartup(link, crt);
-        if (path.empty()) {
+        crt_path = findStartup(link, crt);
+        if (crt_path.empty()) {
             error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
             return false;
         }
-        addFile(link, path, false);
     }
+    prefetchInputs(link, crt_path);
+    if (!crt_path.empty()) addFile(link, crt_path, false);
     // The archives of the open group (--start-group), from where it started in the list.
     bool in_group = false;
     size_t group_first = 0;

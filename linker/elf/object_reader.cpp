@@ -43,6 +43,15 @@ std::shared_ptr<const Bytes> Bytes::copy(const std::vector<uint8_t>& bytes) {
     return result;
 }
 
+std::shared_ptr<const Bytes> Bytes::adopt(std::string&& bytes) {
+    std::shared_ptr<Bytes> result(new Bytes);
+    result->adopted_ = std::move(bytes);
+    result->data_ = reinterpret_cast<const uint8_t*>(result->adopted_.data());
+    result->size_ = result->adopted_.size();
+    if (result->size_ == 0) result->data_ = nullptr;
+    return result;
+}
+
 std::shared_ptr<const Bytes> Bytes::map(const std::string& path, std::string& error) {
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
@@ -56,7 +65,7 @@ std::shared_ptr<const Bytes> Bytes::map(const std::string& path, std::string& er
         return nullptr;
     }
     std::shared_ptr<Bytes> result(new Bytes);
-    if (info.st_size > 0 && info.st_size < 256 * 1024) {
+    if (info.st_size > 0 && size_t(info.st_size) <= kLargestReadInput) {
         // Small files (objects) are read: cheaper than mapping them.
         result->read_.reset(new uint8_t[size_t(info.st_size)]);  // not cleared: the read fills it
         const size_t size = size_t(info.st_size);

@@ -1,0 +1,64 @@
+// prefetchFiles (see file_prefetch.h): the threads take the next path from a shared counter,
+// so each file is read once and the results do not depend on the order they finish in.
+#include "util/file_prefetch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+namespace {
+
+constexpr size_t kFilesPerThread = 32;  // fewer per thread: starting it costs more than it saves
+
+void readOne(const std::string& path, size_t max_size, PrefetchedFile& out) {
+    struct stat st;
+    // Looked at before it is opened: opening a pipe or a device may wait or have effects.
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > max_size) {
+        close(fd);
+        return;
+    }
+    out.bytes.resize(size_t(st.st_size));
+    size_t have = 0;
+    while (have < out.bytes.size()) {
+        const ssize_t n = read(fd, out.bytes.data() + have, out.bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += size_t(n);
+    }
+    close(fd);
+    if (have != out.bytes.size()) {  // shorter than it said: left to the caller's own read
+        out.bytes = std::string();
+        return;
+    }
+    out.read = true;
+}
+
+}  // namespace
+
+std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths, size_t max_size, unsigned threads) {
+    std::vector<PrefetchedFile> files(paths.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();)
+            readOne(paths[k], max_size, files[k]);
+    };
+    std::vector<std::thread> helpers;
+    const size_t wanted = std::min<size_t>(threads, paths.size() / kFilesPerThread);
+    for (size_t t = 0; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the caller's thread reads them all
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+    return files;
+}

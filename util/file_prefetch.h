@@ -1,0 +1,19 @@
+// Reading many small input files at once: a link of hundreds of objects spends much of its
+// time in the system's open, fstat, read and close, which overlap when a few threads share
+// the list. Only regular files are read (a pipe or a device is left to the caller's own
+// read, in its order); what cannot be read is left out, for the caller to open again and
+// report as it always does.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct PrefetchedFile {
+    bool read = false;  // a regular file, read whole (up to the size it had when opened)
+    std::string bytes;
+};
+
+// The files at `paths`, by index; files larger than max_size are left out. Up to `threads`
+// threads besides the caller's; none for a short list.
+std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths, size_t max_size,
+                                          unsigned threads = 3);
