@@ -42,12 +42,15 @@ void readOne(const std::string& path, size_t max_size, PrefetchedFile& out) {
 
 }  // namespace
 
-std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths, size_t max_size, unsigned threads) {
+std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths, size_t max_size,
+                                          const std::function<void(size_t, PrefetchedFile&)>& then, unsigned threads) {
     std::vector<PrefetchedFile> files(paths.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();)
+        for (size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();) {
             readOne(paths[k], max_size, files[k]);
+            if (then && files[k].read) then(k, files[k]);
+        }
     };
     std::vector<std::thread> helpers;
     const size_t wanted = std::min<size_t>(threads, paths.size() / kFilesPerThread);

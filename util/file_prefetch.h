@@ -5,6 +5,7 @@
 // report as it always does.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct PrefetchedFile {
 };
 
 // The files at `paths`, by index; files larger than max_size are left out. Up to `threads`
-// threads besides the caller's; none for a short list.
+// threads besides the caller's; none for a short list. `then`, if given, is called for each
+// file read, on the thread that read it, with its index (work that depends on the file
+// alone, such as parsing it; it must not touch what another file's call touches).
 std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths, size_t max_size,
+                                          const std::function<void(size_t, PrefetchedFile&)>& then = {},
                                           unsigned threads = 3);

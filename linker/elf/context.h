@@ -83,6 +83,14 @@ struct ArchiveState {
     std::unordered_map<uint32_t, std::vector<uint32_t>> opened_ids;
 };
 
+// A file read ahead: its bytes and, for an object read without error, the object (an error
+// is left to be found again and reported where the file stands in the link).
+struct PrefetchedInput {
+    std::shared_ptr<const Bytes> bytes;
+    bool parsed = false;
+    Object object;
+};
+
 // An archive member and the reference that pulled it in (ld's map lists them).
 struct ArchivePull {
     int object;          // the member, as loaded
@@ -101,7 +109,7 @@ struct Inputs {
     // searches again once the plugin's objects are in.
     size_t lto_rescan_from = 0;
     // The command line's files read ahead, all at once (loadInputs), by path until loaded.
-    std::unordered_map<std::string, std::shared_ptr<const Bytes>> prefetched;
+    std::unordered_map<std::string, PrefetchedInput> prefetched;
 };
 
 // The objects in ld's file order: Inputs::file_order, then those made after it (the linker

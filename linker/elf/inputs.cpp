@@ -140,8 +140,14 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
 bool addFile(LinkContext& link, const std::string& path, bool searched) {
     std::string why;
     std::shared_ptr<const Bytes> buffer;
+    elf::Object object;
+    bool parsed = false;
     if (auto early = link.inputs.prefetched.find(path); early != link.inputs.prefetched.end()) {
-        buffer = std::move(early->second);
+        buffer = std::move(early->second.bytes);
+        if (early->second.parsed) {
+            object = std::move(early->second.object);
+            parsed = true;
+        }
         link.inputs.prefetched.erase(early);
     } else {
         buffer = Bytes::map(path, why);
@@ -198,8 +204,7 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
         error(path + ": not an ELF object or archive (text object modules cannot be linked with ELF objects)");
         return false;
     }
-    elf::Object object;
-    if (!readObject(buffer, 0, buffer->size(), object, why)) {
+    if (!parsed && !readObject(buffer, 0, buffer->size(), object, why)) {
         error(path + ": " + why);
         return false;
     }
@@ -362,10 +367,17 @@ void prefetchInputs(LinkContext& link, const std::string& crt_path) {
     if (!crt_path.empty()) paths.push_back(crt_path);
     for (const ElfLinkInput& input : link.options.inputs)
         if (input.kind == ElfLinkInput::FILE_NAME) paths.push_back(input.name);
-    std::vector<PrefetchedFile> files = prefetchFiles(paths, kLargestReadInput);
+    // Each object is read on the thread that read its file: that depends on the file alone.
+    std::vector<PrefetchedInput> ready(paths.size());
+    prefetchFiles(paths, kLargestReadInput, [&](size_t k, PrefetchedFile& file) {
+        if (file.bytes.empty()) return;
+        ready[k].bytes = Bytes::adopt(std::move(file.bytes));
+        std::string why;
+        if (isElf(*ready[k].bytes))
+            ready[k].parsed = readObject(ready[k].bytes, 0, ready[k].bytes->size(), ready[k].object, why);
+    });
     for (size_t k = 0; k < paths.size(); ++k)
-        if (files[k].read && !files[k].bytes.empty())
-            link.inputs.prefetched.try_emplace(paths[k], Bytes::adopt(std::move(files[k].bytes)));
+        if (ready[k].bytes) link.inputs.prefetched.try_emplace(paths[k], std::move(ready[k]));
 }
 
 }  // namespace
