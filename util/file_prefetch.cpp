@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kFilesPerThread = 32;  // fewer per thread: starting it costs more than it saves
+constexpr size_t kFilesPerThread = 48;  // fewer per thread: starting it costs more than it saves
 
 void readOne(const std::string& path, size_t max_size, PrefetchedFile& out) {
     struct stat st;
