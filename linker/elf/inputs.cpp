@@ -376,8 +376,15 @@ void prefetchInputs(LinkContext& link, const std::string& crt_path) {
         if (isElf(*ready[k].bytes))
             ready[k].parsed = readObject(ready[k].bytes, 0, ready[k].bytes->size(), ready[k].object, why);
     });
-    for (size_t k = 0; k < paths.size(); ++k)
-        if (ready[k].bytes) link.inputs.prefetched.try_emplace(paths[k], std::move(ready[k]));
+    size_t globals = 0;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        if (!ready[k].bytes) continue;
+        if (ready[k].parsed) globals += ready[k].object.symbols.size() - ready[k].object.first_global;
+        link.inputs.prefetched.try_emplace(paths[k], std::move(ready[k]));
+    }
+    // Room for the globals these objects name and as many again from the libraries, so that
+    // the table is not copied as it grows.
+    link.symbols.globals.reserve(2 * globals);
 }
 
 }  // namespace
