@@ -6,13 +6,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <thread>
 
 namespace {
 
-constexpr size_t kFilesPerThread = 48;  // fewer per thread: starting it costs more than it saves
+constexpr size_t kFilesPerThread = 64;  // fewer per thread: starting it costs more than it saves
+
+// Helper threads pay only where they find idle processors: on a machine already busy they
+// wait for one, and the caller waits for them at the end.
+size_t idleProcessors() {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    double load[1] = {0};
+    if (online <= 1 || getloadavg(load, 1) != 1) return 0;
+    return load[0] + 1 < double(online) ? size_t(double(online) - load[0] - 1) : 0;
+}
 
 void readOne(const std::string& path, size_t max_size, PrefetchedFile& out) {
     struct stat st;
@@ -53,7 +64,8 @@ std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths,
         }
     };
     std::vector<std::thread> helpers;
-    const size_t wanted = std::min<size_t>(threads, paths.size() / kFilesPerThread);
+    size_t wanted = std::min<size_t>(threads, paths.size() / kFilesPerThread);
+    if (wanted) wanted = std::min(wanted, idleProcessors());
     for (size_t t = 0; t < wanted; ++t) {
         try {
             helpers.emplace_back(work);
