@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kFilesPerThread = 64;  // fewer per thread: starting it costs more than it saves
+constexpr size_t kFilesPerThread = 128;  // fewer per thread: starting it costs more than it saves
 
 // Helper threads pay only where they find idle processors: on a machine already busy they
 // wait for one, and the caller waits for them at the end.
