@@ -66,6 +66,7 @@ std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths,
     std::vector<std::thread> helpers;
     size_t wanted = std::min<size_t>(threads, paths.size() / kFilesPerThread);
     if (wanted) wanted = std::min(wanted, idleProcessors());
+    if (wanted == 0) return files;  // alone, the caller's own reads in its order are as fast
     for (size_t t = 0; t < wanted; ++t) {
         try {
             helpers.emplace_back(work);

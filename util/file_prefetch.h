@@ -15,7 +15,8 @@ struct PrefetchedFile {
 };
 
 // The files at `paths`, by index; files larger than max_size are left out. Up to `threads`
-// threads besides the caller's; none for a short list. `then`, if given, is called for each
+// threads besides the caller's, one per 128 files, where processors are idle; with none
+// (a short list, a busy machine) nothing is read, as the caller's own reads are as fast. `then`, if given, is called for each
 // file read, on the thread that read it, with its index (work that depends on the file
 // alone, such as parsing it; it must not touch what another file's call touches).
 std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths, size_t max_size,
