@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -55,6 +56,15 @@ void readOne(const std::string& path, size_t max_size, PrefetchedFile& out) {
 
 std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths, size_t max_size,
                                           const std::function<void(size_t, PrefetchedFile&)>& then, unsigned threads) {
+    size_t wanted = std::min<size_t>(threads, paths.size() / kFilesPerThread);
+    if (wanted) wanted = std::min(wanted, idleProcessors());
+    if (wanted == 0) return std::vector<PrefetchedFile>(paths.size());  // alone, the caller's own reads are as fast
+    return prefetchFilesWith(paths, max_size, then, unsigned(wanted));
+}
+
+std::vector<PrefetchedFile> prefetchFilesWith(const std::vector<std::string>& paths, size_t max_size,
+                                              const std::function<void(size_t, PrefetchedFile&)>& then,
+                                              unsigned helpers) {
     std::vector<PrefetchedFile> files(paths.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -63,18 +73,15 @@ std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths,
             if (then && files[k].read) then(k, files[k]);
         }
     };
-    std::vector<std::thread> helpers;
-    size_t wanted = std::min<size_t>(threads, paths.size() / kFilesPerThread);
-    if (wanted) wanted = std::min(wanted, idleProcessors());
-    if (wanted == 0) return files;  // alone, the caller's own reads in its order are as fast
-    for (size_t t = 0; t < wanted; ++t) {
+    std::vector<std::thread> started;
+    for (unsigned t = 0; t < helpers; ++t) {
         try {
-            helpers.emplace_back(work);
+            started.emplace_back(work);
         } catch (const std::system_error&) {
             break;  // no thread to be had: the caller's thread reads them all
         }
     }
     work();
-    for (std::thread& t : helpers) t.join();
+    for (std::thread& t : started) t.join();
     return files;
 }

@@ -22,3 +22,7 @@ struct PrefetchedFile {
 std::vector<PrefetchedFile> prefetchFiles(const std::vector<std::string>& paths, size_t max_size,
                                           const std::function<void(size_t, PrefetchedFile&)>& then = {},
                                           unsigned threads = 3);
+// The reading itself, on exactly `helpers` threads besides the caller's (0: the caller's alone).
+std::vector<PrefetchedFile> prefetchFilesWith(const std::vector<std::string>& paths, size_t max_size,
+                                              const std::function<void(size_t, PrefetchedFile&)>& then,
+                                              unsigned helpers);

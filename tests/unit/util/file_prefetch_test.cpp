@@ -1,11 +1,12 @@
-// prefetchFiles: many files on threads, each read whole and by its index; a missing path, a
-// directory, a pipe (never opened: that would wait for a writer) and a file past the size
-// limit are left out for the caller.
+// prefetchFilesWith: many files on threads, each read whole and by its index, the callback
+// run once for each file read; a missing path, a directory, a pipe (never opened: that would
+// wait for a writer) and a file past the size limit are left out for the caller.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,8 +38,11 @@ TEST(FilePrefetch, ReadsRegularFilesAndLeavesTheRest) {
     paths.push_back(fifo);
     paths.push_back(paths[99]);  // 3700 bytes and more: past the limit below
 
-    const std::vector<PrefetchedFile> files = prefetchFiles(paths, 3000);
+    std::vector<std::atomic<int>> calls(paths.size());
+    const std::vector<PrefetchedFile> files =
+        prefetchFilesWith(paths, 3000, [&](size_t k, PrefetchedFile&) { ++calls[k]; }, 3);
     ASSERT_EQ(files.size(), paths.size());
+    for (size_t k = 0; k < paths.size(); ++k) EXPECT_EQ(calls[k].load(), files[k].read ? 1 : 0) << k;
     for (size_t k = 0; k < first_other; ++k) {
         if (expected[k].size() > 3000) {
             EXPECT_FALSE(files[k].read) << k;
