@@ -383,9 +383,13 @@ bool looksLikeElfInput(const std::string& path) {
 LinkKind decideLinkKind(const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i)
         if (args[i].rfind("--mcu=", 0) == 0) return LinkKind::ELF;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!arg.empty() && arg[0] != '-' && looksLikeElfInput(arg)) return LinkKind::ELF;
+    std::vector<std::string> candidates;
+    for (size_t i = 1; i < args.size(); ++i)
+        if (!args[i].empty() && args[i][0] != '-') candidates.push_back(args[i]);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        // Past the first, a text link reads them all: at once, where the system lets it.
+        if (i == 1) prereadFiles({candidates.begin() + 1, candidates.end()});
+        if (looksLikeElfInput(candidates[i])) return LinkKind::ELF;
     }
     return LinkKind::TEXT;
 }

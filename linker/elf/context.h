@@ -21,6 +21,7 @@
 #include "linker/elf/dwarf_lines.h"
 #include "linker/elf/source_lines.h"
 #include "linker/elf/stubs.h"
+#include "util/name_index.h"
 
 namespace elf {
 
@@ -82,6 +83,14 @@ struct ArchiveState {
     std::unordered_map<uint32_t, std::vector<uint32_t>> opened_ids;
 };
 
+// A file read ahead: its bytes and, for an object read without error, the object (an error
+// is left to be found again and reported where the file stands in the link).
+struct PrefetchedInput {
+    std::shared_ptr<const Bytes> bytes;
+    bool parsed = false;
+    Object object;
+};
+
 // An archive member and the reference that pulled it in (ld's map lists them).
 struct ArchivePull {
     int object;          // the member, as loaded
@@ -99,6 +108,8 @@ struct Inputs {
     // The archives from here on stand after the first file the LTO plugin claimed: those ld
     // searches again once the plugin's objects are in.
     size_t lto_rescan_from = 0;
+    // The command line's files read ahead, all at once (loadInputs), by path until loaded.
+    std::unordered_map<std::string, PrefetchedInput> prefetched;
 };
 
 // The objects in ld's file order: Inputs::file_order, then those made after it (the linker
@@ -136,7 +147,7 @@ struct Symbols {
     std::vector<Global> globals;
     // Undefined from the start (-u, and -e's symbol), in that order: roots for --gc-sections.
     std::vector<std::string> command_line_undefined;
-    std::unordered_map<std::string, int> index{4096};
+    NameIndex index{4096};
     uint64_t next_seq = 0;
     uint64_t new_undefined = 0;  // count of symbols that became undefined (ld's undefs list)
     // Every global made or given a new state, in that order (noteChange): the archive search

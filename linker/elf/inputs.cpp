@@ -17,6 +17,7 @@
 #include "linker/elf/lto_plugin.h"
 #include "linker/elf/resolve.h"
 #include "linker/elf/target.h"
+#include "util/file_prefetch.h"
 
 namespace elf {
 
@@ -138,7 +139,19 @@ void searchArchive(LinkContext& link, ArchiveState& state) {
 // searched: found by the library search (-l), which opens an archive its own way (above).
 bool addFile(LinkContext& link, const std::string& path, bool searched) {
     std::string why;
-    std::shared_ptr<const Bytes> buffer = Bytes::map(path, why);
+    std::shared_ptr<const Bytes> buffer;
+    elf::Object object;
+    bool parsed = false;
+    if (auto early = link.inputs.prefetched.find(path); early != link.inputs.prefetched.end()) {
+        buffer = std::move(early->second.bytes);
+        if (early->second.parsed) {
+            object = std::move(early->second.object);
+            parsed = true;
+        }
+        link.inputs.prefetched.erase(early);
+    } else {
+        buffer = Bytes::map(path, why);
+    }
     if (!buffer) {
         inputNotOpened(link, path, why, errno);
         return false;
@@ -191,8 +204,7 @@ bool addFile(LinkContext& link, const std::string& path, bool searched) {
         error(path + ": not an ELF object or archive (text object modules cannot be linked with ELF objects)");
         return false;
     }
-    elf::Object object;
-    if (!readObject(buffer, 0, buffer->size(), object, why)) {
+    if (!parsed && !readObject(buffer, 0, buffer->size(), object, why)) {
         error(path + ": " + why);
         return false;
     }
@@ -348,6 +360,33 @@ void takeSpecDeviceSizes(LinkContext& link) {
     if (target.spec_device.data_start_given && !link.options.ld_mode) target.data_origin = 0x800000 + target.spec_device.ram_start;
 }
 
+// The start-up object and the files the command line names, read all at once; the first of
+// each path only (a file named twice is read again where it stands, as before).
+void prefetchInputs(LinkContext& link, const std::string& crt_path) {
+    std::vector<std::string> paths;
+    if (!crt_path.empty()) paths.push_back(crt_path);
+    for (const ElfLinkInput& input : link.options.inputs)
+        if (input.kind == ElfLinkInput::FILE_NAME) paths.push_back(input.name);
+    // Each object is read on the thread that read its file: that depends on the file alone.
+    std::vector<PrefetchedInput> ready(paths.size());
+    prefetchFiles(paths, kLargestReadInput, [&](size_t k, PrefetchedFile& file) {
+        if (file.bytes.empty()) return;
+        ready[k].bytes = Bytes::adopt(std::move(file.bytes));
+        std::string why;
+        if (isElf(*ready[k].bytes))
+            ready[k].parsed = readObject(ready[k].bytes, 0, ready[k].bytes->size(), ready[k].object, why);
+    });
+    size_t globals = 0;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        if (!ready[k].bytes) continue;
+        if (ready[k].parsed) globals += ready[k].object.symbols.size() - ready[k].object.first_global;
+        link.inputs.prefetched.try_emplace(paths[k], std::move(ready[k]));
+    }
+    // Room for the globals these objects name and as many again from the libraries, so that
+    // the table is not copied as it grows.
+    link.symbols.globals.reserve(2 * globals);
+}
+
 }  // namespace
 
 bool loadInputs(LinkContext& link) {
@@ -358,15 +397,17 @@ bool loadInputs(LinkContext& link) {
     if (link.options.trace)
         std::printf("%s: mode %s\n", diag.program_name.c_str(),
                     link.options.emulation.empty() ? "avr2" : link.options.emulation.c_str());
+    std::string crt_path;
     if (target.device && !link.options.no_startfiles) {
         const std::string crt = "crt" + std::string(target.device->name) + ".o";
-        const std::string path = findStartup(link, crt);
-        if (path.empty()) {
+        crt_path = findStartup(link, crt);
+        if (crt_path.empty()) {
             error("cannot find the start-up object " + crt + " (is avr-libc installed?)");
             return false;
         }
-        addFile(link, path, false);
     }
+    prefetchInputs(link, crt_path);
+    if (!crt_path.empty()) addFile(link, crt_path, false);
     // The archives of the open group (--start-group), from where it started in the list.
     bool in_group = false;
     size_t group_first = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "linker/elf/stub_section.h"
 #include "linker/elf/symbols.h"
 #include "linker/elf/target.h"
+#include "util/process_end.h"
 
 namespace elf {
 
@@ -117,7 +119,9 @@ bool writeOutputs(LinkContext& link, bool write_elf) {
 }  // namespace elf
 
 int runElfLink(const ElfLinkRequest& request) {
-    elf::LinkContext link(request);
+    // Not freed at the end: that took longer than some passes (see util/process_end.h).
+    const std::unique_ptr<elf::LinkContext, FreeAtEnd> context(new elf::LinkContext(request));
+    elf::LinkContext& link = *context;
     // ld opens its output before it reads the inputs, so a failed link leaves none there, not
     // even an older file of that name.
     if (request.ld_mode) diag.image_outputs.push_back(request.elf_path);

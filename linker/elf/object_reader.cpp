@@ -43,6 +43,15 @@ std::shared_ptr<const Bytes> Bytes::copy(const std::vector<uint8_t>& bytes) {
     return result;
 }
 
+std::shared_ptr<const Bytes> Bytes::adopt(std::string&& bytes) {
+    std::shared_ptr<Bytes> result(new Bytes);
+    result->adopted_ = std::move(bytes);
+    result->data_ = reinterpret_cast<const uint8_t*>(result->adopted_.data());
+    result->size_ = result->adopted_.size();
+    if (result->size_ == 0) result->data_ = nullptr;
+    return result;
+}
+
 std::shared_ptr<const Bytes> Bytes::map(const std::string& path, std::string& error) {
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
@@ -56,12 +65,13 @@ std::shared_ptr<const Bytes> Bytes::map(const std::string& path, std::string& er
         return nullptr;
     }
     std::shared_ptr<Bytes> result(new Bytes);
-    if (info.st_size > 0 && info.st_size < 256 * 1024) {
-        // Small files (objects) are read: cheaper than mapping and unmapping them.
-        result->owned_.resize(size_t(info.st_size));
+    if (info.st_size > 0 && size_t(info.st_size) <= kLargestReadInput) {
+        // Small files (objects) are read: cheaper than mapping them.
+        result->read_.reset(new uint8_t[size_t(info.st_size)]);  // not cleared: the read fills it
+        const size_t size = size_t(info.st_size);
         size_t done = 0;
-        while (done < result->owned_.size()) {
-            const ssize_t got = read(fd, result->owned_.data() + done, result->owned_.size() - done);
+        while (done < size) {
+            const ssize_t got = read(fd, result->read_.get() + done, size - done);
             if (got <= 0) {
                 close(fd);
                 error = "cannot read";
@@ -69,8 +79,8 @@ std::shared_ptr<const Bytes> Bytes::map(const std::string& path, std::string& er
             }
             done += size_t(got);
         }
-        result->data_ = result->owned_.data();
-        result->size_ = result->owned_.size();
+        result->data_ = result->read_.get();
+        result->size_ = size;
     } else if (info.st_size > 0) {
         void* mapped = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (mapped == MAP_FAILED) {

@@ -26,9 +26,12 @@ constexpr uint32_t GRP_COMDAT = 1;
 
 // The bytes of one input file: a large file (an archive) is mapped, so that only the members
 // used are read; a small one is read at once; or a copy of bytes in memory.
+constexpr size_t kLargestReadInput = 256 * 1024 - 1;  // larger files are mapped
 class Bytes {
 public:
     static std::shared_ptr<const Bytes> copy(const std::vector<uint8_t>& bytes);
+    // A file's bytes read already (util/file_prefetch.h), kept as they are.
+    static std::shared_ptr<const Bytes> adopt(std::string&& bytes);
     // The file's bytes; null with `error` set when it cannot be opened or read.
     static std::shared_ptr<const Bytes> map(const std::string& path, std::string& error);
     Bytes(const Bytes&) = delete;
@@ -42,6 +45,8 @@ private:
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     std::vector<uint8_t> owned_;
+    std::unique_ptr<uint8_t[]> read_;
+    std::string adopted_;
     void* mapped_ = nullptr;
 };
 

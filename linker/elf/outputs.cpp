@@ -798,7 +798,14 @@ void writeHexFiles(const LinkContext& link) {
     uint32_t run_start = 0;
     for (size_t k = 0; k < loaded.size(); ++k) {
         const OutputSection& out = outs[size_t(loaded[k])];
-        if (run.empty()) run_start = out.lma;
+        if (run.empty()) {
+            run_start = out.lma;
+            // The run's size first: grown section by section it would take twice the memory.
+            uint64_t end = uint64_t(out.lma) + out.size;
+            for (size_t j = k + 1; j < loaded.size() && outs[size_t(loaded[j])].lma <= end; ++j)
+                end = std::max(end, uint64_t(outs[size_t(loaded[j])].lma) + outs[size_t(loaded[j])].size);
+            run.reserve(size_t(end - run_start));
+        }
         // Load addresses never overlap here (the region checks refuse that); a section joins the run it touches.
         const uint32_t at = out.lma - run_start;
         if (run.size() < size_t(at) + out.size) run.resize(size_t(at) + out.size, 0);

@@ -21,16 +21,17 @@ bool wrapName(const LinkContext& link, const std::string& name, std::string& wra
     return false;
 }
 
-int lookup(LinkContext& link, const std::string& name, bool create) {
+int lookup(LinkContext& link, std::string_view name, bool create) {
     auto& globals = link.symbols.globals;
-    auto it = link.symbols.index.find(name);
-    if (it != link.symbols.index.end()) return it->second;
-    if (!create) return -1;
-    Global g;
+    if (!create) {
+        const auto* it = link.symbols.index.find(name);
+        return it ? it->second : -1;
+    }
+    const auto [entry, fresh] = link.symbols.index.emplace(name, int(globals.size()));
+    if (!fresh) return entry->second;
+    Global& g = globals.emplace_back();
     g.name = name;
     g.seq = link.symbols.next_seq++;
-    globals.push_back(std::move(g));
-    link.symbols.index.emplace(name, int(globals.size() - 1));
     link.symbols.changed.push_back(int(globals.size() - 1));
     return int(globals.size() - 1);
 }

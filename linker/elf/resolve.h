@@ -2,6 +2,7 @@
 // GNU ld's rules for weak and common symbols, COMDAT groups and --wrap.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "linker/elf/context.h"
@@ -11,7 +12,7 @@ namespace elf {
 // Whether the global's definition (or common) is one of code the LTO plugin claimed.
 bool ownedByIr(const LinkContext& link, const Global& g);
 // The global of that name; with create, made (undefined) when there is none, else -1.
-int lookup(LinkContext& link, const std::string& name, bool create);
+int lookup(LinkContext& link, std::string_view name, bool create);
 // --wrap=<symbol>: an undefined reference to symbol is one to __wrap_<symbol>, and one to
 // __real_<symbol> is one to symbol, as ld has it (a --defsym expression's names too). True
 // with `wrapped` set when the name changes.

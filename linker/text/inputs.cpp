@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "util/file_prefetch.h"
+
 InputList input_list;
 
 namespace {
@@ -87,6 +89,12 @@ const std::string* prereadFile(const std::string& path) {
     std::string bytes;
     if (!readWhole(path, bytes)) return nullptr;
     return &input_list.preread.emplace(path, std::move(bytes)).first->second;
+}
+
+void prereadFiles(const std::vector<std::string>& paths) {
+    std::vector<PrefetchedFile> files = prefetchFiles(paths, SIZE_MAX);
+    for (size_t k = 0; k < paths.size(); ++k)
+        if (files[k].read) input_list.preread.try_emplace(paths[k], std::move(files[k].bytes));
 }
 
 void dropPreread() { input_list.preread.clear(); }

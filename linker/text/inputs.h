@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 enum InputKind : uint8_t { INPUT_USER = 0, INPUT_LIBRARY = 1, INPUT_STARTUP = 2 };
 
@@ -44,4 +45,7 @@ const std::string* loadInput(InputFile* input, const std::string& path);
 // first bytes) and kept for the input of that path, so that the file is still read once;
 // null when it cannot be opened. dropPreread forgets them all.
 const std::string* prereadFile(const std::string& path);
+// prereadFile for many paths at once (util/file_prefetch.h); those it cannot read are left
+// for prereadFile or loadInput to open again.
+void prereadFiles(const std::vector<std::string>& paths);
 void dropPreread();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "linker/text/records.h"
+#include "util/name_index.h"
 
 struct AreaSegment;
 
@@ -45,7 +46,7 @@ struct SymbolTable {
     std::deque<Symbol> storage;
     // The buckets fix the iteration order; lookups go through this index, since additive
     // hashes of similar names collide and chains grow with the program.
-    std::unordered_map<std::string_view, Symbol*> by_name;
+    BasicNameIndex<Symbol*> by_name{1024};
     bool global_definitions_in_progress = false;
     TextSymbolIndex text_index;
 };
