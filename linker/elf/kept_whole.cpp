@@ -70,6 +70,38 @@ struct FunctionSpan {
     uint32_t symbol;
 };
 
+// The words of the frame set-up avr-gcc opens a function with, from words[k]: the pushes, the
+// frame pointer read from SP and lowered, SP written back with interrupts off (SREG saved), an
+// interrupt handler's clearing of r1, and -mcall-prologues' jump to __prologue_saves__.
+size_t frameSetUpWords(const uint16_t* words, size_t count, size_t k) {
+    const auto io = [](uint16_t w) { return (w >> 5 & 0x30) | (w & 0xF); };
+    const auto stack_io = [&](uint16_t w) { return io(w) >= 0x3D && io(w) <= 0x3F; };  // SPL, SPH, SREG
+    const size_t first = k;
+    while (k < count) {
+        const uint16_t w = words[k];
+        const bool push = (w & 0xFE0F) == 0x920F;
+        const bool in_out = ((w & 0xF800) == 0xB000 || (w & 0xF800) == 0xB800) && stack_io(w);
+        const bool frame = (w & 0xFF30) == 0x9720 || (w & 0xF0F0) == 0x50C0 || (w & 0xF0F0) == 0x40D0;  // SBIW/SUBI r28, SBCI r29
+        if (push || in_out || frame || w == 0x94F8 /* CLI */ || w == 0x2411 /* CLR r1 */) {
+            ++k;
+            continue;
+        }
+        // LDI r26, r27, r30, r31 and the jump to __prologue_saves__.
+        static const uint16_t prologue_ldi[4] = {0xE0A0, 0xE0B0, 0xE0E0, 0xE0F0};
+        size_t n = 0;
+        while (n < 4 && k + n < count && (words[k + n] & 0xF0F0) == prologue_ldi[n]) ++n;
+        if (n == 4 && k + 4 < count) {
+            const uint16_t jump = words[k + 4];
+            if ((jump & 0xF000) == 0xC000) k += 5;
+            else if ((jump & 0xFE0E) == 0x940C && k + 5 < count) k += 6;
+            else break;
+            continue;
+        }
+        break;
+    }
+    return k - first;
+}
+
 }  // namespace
 
 bool delayIdiomAt(const uint16_t* words, size_t count, size_t k) {
@@ -142,6 +174,14 @@ std::vector<KeptRange> keptWholeRanges(const LinkContext& link, uint32_t code_st
         words.resize(in.size / 2);
         for (size_t k = 0; k < words.size(); ++k)
             words[k] = uint16_t(flash[in.offset + 2 * k] | flash[in.offset + 2 * k + 1] << 8);
+        // With the lines kept, a debugger reads each function's frame from its set-up, which
+        // therefore stays as the compiler wrote it.
+        if (options.compress_keep_lines)
+            for (const FunctionSpan& f : functions) {
+                if (f.start % 2 || f.end > in.size) continue;
+                const size_t length = frameSetUpWords(words.data(), f.end / 2, f.start / 2);
+                if (length) keep(in.offset + f.start, in.offset + f.start + uint32_t(2 * length), where("frame set-up"));
+            }
         for (size_t k = 0, next = 0; k < words.size(); k = next) {
             next = k + (avr::isTwoWord(words[k]) ? 2 : 1);
             if (!delayIdiomAt(words.data(), words.size(), k)) continue;

@@ -324,6 +324,13 @@ def csmith_frames(linker, work):
     if not theirs or ours != theirs:
         return "cs13: at func_16 ld's backtrace is %s, the compressed executable's .debug_frame gives %s" % (
             theirs, ours)
+    # With the lines kept the frame set-ups stay whole: avr-gdb's own backtrace is ld's.
+    run([linker, "--mcu=" + MCU, "--elf", "--compress=max", "--compress-keep-lines", "-o", "lines", "p.o"], d)
+    shown_lines, _ = stop_backtraces("lines.elf", d, "func_16")
+    theirs_shown, _ = stop_backtraces("ld.elf", d, "func_16")
+    if shown_lines != theirs_shown:
+        return "cs13 --compress-keep-lines: at func_16 avr-gdb's backtrace is %s, with ld's executable %s" % (
+            shown_lines, theirs_shown)
     start, end = next((a, e) for a, e, n in functions("max.elf", d) if n == "func_1")
     listing = run(["avr-objdump", "-d", "--start-address=%d" % start, "--stop-address=%d" % end, "max.elf"], d)
     calls = re.findall(r"call\s+\S+\s+; 0x([0-9a-f]+) <(<created procedure \d+>)>", listing)
