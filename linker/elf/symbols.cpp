@@ -187,8 +187,10 @@ void setSymbolAddresses(LinkContext& link) {
 void chooseEntry(LinkContext& link) {
     // -e, else the script's ENTRY.
     const std::string& given = link.options.entry.empty() ? link.layout.scripted.entry : link.options.entry;
-    // ld's own default for avr is "start"; the built-in layout has always looked for "_start".
-    const std::string name = given.empty() ? (link.layout.scripted.parsed ? "start" : "_start") : given;
+    // ld's own default for avr is "start" (so in ld mode); bkwlink's own line has always looked
+    // for "_start".
+    const bool ld_default = link.layout.scripted.parsed || link.options.ld_mode;
+    const std::string name = given.empty() ? (ld_default ? "start" : "_start") : given;
     if (const int gi = lookup(link, name, false); gi >= 0) {
         const Global& g = link.symbols.globals[size_t(gi)];
         bool placed = g.state == SCRIPT || (g.state == DEFINED && g.shndx == SHN_ABS);
