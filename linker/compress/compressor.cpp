@@ -710,11 +710,55 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
 // At most this many passes in all: each one that saves nothing ends the chain sooner.
 constexpr int MAX_PASSES = 16;
 
-// The strong mode on a linked text: the pass again over the words it left, with the link's
-// facts carried to their new places, while a pass saves a word. The old text's new positions
-// follow each pass; the compressed text is the last pass's.
-void compress_again(const CompressorInput& input, CompressorResult& result) {
+// A text-module text's vectors and code pointers, which the first pass retargeted in place:
+// the later passes take what they reach as entries, and they are written once the chain ends.
+struct EntryTargets {
+    CodeRegion* vectors = nullptr;
+    CodeRegion* pointers = nullptr;
+    std::vector<int64_t> now;  // word address reached, in the text the last pass left
+
+    EntryTargets(CodeRegion& vector_region, CodeRegion& pointer_region)
+        : vectors(&vector_region), pointers(&pointer_region) {
+        each([&](int64_t t) { now.push_back(t); return t; });
+    }
+    // f(current target) gives the new one, for each vector and code pointer the pass retargets.
+    template <class F>
+    void each(F&& f) {
+        for (uint32_t i = 0; i < vectors->size; i += instruction_step(vectors->records[i])) {
+            const WordInfo& info = vectors->records[i];
+            if ((info.flags3 & WI_KEEP_TARGET) || !(info.flags1 & WI_JUMP)) continue;
+            const int64_t a = f(int64_t(vectors->targets[i]) + vectors->start_pc);
+            vectors->targets[i] = int32_t(a - vectors->start_pc);
+            if ((info.flags2 & WI_TWO_WORD) && i + 1 < vectors->size) {
+                vectors->set_word(i, avr::withHighAddress(vectors->word(i), uint32_t(a)));
+                vectors->set_word(i + 1, uint16_t(a));
+            } else {
+                vectors->set_word(i, avr::relativeWord(avr::RJMP, a, int64_t(vectors->start_pc) + i));
+            }
+        }
+        for (uint32_t i = 0; i < pointers->size; ++i) {
+            const WordInfo& info = pointers->records[i];
+            if (info.flags3 & WI_KEEP_TARGET) continue;
+            const int64_t t = int64_t(pointers->word(i)) + ((info.flags3 & WI_HIGH) ? 0x10000 : 0);
+            pointers->set_word(i, uint16_t(f(t)));
+        }
+    }
+    void write() {
+        size_t k = 0;
+        each([&](int64_t) { return now[k++]; });
+    }
+};
+
+// The strong mode: the pass again over the words it left, with the link's facts carried to
+// their new places, while a pass saves a word. The old text's new positions follow each
+// pass; the compressed text is the last pass's. A text-module text's later passes read it as
+// linked text (its transfers all decoded by then) of the first pass's call size and wrap.
+void compress_again(const CompressorInput& input, CompressorContext& first, CompressorResult& result) {
+    const InstructionModel& first_model = first.model;
     CodeRegion& text = *result.text;
+    std::unique_ptr<EntryTargets> entry_targets;
+    if (!input.linked) entry_targets = std::make_unique<EntryTargets>(*first.vectors, *first.pointers);
+    const uint32_t wrap = input.linked ? input.wrap_words : wrap_words(first_model);
     for (int pass = 1; pass < MAX_PASSES; ++pass) {
         const CodeRegion& current = *result.compressed_text;
         CompressorResult next;
@@ -722,11 +766,13 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         CompressorInput again;
         again.text = CodeWords{next.words.data(), current.start_pc, current.size};
         again.linked = true;
-        again.call_size = input.call_size;
-        again.wrap_words = input.wrap_words;
+        again.call_size = first_model.call_size;
+        again.wrap_words = wrap;
         const auto inside = [&](uint32_t w) { return text.offset_of(w) >= 0; };
         for (uint32_t w : input.entries)
             if (inside(w)) again.entries.push_back(result.translate(2 * int64_t(w)) / 2);
+        if (entry_targets)
+            for (int64_t t : entry_targets->now) again.entries.push_back(uint32_t(t));
         for (uint32_t w : input.relocated)
             if (inside(w)) again.relocated.push_back(current.start_pc + text.new_positions[w - text.start_pc]);
         // What the markers keep out of the pass stays in place, and so do they, the text's end
@@ -751,10 +797,12 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         try {
             compress_text(context, again, next);
         } catch (const CompressorAbort&) {
-            return;
+            break;
         }
         next.text = std::move(context.text);
-        if (!next.compressed || next.words_saved < 1) return;
+        if (!next.compressed || next.words_saved < 1) break;
+        if (entry_targets)
+            for (int64_t& t : entry_targets->now) t = next.translate_own(2 * t) / 2;
         const CodeRegion& moved = *next.text;
         for (uint32_t& p : text.new_positions) p = p < moved.size ? moved.new_positions[p] : next.compressed_text->size;
         // The old word at each position of this pass's main code: the last whose share begins
@@ -780,6 +828,7 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         result.compressed_text = std::move(next.compressed_text);
         result.later.push_back(std::move(next));
     }
+    if (entry_targets) entry_targets->write();
 }
 
 }  // namespace
@@ -790,7 +839,11 @@ CompressorResult run_compressor(const CompressorInput& input) {
     CompressorResult result;
     compress_text(context, input, result);
     result.text = std::move(context.text);
-    if (result.compressed && input.linked && input.repeat && input.mode == CompressMode::MAX) compress_again(input, result);
+    // A text-module text above 64K words keeps code pointers whose target lies 64K words
+    // above their value, which a later pass would not know.
+    if (result.compressed && input.repeat && input.mode == CompressMode::MAX &&
+        (input.linked || !input.flash_above_64k))
+        compress_again(input, context, result);
     return result;
 }
 

@@ -53,7 +53,8 @@ struct CompressorInput {
     // words moves into a mini procedure, none of their transfers is shortened.
     std::vector<std::pair<uint32_t, uint32_t>> kept_whole;
 
-    // The strong mode on a linked text: the pass again over what it left, while that shrinks.
+    // The strong mode: the pass again over what it left, while that shrinks (a text-module
+    // text's vectors and code pointers follow every pass; not above 64K words).
     bool repeat = false;
 
     CompressMode mode = CompressMode::PLAIN;
@@ -64,7 +65,7 @@ struct CompressorInput {
 };
 
 // What a pass leaves: when it saved words, the new text and the way old addresses map to it.
-// The strong mode on a linked text runs the pass again on what it left while that shrinks;
+// The strong mode with repeat runs the pass again on what it left while that shrinks;
 // the result then stands for all of them: the old text's new positions, the words saved and
 // translate are the whole chain's, the compressed text the last one's.
 struct CompressorResult {
