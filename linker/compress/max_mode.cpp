@@ -674,28 +674,6 @@ void place_trampolines(const CodeRegion& text, const std::vector<uint8_t>& symbo
         if (g.kept >= 0) std::fill(claimed.begin() + g.kept, claimed.begin() + g.kept + g.length, 1);
     }
     const std::vector<uint32_t> places = trampoline_places(text, claimed);
-    std::vector<FarPlace> far;
-    std::vector<int32_t*> served_by;  // where each far place keeps its trampoline
-    for (Site& site : sites)
-        if (site.size == 2) {
-            far.push_back({int64_t(text.new_positions[site.start]) + site.hoisted, site.group});
-            served_by.push_back(&site.trampoline);
-        }
-    for (LongTransfer& l : longs)
-        if (!l.shrunk) {
-            far.push_back({int64_t(text.new_positions[l.at]), uint32_t(groups.size()) + uint32_t(text.targets[l.at])});
-            served_by.push_back(&l.trampoline);
-        }
-    if (far.empty() || places.empty()) return;
-    std::vector<int64_t> positions;
-    for (uint32_t w : places) positions.push_back(text.new_positions[w]);
-    // A JMP of two words pays from the third place it serves.
-    const std::vector<ChosenTrampoline> chosen = choose_trampolines(far, positions, 2);
-    if (chosen.empty()) return;
-    for (const ChosenTrampoline& c : chosen) {
-        for (uint32_t f : c.served) *served_by[f] = int32_t(trampolines.size());
-        trampolines.push_back({places[c.place], c.target});
-    }
     // Each trampoline is code of the instruction before it, so of the symbol whose share holds
     // that: where the code since the last symbol's start (or any code kept as it is) has not
     // shrunk by as much, it goes, and the layout settles again without it.
@@ -703,6 +681,49 @@ void place_trampolines(const CodeRegion& text, const std::vector<uint8_t>& symbo
     begins.resize(text.size);
     for (uint32_t w = 0; w < text.size; ++w)
         if (text.records[w].flags3 & WI_MARKED) begins[w] = 1;
+    // What the code before each place has shrunk by, in the layout without trampolines.
+    std::vector<int64_t> budgets(places.size());
+    std::vector<uint32_t> begin_of(places.size());
+    {
+        uint32_t entered = 0;
+        size_t k = 0;
+        for (uint32_t w = 0; w < text.size && k < places.size(); ++w) {
+            for (; k < places.size() && places[k] == w; ++k) {
+                begin_of[k] = entered;
+                budgets[k] = std::max<int64_t>(0, int64_t(w - entered) - (int64_t(text.new_positions[w]) -
+                                                                           text.extent_positions[entered]));
+            }
+            if (begins[w]) entered = w;
+        }
+    }
+    const auto segment_of = [&](uint32_t at) {
+        const size_t k = size_t(std::upper_bound(places.begin(), places.end(), at) - places.begin());
+        return k < places.size() && begin_of[k] <= at ? int32_t(k) : -1;
+    };
+    std::vector<FarPlace> far;
+    std::vector<int32_t*> served_by;  // where each far place keeps its trampoline
+    for (Site& site : sites)
+        if (site.size == 2) {
+            far.push_back({int64_t(text.new_positions[site.start]) + site.hoisted, site.group,
+                           segment_of(uint32_t(site.start))});
+            served_by.push_back(&site.trampoline);
+        }
+    for (LongTransfer& l : longs)
+        if (!l.shrunk) {
+            far.push_back({int64_t(text.new_positions[l.at]), uint32_t(groups.size()) + uint32_t(text.targets[l.at]),
+                           segment_of(l.at)});
+            served_by.push_back(&l.trampoline);
+        }
+    if (far.empty() || places.empty()) return;
+    std::vector<int64_t> positions;
+    for (uint32_t w : places) positions.push_back(text.new_positions[w]);
+    // A JMP of two words pays from the third place it serves.
+    const std::vector<ChosenTrampoline> chosen = choose_trampolines(far, positions, budgets, 2);
+    if (chosen.empty()) return;
+    for (const ChosenTrampoline& c : chosen) {
+        for (uint32_t f : c.served) *served_by[f] = int32_t(trampolines.size());
+        trampolines.push_back({places[c.place], c.target});
+    }
     for (bool dropped = true; dropped && !trampolines.empty();) {
         settle();
         std::vector<uint8_t> keep(trampolines.size(), 1);

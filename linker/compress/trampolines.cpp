@@ -41,7 +41,9 @@ std::vector<uint32_t> trampoline_places(const CodeRegion& text, const std::vecto
 
 std::vector<ChosenTrampoline> choose_trampolines(const std::vector<FarPlace>& far,
                                                  const std::vector<int64_t>& place_positions,
-                                                 uint32_t worth, int64_t reach) {
+                                                 const std::vector<int64_t>& budgets, uint32_t worth,
+                                                 int64_t reach) {
+    constexpr int64_t COST = 2;
     std::vector<uint32_t> order(far.size());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -49,27 +51,43 @@ std::vector<ChosenTrampoline> choose_trampolines(const std::vector<FarPlace>& fa
         return far[a].position < far[b].position;
     });
     std::vector<ChosenTrampoline> chosen;
-    for (size_t i = 0; i < order.size();) {
-        const uint32_t target = far[order[i]].target;
-        const int64_t first = far[order[i]].position;
-        // The last place within reach after the first far place not yet served.
-        const auto after = std::upper_bound(place_positions.begin(), place_positions.end(), first + reach);
-        if (after == place_positions.begin() || *(after - 1) < first - reach) {
-            ++i;
-            continue;
-        }
-        const uint32_t place = uint32_t(after - 1 - place_positions.begin());
-        const int64_t at = place_positions[place];
-        ChosenTrampoline t{place, target, {}};
-        size_t j = i;
-        while (j < order.size() && far[order[j]].target == target && far[order[j]].position - at <= reach)
-            t.served.push_back(order[j++]);
-        if (t.served.size() > worth) {
+    std::vector<uint8_t> served(far.size());
+    for (size_t begin = 0; begin < order.size();) {
+        const uint32_t target = far[order[begin]].target;
+        size_t end = begin;
+        while (end < order.size() && far[order[end]].target == target) ++end;
+        for (size_t i = begin; i < end; ++i) {
+            if (served[order[i]]) continue;
+            const int64_t first = far[order[i]].position;
+            const auto lo = std::lower_bound(place_positions.begin(), place_positions.end(), first - reach);
+            const auto hi = std::upper_bound(place_positions.begin(), place_positions.end(), first + reach);
+            int64_t best = -1;
+            size_t best_count = 0;
+            for (auto c = lo; c != hi; ++c) {
+                const uint32_t place = uint32_t(c - place_positions.begin());
+                size_t count = 0;
+                int64_t inside = 0;
+                for (size_t j = i; j < end && far[order[j]].position <= *c + reach; ++j)
+                    if (!served[order[j]] && far[order[j]].position >= *c - reach) {
+                        ++count;
+                        inside += far[order[j]].segment == int32_t(place);
+                    }
+                if (count > worth && budgets[place] + inside >= COST && count >= best_count) {
+                    best = place;
+                    best_count = count;
+                }
+            }
+            if (best < 0) continue;
+            ChosenTrampoline t{uint32_t(best), target, {}};
+            const int64_t at = place_positions[size_t(best)];
+            for (size_t j = i; j < end && far[order[j]].position <= at + reach; ++j)
+                if (!served[order[j]] && far[order[j]].position >= at - reach) {
+                    served[order[j]] = 1;
+                    t.served.push_back(order[j]);
+                }
             chosen.push_back(std::move(t));
-            i = j;
-        } else {
-            ++i;
         }
+        begin = end;
     }
     // In place order, one trampoline per place and target.
     std::sort(chosen.begin(), chosen.end(), [](const ChosenTrampoline& a, const ChosenTrampoline& b) {

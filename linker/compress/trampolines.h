@@ -17,8 +17,9 @@ constexpr int64_t TRAMPOLINE_REACH = 2000;
 std::vector<uint32_t> trampoline_places(const CodeRegion& text, const std::vector<uint8_t>& claimed);
 
 struct FarPlace {
-    int64_t position;  // of its transfer in the current layout
-    uint32_t target;   // which target it transfers to (a key)
+    int64_t position;      // of its transfer in the current layout
+    uint32_t target;       // which target it transfers to (a key)
+    int32_t segment = -1;  // the place whose function holds it, if any
 };
 struct ChosenTrampoline {
     uint32_t place;   // index into the places given
@@ -26,9 +27,12 @@ struct ChosenTrampoline {
     std::vector<uint32_t> served;  // indexes into the far places given
 };
 
-// Greedily per target, in position order: the trampoline at the last place within reach
-// after the first place not yet served, kept when it serves more than `worth` places.
-// place_positions are the places' positions in the current layout (ascending).
+// Per target, in position order, for the first far place not yet served: of the places within
+// reach, the one that serves the most of the target's far places within its reach, more than
+// `worth` of them, where its function can bear it: the words it already shrank (budget) and
+// the served places in it, one word each, pay the trampoline's two. place_positions are the
+// places' positions in the current layout (ascending); budgets one per place.
 std::vector<ChosenTrampoline> choose_trampolines(const std::vector<FarPlace>& far,
                                                  const std::vector<int64_t>& place_positions,
-                                                 uint32_t worth, int64_t reach = TRAMPOLINE_REACH);
+                                                 const std::vector<int64_t>& budgets, uint32_t worth,
+                                                 int64_t reach = TRAMPOLINE_REACH);
