@@ -8,7 +8,8 @@ and C++ programs and its fixed csmith programs, one with data in a code section 
 compressor must refuse, leaving the image as linked), one of more than 2K words that calls a
 function by wrapping around the flash of an 8 KB device without CALL (ATmega8, ATtiny85) and
 whose mini procedures an RCALL reaches only by wrapping (both are checked there), or with
---seeds A-B csmith programs generated on the spot (the sweep). On a device without a UART
+--seeds A-B csmith programs generated on the spot (the sweep; --combine N links N of them
+into one program, calling each in turn, for programs beyond an RCALL's reach). On a device without a UART
 (ATtiny85, ATtiny45) the programs print on GPIOR0 (uart.c with PEER_GPIOR_OUTPUT, avrsim -p).
 Prints the words saved per device and mode. Exits 77 (skip) without avr-gcc or the simulator
 front end.
