@@ -16,6 +16,7 @@
 #include "linker/compress/self_check.h"
 #include "linker/compress/repeats.h"
 #include "linker/compress/timed_io.h"
+#include "linker/compress/trampolines.h"
 #include "util/arena.h"
 #include "util/rangeset.h"
 #include "util/suffixtree.h"
@@ -791,7 +792,7 @@ struct EntryTargets {
 // pass; the compressed text is the last pass's. A text-module text's later passes read it as
 // linked text (its transfers all decoded by then) of the first pass's call size and wrap.
 void compress_again(const CompressorInput& input, CompressorContext& first, CompressorResult& result,
-                    bool trampolines) {
+                    int64_t trampolines) {
     const InstructionModel& first_model = first.model;
     CodeRegion& text = *result.text;
     std::unique_ptr<EntryTargets> entry_targets;
@@ -833,7 +834,7 @@ void compress_again(const CompressorInput& input, CompressorContext& first, Comp
         CompressorContext context;
         set_up(context, again);
         context.quiet = true;
-        context.trampolines = trampolines;
+        context.trampoline_reach = trampolines;
         // A later pass that gives up (after its message) leaves the result of the ones before,
         // whose words it only read.
         try {
@@ -911,13 +912,18 @@ struct ChainState {
 // from a later one the repeats it would have found.
 void compress_chain(const CompressorInput& input, CompressorContext& first, CompressorResult& result) {
     if (!input.linked || input.call_size != 2 || input.wrap_words != 0) {
-        compress_again(input, first, result, false);
+        compress_again(input, first, result, 0);
         return;
     }
     const CodeRegion& start = *result.compressed_text;
-    auto copy = region_new(start.size, start.start_pc, nullptr, true);
-    std::copy(start.bytes, start.bytes + 2 * size_t(start.size), copy->bytes);
-    copy->records = start.records;
+    const auto copy_of_start = [&] {
+        auto copy = region_new(start.size, start.start_pc, nullptr, true);
+        std::copy(start.bytes, start.bytes + 2 * size_t(start.size), copy->bytes);
+        copy->records = start.records;
+        return copy;
+    };
+    std::vector<std::unique_ptr<CodeRegion>> copies;
+    for (size_t k = 0; k < std::size(TRAMPOLINE_MARGINS); ++k) copies.push_back(copy_of_start());
     ChainState before;
     before.take(result);
     std::unique_ptr<CodeRegion> own_start = std::move(before.compressed_text);
@@ -934,12 +940,15 @@ void compress_chain(const CompressorInput& input, CompressorContext& first, Comp
         s.put(result);
     };
     restart(std::move(own_start));
-    compress_again(input, first, result, false);
-    ChainState plain;
-    plain.take(result);
-    restart(std::move(copy));
-    compress_again(input, first, result, true);
-    if (result.compressed_text->size >= plain.compressed_text->size) plain.put(result);
+    compress_again(input, first, result, 0);
+    ChainState best;
+    best.take(result);
+    for (size_t k = 0; k < copies.size(); ++k) {
+        restart(std::move(copies[k]));
+        compress_again(input, first, result, TRAMPOLINE_MARGINS[k]);
+        if (result.compressed_text->size < best.compressed_text->size) best.take(result);
+    }
+    best.put(result);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ struct CompressorContext {
     InstructionModel model;
     bool listings = false;    // diagnostic level 1 and up
     bool quiet = false;       // a later pass: finding nothing more is not worth a message
-    bool trampolines = false; // a later pass on a linked text may lay trampolines
+    int64_t trampoline_reach = 0;  // a later pass on a linked text lays trampolines so far from their places
     std::vector<uint8_t> symbol_start;  // a linked text's words where a symbol begins
     FileHandle mini_listing;  // ".mini", while the pass runs with listings
     CompressorContext();

@@ -664,7 +664,7 @@ bool relative_fields_reach(const CodeRegion& text, const std::vector<Site>& site
 template <class Settle>
 void place_trampolines(const CodeRegion& text, const std::vector<uint8_t>& symbol_starts, const std::vector<Group>& groups,
                        std::vector<Site>& sites, std::vector<LongTransfer>& longs, std::vector<Trampoline>& trampolines,
-                       const uint32_t& p, Settle&& settle) {
+                       const uint32_t& p, int64_t reach, Settle&& settle) {
     const uint32_t without = p + mini_words_of(groups);
     std::vector<uint32_t> short_sizes;
     for (const Site& site : sites) short_sizes.push_back(site.size);
@@ -718,7 +718,7 @@ void place_trampolines(const CodeRegion& text, const std::vector<uint8_t>& symbo
     std::vector<int64_t> positions;
     for (uint32_t w : places) positions.push_back(text.new_positions[w]);
     // A JMP of two words pays from the third place it serves.
-    const std::vector<ChosenTrampoline> chosen = choose_trampolines(far, positions, budgets, 2);
+    const std::vector<ChosenTrampoline> chosen = choose_trampolines(far, positions, budgets, 2, reach);
     if (chosen.empty()) return;
     for (const ChosenTrampoline& c : chosen) {
         for (uint32_t f : c.served) *served_by[f] = int32_t(trampolines.size());
@@ -794,7 +794,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     // With trampolines, a linked text's long transfers shrink where the new layout reaches,
     // directly or through one (the shortening saw only the old layout): also where no repeat
     // is worth it.
-    const bool far_reach = call_size == 2 && context.model.linked && wrap_words(context.model) == 0 && context.trampolines;
+    const bool far_reach = call_size == 2 && context.model.linked && wrap_words(context.model) == 0 && context.trampoline_reach > 0;
     if (groups.empty() && !far_reach) {
         if (!context.quiet) std::fputs("no worthwhile duplicate found\n", stderr);
         return lay_out_shortening(context, map, layout);
@@ -865,7 +865,7 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     };
     settle();
     if (far_reach)
-        place_trampolines(text, context.symbol_start, groups, sites, longs, trampolines, p, settle);
+        place_trampolines(text, context.symbol_start, groups, sites, longs, trampolines, p, context.trampoline_reach, settle);
     // The mini procedures, from the first start of each group, before its words change.
     uint32_t mini_size = 0;
     for (const Group& g : groups)

@@ -9,7 +9,10 @@
 
 // The distance in words, in the layout a trampoline is chosen in, between it and a place it
 // serves: what an RCALL reaches less a margin for the trampolines laid between them later.
+// Which margin serves a program best is not known beforehand: the later passes are tried with
+// each (the smallest result kept).
 constexpr int64_t TRAMPOLINE_REACH = 2000;
+constexpr int64_t TRAMPOLINE_MARGINS[] = {TRAMPOLINE_REACH, 2040};
 
 // The words of the text before which code may be put that nothing falls into: the word after
 // an RET, RETI, JMP, RJMP, IJMP or EIJMP that no skip steps over, where neither belongs to a
