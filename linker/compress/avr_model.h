@@ -63,6 +63,7 @@ enum class WordFlag3 : uint8_t {
     WI_TIMED = 0x10,        // inside a timed I/O sequence, after its first write: no boundary before it
     WI_MARKED = 0x20,       // between "$cb$" and "$ce$" markers
     WI_RELOCATED = 0x40,    // the link rewrites this word after the pass: it stays in place
+    WI_VIA_TRAMPOLINE = 0x80,  // an RCALL/RJMP the layout sent through a trampoline: it writes it
 };
 using enum WordFlag1;
 using enum WordFlag2;

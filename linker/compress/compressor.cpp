@@ -16,6 +16,7 @@
 #include "linker/compress/self_check.h"
 #include "linker/compress/repeats.h"
 #include "linker/compress/timed_io.h"
+#include "linker/compress/trampolines.h"
 #include "util/arena.h"
 #include "util/rangeset.h"
 #include "util/suffixtree.h"
@@ -336,6 +337,25 @@ void check_reach(const InstructionModel& model, int64_t distance, int64_t pc, in
 
 namespace {
 
+// The trampolines' words, in the gaps the layout left for them.
+void write_trampolines(const CompressedLayout& layout, CodeRegion& compressed, const InstructionModel& model) {
+    for (const CompressedLayout::Trampoline& t : layout.trampolines) {
+        const int64_t own = int64_t(compressed.start_pc) + t.at;
+        if (t.size == 1) {
+            check_reach(model, int64_t(t.target) - own - 1, own, t.target);
+            compressed.set_word(t.at, avr::relativeWord(avr::RJMP, t.target, own));
+        } else {
+            compressed.set_word(t.at, avr::withHighAddress(avr::JMP, t.target));
+            compressed.set_word(t.at + 1, uint16_t(t.target));
+        }
+    }
+    for (const CompressedLayout::Redirect& r : layout.redirects) {
+        const int64_t own = int64_t(compressed.start_pc) + r.at;
+        check_reach(model, int64_t(r.target) - own - 1, own, r.target);
+        compressed.set_word(r.at, avr::relativeWord(r.call ? avr::RCALL : avr::RJMP, r.target, own));
+    }
+}
+
 std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
                                               const std::vector<Occurrence>& occurrences,
                                               CodeRegion& text, CodeRegion& mini, TargetMap& map) {
@@ -383,13 +403,20 @@ std::unique_ptr<CodeRegion> apply_occurrences(CompressorContext& context,
 }  // namespace
 
 void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
-                           const TargetMap& map, const InstructionModel& model) {
+                           const TargetMap& map, const InstructionModel& model,
+                           const std::vector<CompressedLayout::Trampoline>& trampolines) {
     uint32_t newi = 0;
+    size_t next_trampoline = 0;
     for (uint32_t i = 0; i < text.size;) {
         const WordInfo& info = text.records[i];
         const uint32_t n = instruction_step(info);
         const bool deleted = bool(info.flags1 & WI_DELETED);
-        if (!deleted) {
+        if (!deleted)
+            while (next_trampoline < trampolines.size() && trampolines[next_trampoline].at == newi)
+                newi += trampolines[next_trampoline++].size;
+        if (!deleted && (info.flags3 & WI_VIA_TRAMPOLINE)) {
+            // Written with the trampolines.
+        } else if (!deleted) {
             uint16_t out[2] = {text.word(i), i + 1 < text.size ? text.word(i + 1) : uint16_t(0)};
             const bool two_word = bool(info.flags2 & WI_TWO_WORD);
             if (info.flags1 & (WI_CALL | WI_JUMP)) {
@@ -415,7 +442,8 @@ void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compr
         if (!deleted) newi += n;
         i += n;
     }
-    if (newi != mini.start_pc) internalCheck("newi == miniprocs->start_pc", __FILE__, __LINE__);
+    if (newi != mini.start_pc || next_trampoline != trampolines.size())
+        internalCheck("newi == miniprocs->start_pc", __FILE__, __LINE__);
     for (uint32_t b = 0; b < mini.size;) {
         const WordInfo& info = mini.records[b];
         const uint32_t n = instruction_step(info);
@@ -645,7 +673,12 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
     else choose_call_size(model, vectors);
     writeVectorListing(model, vectors, text, listings ? listing_file(input, ".vec").c_str() : nullptr);
     mark_entry_targets(model, vectors, pointers, text);
-    if (input.linked) mark_linked_facts(input, text);
+    if (input.linked) {
+        mark_linked_facts(input, text);
+        context.symbol_start.assign(text.size, 0);
+        for (uint32_t address : input.symbol_starts)
+            if (text.offset_of(address) >= 0) context.symbol_start[size_t(text.offset_of(address))] = 1;
+    }
     mark_marker_regions(text, input.region_starts, input.region_ends);
     mark_kept_whole(text, input.kept_whole);
     model.second_disassembly = false;
@@ -668,7 +701,8 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
     }
     CodeRegion& mini = *layout.mini;
     std::unique_ptr<CodeRegion> compressed = std::move(layout.compressed);
-    build_compressed_text(text, mini, *compressed, map, model);
+    build_compressed_text(text, mini, *compressed, map, model, layout.trampolines);
+    write_trampolines(layout, *compressed, model);
     expect_text_transfers(layout.expected, text, map);
     if (input.before_self_check) input.before_self_check(*compressed);
     verify_transfers(layout.expected, *compressed, model);
@@ -692,6 +726,10 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
         const bool has_next = at + 1 < compressed->size;
         int64_t target = avr::transferTarget(compressed->word(at), has_next ? compressed->word(at + 1) : 0,
                                              new_first + at, 0, has_next);
+        // A place that reaches its target through a trampoline reaches what the trampoline does.
+        const auto via = std::lower_bound(layout.trampolines.begin(), layout.trampolines.end(), target - new_first,
+                                          [](const CompressedLayout::Trampoline& t, int64_t a) { return t.at < a; });
+        if (via != layout.trampolines.end() && via->at == target - new_first) target = via->target;
         if (target < new_first) target += 4096;
         else if (target >= new_end && target - 4096 >= new_first) target -= 4096;
         result.sites.push_back({o, end - o, uint32_t(target - new_first), o, target - new_first < mini.start_pc});
@@ -710,11 +748,56 @@ void compress_text(CompressorContext& context, const CompressorInput& input, Com
 // At most this many passes in all: each one that saves nothing ends the chain sooner.
 constexpr int MAX_PASSES = 16;
 
-// The strong mode on a linked text: the pass again over the words it left, with the link's
-// facts carried to their new places, while a pass saves a word. The old text's new positions
-// follow each pass; the compressed text is the last pass's.
-void compress_again(const CompressorInput& input, CompressorResult& result) {
+// A text-module text's vectors and code pointers, which the first pass retargeted in place:
+// the later passes take what they reach as entries, and they are written once the chain ends.
+struct EntryTargets {
+    CodeRegion* vectors = nullptr;
+    CodeRegion* pointers = nullptr;
+    std::vector<int64_t> now;  // word address reached, in the text the last pass left
+
+    EntryTargets(CodeRegion& vector_region, CodeRegion& pointer_region)
+        : vectors(&vector_region), pointers(&pointer_region) {
+        each([&](int64_t t) { now.push_back(t); return t; });
+    }
+    // f(current target) gives the new one, for each vector and code pointer the pass retargets.
+    template <class F>
+    void each(F&& f) {
+        for (uint32_t i = 0; i < vectors->size; i += instruction_step(vectors->records[i])) {
+            const WordInfo& info = vectors->records[i];
+            if ((info.flags3 & WI_KEEP_TARGET) || !(info.flags1 & WI_JUMP)) continue;
+            const int64_t a = f(int64_t(vectors->targets[i]) + vectors->start_pc);
+            vectors->targets[i] = int32_t(a - vectors->start_pc);
+            if ((info.flags2 & WI_TWO_WORD) && i + 1 < vectors->size) {
+                vectors->set_word(i, avr::withHighAddress(vectors->word(i), uint32_t(a)));
+                vectors->set_word(i + 1, uint16_t(a));
+            } else {
+                vectors->set_word(i, avr::relativeWord(avr::RJMP, a, int64_t(vectors->start_pc) + i));
+            }
+        }
+        for (uint32_t i = 0; i < pointers->size; ++i) {
+            const WordInfo& info = pointers->records[i];
+            if (info.flags3 & WI_KEEP_TARGET) continue;
+            const int64_t t = int64_t(pointers->word(i)) + ((info.flags3 & WI_HIGH) ? 0x10000 : 0);
+            pointers->set_word(i, uint16_t(f(t)));
+        }
+    }
+    void write() {
+        size_t k = 0;
+        each([&](int64_t) { return now[k++]; });
+    }
+};
+
+// The strong mode: the pass again over the words it left, with the link's facts carried to
+// their new places, while a pass saves a word. The old text's new positions follow each
+// pass; the compressed text is the last pass's. A text-module text's later passes read it as
+// linked text (its transfers all decoded by then) of the first pass's call size and wrap.
+void compress_again(const CompressorInput& input, CompressorContext& first, CompressorResult& result,
+                    int64_t trampolines) {
+    const InstructionModel& first_model = first.model;
     CodeRegion& text = *result.text;
+    std::unique_ptr<EntryTargets> entry_targets;
+    if (!input.linked) entry_targets = std::make_unique<EntryTargets>(*first.vectors, *first.pointers);
+    const uint32_t wrap = input.linked ? input.wrap_words : wrap_words(first_model);
     for (int pass = 1; pass < MAX_PASSES; ++pass) {
         const CodeRegion& current = *result.compressed_text;
         CompressorResult next;
@@ -722,13 +805,18 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         CompressorInput again;
         again.text = CodeWords{next.words.data(), current.start_pc, current.size};
         again.linked = true;
-        again.call_size = input.call_size;
-        again.wrap_words = input.wrap_words;
+        again.call_size = first_model.call_size;
+        again.wrap_words = wrap;
         const auto inside = [&](uint32_t w) { return text.offset_of(w) >= 0; };
         for (uint32_t w : input.entries)
             if (inside(w)) again.entries.push_back(result.translate(2 * int64_t(w)) / 2);
+        if (entry_targets)
+            for (int64_t t : entry_targets->now) again.entries.push_back(uint32_t(t));
         for (uint32_t w : input.relocated)
             if (inside(w)) again.relocated.push_back(current.start_pc + text.new_positions[w - text.start_pc]);
+        // A symbol's share begins where its word's does.
+        for (uint32_t w : input.symbol_starts)
+            if (inside(w)) again.symbol_starts.push_back(current.start_pc + result.extent[w - text.start_pc]);
         // What the markers keep out of the pass stays in place, and so do they, the text's end
         // included.
         const auto marker = [&](uint32_t w) { return w >= text.start_pc && w <= text.start_pc + text.size; };
@@ -746,15 +834,18 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         CompressorContext context;
         set_up(context, again);
         context.quiet = true;
+        context.trampoline_reach = trampolines;
         // A later pass that gives up (after its message) leaves the result of the ones before,
         // whose words it only read.
         try {
             compress_text(context, again, next);
         } catch (const CompressorAbort&) {
-            return;
+            break;
         }
         next.text = std::move(context.text);
-        if (!next.compressed || next.words_saved < 1) return;
+        if (!next.compressed || next.words_saved < 1) break;
+        if (entry_targets)
+            for (int64_t& t : entry_targets->now) t = next.translate_own(2 * t) / 2;
         const CodeRegion& moved = *next.text;
         for (uint32_t& p : text.new_positions) p = p < moved.size ? moved.new_positions[p] : next.compressed_text->size;
         // The old word at each position of this pass's main code: the last whose share begins
@@ -780,6 +871,84 @@ void compress_again(const CompressorInput& input, CompressorResult& result) {
         result.compressed_text = std::move(next.compressed_text);
         result.later.push_back(std::move(next));
     }
+    if (entry_targets) entry_targets->write();
+}
+
+// What the later passes change in a result, kept aside while another chain is tried.
+struct ChainState {
+    std::vector<uint32_t> new_positions, extent;
+    std::vector<uint8_t> later_moved;
+    uint32_t later_moved_mini = 0, main_words = 0, created_procedures_address = 0;
+    int32_t words_saved = 0;
+    std::unique_ptr<CodeRegion> compressed_text;
+    std::vector<CompressorResult> later;
+
+    void take(CompressorResult& r) {
+        new_positions = r.text->new_positions;
+        extent = r.extent;
+        later_moved = r.later_moved;
+        later_moved_mini = r.later_moved_mini;
+        main_words = r.main_words;
+        created_procedures_address = r.created_procedures_address;
+        words_saved = r.words_saved;
+        compressed_text = std::move(r.compressed_text);
+        later = std::move(r.later);
+    }
+    void put(CompressorResult& r) {
+        r.text->new_positions = std::move(new_positions);
+        r.extent = std::move(extent);
+        r.later_moved = std::move(later_moved);
+        r.later_moved_mini = later_moved_mini;
+        r.main_words = main_words;
+        r.created_procedures_address = created_procedures_address;
+        r.words_saved = words_saved;
+        r.compressed_text = std::move(compressed_text);
+        r.later = std::move(later);
+    }
+};
+
+// The later passes of a linked text on a device with two-word calls twice, without and
+// with trampolines, the smaller chain kept: a trampoline that pays in its own pass may take
+// from a later one the repeats it would have found.
+void compress_chain(const CompressorInput& input, CompressorContext& first, CompressorResult& result) {
+    if (!input.linked || input.call_size != 2 || input.wrap_words != 0) {
+        compress_again(input, first, result, 0);
+        return;
+    }
+    const CodeRegion& start = *result.compressed_text;
+    const auto copy_of_start = [&] {
+        auto copy = region_new(start.size, start.start_pc, nullptr, true);
+        std::copy(start.bytes, start.bytes + 2 * size_t(start.size), copy->bytes);
+        copy->records = start.records;
+        return copy;
+    };
+    std::vector<std::unique_ptr<CodeRegion>> copies;
+    for (size_t k = 0; k < std::size(TRAMPOLINE_MARGINS); ++k) copies.push_back(copy_of_start());
+    ChainState before;
+    before.take(result);
+    std::unique_ptr<CodeRegion> own_start = std::move(before.compressed_text);
+    const auto restart = [&](std::unique_ptr<CodeRegion> text) {
+        ChainState s;
+        s.new_positions = before.new_positions;
+        s.extent = before.extent;
+        s.later_moved = before.later_moved;
+        s.later_moved_mini = before.later_moved_mini;
+        s.main_words = before.main_words;
+        s.created_procedures_address = before.created_procedures_address;
+        s.words_saved = before.words_saved;
+        s.compressed_text = std::move(text);
+        s.put(result);
+    };
+    restart(std::move(own_start));
+    compress_again(input, first, result, 0);
+    ChainState best;
+    best.take(result);
+    for (size_t k = 0; k < copies.size(); ++k) {
+        restart(std::move(copies[k]));
+        compress_again(input, first, result, TRAMPOLINE_MARGINS[k]);
+        if (result.compressed_text->size < best.compressed_text->size) best.take(result);
+    }
+    best.put(result);
 }
 
 }  // namespace
@@ -790,7 +959,11 @@ CompressorResult run_compressor(const CompressorInput& input) {
     CompressorResult result;
     compress_text(context, input, result);
     result.text = std::move(context.text);
-    if (result.compressed && input.linked && input.repeat && input.mode == CompressMode::MAX) compress_again(input, result);
+    // A text-module text above 64K words keeps code pointers whose target lies 64K words
+    // above their value, which a later pass would not know.
+    if (result.compressed && input.repeat && input.mode == CompressMode::MAX &&
+        (input.linked || !input.flash_above_64k))
+        compress_chain(input, context, result);
     return result;
 }
 

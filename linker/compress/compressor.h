@@ -40,6 +40,9 @@ struct CompressorInput {
     uint32_t wrap_words = 0;
     std::vector<uint32_t> entries;
     std::vector<uint32_t> relocated;
+    // Where the front end's code symbols begin (word addresses): what a pass adds to the code
+    // (trampolines) stays out of the shares of those it does not shrink by as much.
+    std::vector<uint32_t> symbol_starts;
 
     // The text-module link's facts (see InstructionModel), and its "$cb$"/"$ce$" markers
     // (word addresses) that keep the code between them out of the pass.
@@ -53,7 +56,8 @@ struct CompressorInput {
     // words moves into a mini procedure, none of their transfers is shortened.
     std::vector<std::pair<uint32_t, uint32_t>> kept_whole;
 
-    // The strong mode on a linked text: the pass again over what it left, while that shrinks.
+    // The strong mode: the pass again over what it left, while that shrinks (a text-module
+    // text's vectors and code pointers follow every pass; not above 64K words).
     bool repeat = false;
 
     CompressMode mode = CompressMode::PLAIN;
@@ -64,7 +68,7 @@ struct CompressorInput {
 };
 
 // What a pass leaves: when it saved words, the new text and the way old addresses map to it.
-// The strong mode on a linked text runs the pass again on what it left while that shrinks;
+// The strong mode with repeat runs the pass again on what it left while that shrinks;
 // the result then stands for all of them: the old text's new positions, the words saved and
 // translate are the whole chain's, the compressed text the last one's.
 struct CompressorResult {
@@ -121,6 +125,8 @@ struct CompressorContext {
     InstructionModel model;
     bool listings = false;    // diagnostic level 1 and up
     bool quiet = false;       // a later pass: finding nothing more is not worth a message
+    int64_t trampoline_reach = 0;  // a later pass on a linked text lays trampolines so far from their places
+    std::vector<uint8_t> symbol_start;  // a linked text's words where a symbol begins
     FileHandle mini_listing;  // ".mini", while the pass runs with listings
     CompressorContext();
     ~CompressorContext();
@@ -158,6 +164,19 @@ struct CompressedLayout {
     std::unique_ptr<CodeRegion> compressed;
     int64_t saved = 0;
     TransferExpectations expected;
+    // The strong mode's trampolines in the compressed text (offsets, ascending): a JMP or RJMP
+    // to target (a word address).
+    struct Trampoline {
+        uint32_t at = 0, target = 0, size = 2;
+    };
+    std::vector<Trampoline> trampolines;
+    // The text's RCALLs and RJMPs sent through a trampoline (WI_VIA_TRAMPOLINE): offset, and
+    // the trampoline's word address.
+    struct Redirect {
+        uint32_t at = 0, target = 0;
+        bool call = false;
+    };
+    std::vector<Redirect> redirects;
 };
 
 // The choice of occurrences and the layout of the new text:
@@ -184,9 +203,11 @@ void build_target_map(const CodeRegion& text, TargetMap& map);
 
 // Shared by the layout steps.
 // Fills the compressed text: re-encodes the surviving transfers of text, copies the words
-// the layout wrote (calls of mini procedures, shared-tail jumps) and appends mini.
+// the layout wrote (calls of mini procedures, shared-tail jumps) and appends mini, leaving
+// the trampolines' words free.
 void build_compressed_text(CodeRegion& text, CodeRegion& mini, CodeRegion& compressed,
-                           const TargetMap& map, const InstructionModel& model);
+                           const TargetMap& map, const InstructionModel& model,
+                           const std::vector<CompressedLayout::Trampoline>& trampolines = {});
 // Gives up when a relative distance is beyond 2048 words on a flash that does not wrap
 // (wrap_words of the model).
 void check_reach(const InstructionModel& model, int64_t distance, int64_t pc, int64_t target);

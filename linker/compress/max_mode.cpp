@@ -14,6 +14,7 @@
 #include "linker/compress/encode.h"
 #include "linker/compress/repeats.h"
 #include "linker/compress/timed_io.h"
+#include "linker/compress/trampolines.h"
 #include "util/arena.h"
 #include "util/suffixtree.h"
 
@@ -520,22 +521,71 @@ struct Site {
     uint32_t size;     // of the call or jump
     uint32_t group;
     uint32_t hoisted;  // LDIs ahead of the call
+    int32_t trampoline = -1;  // the one it may reach its target through
     uint32_t words() const { return hoisted + size; }
 };
+
+// A JMP (RJMP once in reach) to a group's target or a text word, laid before an old text word
+// that nothing falls into, for the places too far from the target for a one-word transfer.
+// Its key: a group's index, or the number of groups plus the text word's offset.
+struct Trampoline {
+    uint32_t before;  // old text word
+    uint32_t key;
+    uint32_t size = 2;
+    uint32_t position = 0;  // in the new text
+};
+
+// A CALL or JMP of a linked text to a word of the text that the shortening left long: one
+// word where the layout reaches its target, directly or through a trampoline.
+struct LongTransfer {
+    uint32_t at;
+    int32_t trampoline = -1;
+    bool shrunk = false;
+};
+
+// The long transfers the layout may shrink: not in a place that changes, nothing kept as it
+// is, no word the link rewrites, no timed sequence.
+std::vector<LongTransfer> long_transfers(const CodeRegion& text, const std::vector<Site>& sites) {
+    std::vector<uint8_t> replaced(text.size);
+    for (const Site& site : sites) std::fill(replaced.begin() + site.start, replaced.begin() + site.start + site.length, 1);
+    std::vector<LongTransfer> longs;
+    for (uint32_t i = 0; i + 1 < text.size; i += instruction_step(text.records[i])) {
+        const WordInfo& info = text.records[i];
+        if (!(info.flags1 & (WI_CALL | WI_JUMP)) || !(info.flags2 & WI_TWO_WORD) || (info.flags1 & WI_DELETED)) continue;
+        if ((info.flags3 & (WI_KEEP_TARGET | WI_MARKED | WI_TIMED | WI_RELOCATED)) || replaced[i] || replaced[i + 1]) continue;
+        const WordInfo& second = text.records[i + 1];
+        if (second.flags3 & (WI_MARKED | WI_TIMED | WI_RELOCATED)) continue;
+        if (outside(text, text.targets[i])) continue;
+        longs.push_back({i});
+    }
+    return longs;
+}
 
 // New positions of every text word with the sites at their current sizes; the position at
 // which the mini procedures begin. A word of a replaced copy that something enters takes
 // the position of the same word of the kept copy.
-uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites, const std::vector<Group>& groups) {
+uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites, const std::vector<Group>& groups,
+                           std::vector<Trampoline>& trampolines, const std::vector<LongTransfer>& longs) {
     uint32_t p = 0;
-    size_t next = 0;
+    size_t next = 0, next_trampoline = 0, next_long = 0;
     for (uint32_t i = 0; i < text.size;) {
+        while (next_trampoline < trampolines.size() && trampolines[next_trampoline].before == i) {
+            trampolines[next_trampoline].position = p;
+            p += trampolines[next_trampoline++].size;
+        }
         if (next < sites.size() && uint32_t(sites[next].start) == i) {
             const Site& site = sites[next++];
             for (uint32_t k = 0; k < uint32_t(site.length); ++k)
                 text.new_positions[i + k] = p + std::min(k, site.words());
             p += site.words();
             i += uint32_t(site.length);
+            continue;
+        }
+        if (next_long < longs.size() && longs[next_long].at == i && longs[next_long++].shrunk) {
+            text.new_positions[i] = p;
+            text.new_positions[i + 1] = p + 1;  // dropped: where the next word goes
+            p += 1;
+            i += 2;
             continue;
         }
         const WordInfo& info = text.records[i];
@@ -545,8 +595,9 @@ uint32_t lay_out_positions(CodeRegion& text, const std::vector<Site>& sites, con
         if (!deleted) p += n;
         i += n;
     }
+    if (next_trampoline != trampolines.size() || next_long != longs.size()) internalCheck("every trampoline laid out", __FILE__, __LINE__);
     text.extent_positions = text.new_positions;
-    for (const Group& g : groups) {
+        for (const Group& g : groups) {
         if (g.kind != MaxKind::CROSS) continue;
         for (int32_t s : g.starts)
             for (int32_t d = 1; d < g.length; ++d)
@@ -566,6 +617,158 @@ void assign_mini_offsets(std::vector<Group>& groups) {
 
 uint32_t tail_target(const CodeRegion& text, const Group& g) {
     return uint32_t(text.targets[g.starts[0] + g.body]);
+}
+
+uint32_t mini_words_of(const std::vector<Group>& groups) {
+    uint32_t n = 0;
+    for (const Group& g : groups)
+        if (g.kind != MaxKind::CROSS) n += g.mini_size();
+    return n;
+}
+
+// Without trampolines every distance only shrinks, so the fields the layout does not size
+// reach as they did; with them a distance may grow, so each is measured: the text's own
+// RJMP, RCALL and branches and the RCALLs the mini procedures keep, in the layout of p.
+bool relative_fields_reach(const CodeRegion& text, const std::vector<Site>& sites,
+                           const std::vector<Group>& groups, uint32_t p) {
+    std::vector<uint8_t> replaced(text.size);
+    for (const Site& site : sites) std::fill(replaced.begin() + site.start, replaced.begin() + site.start + site.length, 1);
+    const auto new_target = [&](int32_t t) { return outside(text, t) ? int64_t(t) : int64_t(text.new_positions[t]); };
+    for (uint32_t i = 0; i < text.size; i += instruction_step(text.records[i])) {
+        const WordInfo& info = text.records[i];
+        if (replaced[i] || (info.flags1 & WI_DELETED) || (info.flags2 & WI_TWO_WORD)) continue;
+        if (!(info.flags1 & (WI_CALL | WI_JUMP | WI_BRANCH))) continue;
+        const int64_t d = new_target(text.targets[i]) - int64_t(text.new_positions[i]) - 1;
+        if (!(info.flags1 & (WI_CALL | WI_JUMP)) ? (d < -64 || d > 63) : !fits12(d)) return false;
+    }
+    for (const Group& g : groups) {
+        if (g.kind == MaxKind::CROSS) continue;
+        for (int32_t d = 0, b = 0, h = 0; d < g.body; ++d) {
+            if (h < int32_t(g.hoisted.size()) && g.hoisted[size_t(h)] == d) {
+                ++h;
+                continue;
+            }
+            const int32_t k = g.starts[0] + d;
+            const WordInfo& info = text.records[k];
+            if ((info.flags1 & WI_CALL) && !(info.flags2 & (WI_TWO_WORD | WI_SECOND_WORD)) &&
+                !fits12(new_target(text.targets[k]) - (int64_t(p) + g.mini_offset + b) - 1))
+                return false;
+            ++b;
+        }
+    }
+    return true;
+}
+
+// Trampolines for the places and long transfers left with two words, where they pay: laid,
+// the layout settles again, and they stay when it is smaller and every field still reaches.
+template <class Settle>
+void place_trampolines(const CodeRegion& text, const std::vector<uint8_t>& symbol_starts, const std::vector<Group>& groups,
+                       std::vector<Site>& sites, std::vector<LongTransfer>& longs, std::vector<Trampoline>& trampolines,
+                       const uint32_t& p, int64_t reach, Settle&& settle) {
+    const uint32_t without = p + mini_words_of(groups);
+    std::vector<uint32_t> short_sizes;
+    for (const Site& site : sites) short_sizes.push_back(site.size);
+    std::vector<uint8_t> claimed(text.size);
+    for (const Group& g : groups) {
+        for (int32_t s : g.starts) std::fill(claimed.begin() + s, claimed.begin() + s + g.length, 1);
+        if (g.kept >= 0) std::fill(claimed.begin() + g.kept, claimed.begin() + g.kept + g.length, 1);
+    }
+    const std::vector<uint32_t> places = trampoline_places(text, claimed);
+    // Each trampoline is code of the instruction before it, so of the symbol whose share holds
+    // that: where the code since the last symbol's start (or any code kept as it is) has not
+    // shrunk by as much, it goes, and the layout settles again without it.
+    std::vector<uint8_t> begins = symbol_starts;
+    begins.resize(text.size);
+    for (uint32_t w = 0; w < text.size; ++w)
+        if (text.records[w].flags3 & WI_MARKED) begins[w] = 1;
+    // What the code before each place has shrunk by, in the layout without trampolines.
+    std::vector<int64_t> budgets(places.size());
+    std::vector<uint32_t> begin_of(places.size());
+    {
+        uint32_t entered = 0;
+        size_t k = 0;
+        for (uint32_t w = 0; w < text.size && k < places.size(); ++w) {
+            for (; k < places.size() && places[k] == w; ++k) {
+                begin_of[k] = entered;
+                budgets[k] = std::max<int64_t>(0, int64_t(w - entered) - (int64_t(text.new_positions[w]) -
+                                                                           text.extent_positions[entered]));
+            }
+            if (begins[w]) entered = w;
+        }
+    }
+    const auto segment_of = [&](uint32_t at) {
+        const size_t k = size_t(std::upper_bound(places.begin(), places.end(), at) - places.begin());
+        return k < places.size() && begin_of[k] <= at ? int32_t(k) : -1;
+    };
+    std::vector<FarPlace> far;
+    std::vector<int32_t*> served_by;  // where each far place keeps its trampoline
+    for (Site& site : sites)
+        if (site.size == 2) {
+            far.push_back({int64_t(text.new_positions[site.start]) + site.hoisted, site.group,
+                           segment_of(uint32_t(site.start))});
+            served_by.push_back(&site.trampoline);
+        }
+    for (LongTransfer& l : longs)
+        if (!l.shrunk) {
+            far.push_back({int64_t(text.new_positions[l.at]), uint32_t(groups.size()) + uint32_t(text.targets[l.at]),
+                           segment_of(l.at)});
+            served_by.push_back(&l.trampoline);
+        }
+    if (far.empty() || places.empty()) return;
+    std::vector<int64_t> positions;
+    for (uint32_t w : places) positions.push_back(text.new_positions[w]);
+    // A JMP of two words pays from the third place it serves.
+    const std::vector<ChosenTrampoline> chosen = choose_trampolines(far, positions, budgets, 2, reach);
+    if (chosen.empty()) return;
+    for (const ChosenTrampoline& c : chosen) {
+        for (uint32_t f : c.served) *served_by[f] = int32_t(trampolines.size());
+        trampolines.push_back({places[c.place], c.target});
+    }
+    for (bool dropped = true; dropped && !trampolines.empty();) {
+        settle();
+        std::vector<uint8_t> keep(trampolines.size(), 1);
+        dropped = false;
+        int64_t entered = 0;  // the last word something enters, before the place looked at
+        size_t t = 0;
+        for (uint32_t w = 0; w < text.size && t < trampolines.size(); ++w) {
+            if (trampolines[t].before == w) {
+                size_t u = t;
+                uint32_t words = 0;
+                while (u < trampolines.size() && trampolines[u].before == w) words += trampolines[u++].size;
+                const int64_t now = int64_t(trampolines[t].position) + words - text.extent_positions[size_t(entered)];
+                if (now > int64_t(w) - entered) {
+                    std::fill(keep.begin() + int64_t(t), keep.begin() + int64_t(u), 0);
+                    dropped = true;
+                }
+                t = u;
+            }
+            if (begins[w]) entered = w;
+        }
+        if (!dropped) break;
+        std::vector<int32_t> renumbered(trampolines.size(), -1);
+        size_t kept = 0;
+        for (size_t k = 0; k < trampolines.size(); ++k)
+            if (keep[k]) {
+                renumbered[k] = int32_t(kept);
+                trampolines[kept++] = trampolines[k];
+            }
+        trampolines.resize(kept);
+        for (Site& site : sites)
+            if (site.trampoline >= 0) site.trampoline = renumbered[size_t(site.trampoline)];
+        for (LongTransfer& l : longs)
+            if (l.trampoline >= 0) l.trampoline = renumbered[size_t(l.trampoline)];
+    }
+    // A place that reached its target in one word without them must still (its function
+    // would grow).
+    bool kept_short = true;
+    for (size_t k = 0; k < sites.size(); ++k) kept_short &= sites[k].size <= short_sizes[k];
+    if (!trampolines.empty() && kept_short && p + mini_words_of(groups) < without &&
+        relative_fields_reach(text, sites, groups, p))
+        return;
+    trampolines.clear();
+    for (Site& site : sites) site.trampoline = -1;
+    for (LongTransfer& l : longs) l.trampoline = -1;
+    settle();
 }
 
 }  // namespace
@@ -588,7 +791,11 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
     const std::vector<uint8_t> blind_callees = stack_blind_callees(text);
     std::vector<Group> groups =
         choose(text, call_size, wrap_words(context.model) != 0, context.listings, &blind_callees, true);
-    if (groups.empty()) {
+    // With trampolines, a linked text's long transfers shrink where the new layout reaches,
+    // directly or through one (the shortening saw only the old layout): also where no repeat
+    // is worth it.
+    const bool far_reach = call_size == 2 && context.model.linked && wrap_words(context.model) == 0 && context.trampoline_reach > 0;
+    if (groups.empty() && !far_reach) {
         if (!context.quiet) std::fputs("no worthwhile duplicate found\n", stderr);
         return lay_out_shortening(context, map, layout);
     }
@@ -597,41 +804,68 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         for (int32_t s : groups[g].starts)
             sites.push_back({s, groups[g].length, uint32_t(call_size), g, uint32_t(groups[g].hoisted.size())});
     std::sort(sites.begin(), sites.end(), [](const Site& a, const Site& b) { return a.start < b.start; });
-    // Everything starts long and shrinks where it reaches.
-    for (Group& g : groups)
-        if (g.kind == MaxKind::TAIL)
-            g.tail_size = is_indirect_call(text, g.starts[0] + g.body) ? 1 : uint32_t(call_size);
-
-    // Shrink every call and jump the layout shows in reach; each shrinking only brings the
-    // others closer, so what reached once still reaches.
+    std::vector<Trampoline> trampolines;
+    std::vector<LongTransfer> longs;
+    if (far_reach) longs = long_transfers(text, sites);
     uint32_t p = 0;
-    for (bool changed = true; changed;) {
-        changed = false;
-        assign_mini_offsets(groups);
-        p = lay_out_positions(text, sites, groups);
-        if (call_size == 1) break;
-        for (Site& site : sites) {
-            if (site.size == 1) continue;
-            const Group& g = groups[site.group];
-            const int64_t own = int64_t(text.new_positions[site.start]) + site.hoisted;
-            const int64_t target = g.kind == MaxKind::CROSS ? int64_t(text.new_positions[g.kept])
-                                                            : int64_t(p) + g.mini_offset;
-            if (fits12(target - own - 1)) {
-                site.size = 1;
-                changed = true;
+    const auto key_target = [&](uint32_t key) {
+        if (key >= groups.size()) return int64_t(text.new_positions[key - groups.size()]);
+        const Group& g = groups[key];
+        return g.kind == MaxKind::CROSS ? int64_t(text.new_positions[g.kept]) : int64_t(p) + g.mini_offset;
+    };
+    const auto reaches = [&](int32_t trampoline, int64_t own) {
+        return trampoline >= 0 && fits12(int64_t(trampolines[size_t(trampoline)].position) - own - 1);
+    };
+    // Everything starts long and shrinks where it reaches, directly or through its trampoline.
+    // Each shrinking only brings the others closer, so what reached once still reaches.
+    const auto settle = [&] {
+        for (Site& site : sites) site.size = uint32_t(call_size);
+        for (Group& g : groups)
+            if (g.kind == MaxKind::TAIL)
+                g.tail_size = is_indirect_call(text, g.starts[0] + g.body) ? 1 : uint32_t(call_size);
+        for (Trampoline& t : trampolines) t.size = 2;
+        for (LongTransfer& l : longs) l.shrunk = false;
+        for (bool changed = true; changed;) {
+            changed = false;
+            assign_mini_offsets(groups);
+            p = lay_out_positions(text, sites, groups, trampolines, longs);
+            if (call_size == 1) break;
+            for (Site& site : sites) {
+                if (site.size == 1) continue;
+                const int64_t own = int64_t(text.new_positions[site.start]) + site.hoisted;
+                if (fits12(key_target(site.group) - own - 1) || reaches(site.trampoline, own)) {
+                    site.size = 1;
+                    changed = true;
+                }
+            }
+            for (Group& g : groups) {
+                if (g.kind != MaxKind::TAIL || g.tail_size == 1) continue;
+                const int64_t own = int64_t(p) + g.mini_offset + g.kept_body();
+                const int64_t target = text.new_positions[tail_target(text, g)];
+                if (fits12(target - own - 1)) {
+                    g.tail_size = 1;
+                    changed = true;
+                }
+            }
+            for (Trampoline& t : trampolines)
+                if (t.size == 2 && fits12(key_target(t.key) - t.position - 1)) {
+                    t.size = 1;
+                    changed = true;
+                }
+            for (LongTransfer& l : longs) {
+                if (l.shrunk) continue;
+                const int64_t own = text.new_positions[l.at];
+                if (fits12(key_target(uint32_t(groups.size()) + uint32_t(text.targets[l.at])) - own - 1) ||
+                    reaches(l.trampoline, own)) {
+                    l.shrunk = true;
+                    changed = true;
+                }
             }
         }
-        for (Group& g : groups) {
-            if (g.kind != MaxKind::TAIL || g.tail_size == 1) continue;
-            const int64_t own = int64_t(p) + g.mini_offset + g.kept_body();
-            const int64_t target = text.new_positions[tail_target(text, g)];
-            if (fits12(target - own - 1)) {
-                g.tail_size = 1;
-                changed = true;
-            }
-        }
-    }
-
+    };
+    settle();
+    if (far_reach)
+        place_trampolines(text, context.symbol_start, groups, sites, longs, trampolines, p, context.trampoline_reach, settle);
     // The mini procedures, from the first start of each group, before its words change.
     uint32_t mini_size = 0;
     for (const Group& g : groups)
@@ -714,8 +948,11 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         }
         const uint32_t at = s + site.hoisted;
         const uint32_t own = text.start_pc + text.new_positions[site.start] + site.hoisted;
-        const uint32_t target = g.kind == MaxKind::CROSS ? text.start_pc + text.new_positions[g.kept]
-                                                         : mini_at + g.mini_offset;
+        uint32_t target = g.kind == MaxKind::CROSS ? text.start_pc + text.new_positions[g.kept]
+                                                   : mini_at + g.mini_offset;
+        // Through its trampoline where the target itself is out of reach.
+        if (site.size == 1 && site.trampoline >= 0 && !fits12(int64_t(target) - own - 1))
+            target = text.start_pc + trampolines[size_t(site.trampoline)].position;
         for (uint32_t k = 0; k < site.size; ++k) text.records[at + k] = WordInfo{};
         text.records[at].flags1 = WI_MINI_CALL;
         text.records[at].length = uint8_t(site.size);
@@ -734,6 +971,33 @@ bool lay_out_max(CompressorContext& context, TargetMap& map, CompressedLayout& l
         }
         for (uint32_t k = 0; k < site.size; ++k) text.set_word(at + k, out[k]);
         layout.expected.expect(own - text.start_pc, target);
+    }
+    for (const Trampoline& t : trampolines) {
+        const uint32_t target = text.start_pc + uint32_t(key_target(t.key));
+        layout.trampolines.push_back({t.position, target, t.size});
+        layout.expected.expect(t.position, target);
+    }
+    // The long transfers that shrank, as the shortening leaves them; one sent through its
+    // trampoline is written with the trampolines.
+    for (const LongTransfer& l : longs) {
+        if (!l.shrunk) continue;
+        WordInfo& info = text.records[l.at];
+        const bool is_call = bool(info.flags1 & WI_CALL);
+        const uint32_t own = text.new_positions[l.at];
+        const int64_t target = key_target(uint32_t(groups.size()) + uint32_t(text.targets[l.at]));
+        info = WordInfo{info.flags1 & WI_TARGET, {}, info.flags3 & WI_AFTER_SKIP, 1};
+        if (is_call) {
+            info.flags1 |= WI_CALL;
+            info.flags2 |= WI_EXCLUDED;
+        } else {
+            info.flags1 |= WI_JUMP | WI_BRANCH;
+        }
+        text.records[l.at + 1] = WordInfo{WI_DELETED, {}, {}, 1};
+        if (fits12(target - own - 1)) continue;
+        info.flags3 |= WI_VIA_TRAMPOLINE;
+        const uint32_t via = text.start_pc + trampolines[size_t(l.trampoline)].position;
+        layout.redirects.push_back({own, via, is_call});
+        layout.expected.expect(own, via);
     }
     for (TargetEntry& e : map.entries) e.new_offset = int32_t(text.new_positions[e.old_offset]);
     // The calls the mini procedures make reach their callees' new places.

@@ -15,8 +15,9 @@ void expect_text_transfers(TransferExpectations& expected, const CodeRegion& tex
                            const TargetMap& map) {
     for (uint32_t i = 0; i < text.size; i += instruction_step(text.records[i])) {
         const WordInfo& info = text.records[i];
-        if ((info.flags1 & (WI_DELETED | WI_MINI_CALL)) || !(info.flags1 & (WI_CALL | WI_JUMP | WI_BRANCH)))
-            continue;
+        if ((info.flags1 & (WI_DELETED | WI_MINI_CALL)) || !(info.flags1 & (WI_CALL | WI_JUMP | WI_BRANCH)) ||
+            (info.flags3 & WI_VIA_TRAMPOLINE))
+            continue;  // the layout expects a call or jump through a trampoline
         const int64_t np = text.new_positions[i];
         const int64_t t = text.targets[i];
         int64_t target = t + text.start_pc;

@@ -131,6 +131,15 @@ void compressCode(LinkContext& link, CompressionFacts* facts_out) {
             const InputSection& in = obj.sections[i];
             if (in.out < 0 || !in.live || in.discarded || in.merged) continue;
             const OutputSection& out = link.layout.outs[size_t(in.out)];
+            // Where the code's symbols begin (a section's start too): the compressor keeps
+            // what it adds out of their shares.
+            if (in.out == OUT_TEXT && in_code(base + in.offset)) {
+                facts.symbol_starts.push_back((base + in.offset) / 2);
+                for (const elf::Symbol& sym : obj.elf.symbols)
+                    if (sym.shndx == i && sym.type() != STT_SECTION && sym.type() != STT_FILE &&
+                        in_code(int64_t(base) + in.offset + sym.value) && sym.value % 2 == 0)
+                        facts.symbol_starts.push_back((base + in.offset + sym.value) / 2);
+            }
             for (const Rela& rel : obj.elf.relocations[i]) {
                 uint32_t value;
                 bool weak;

@@ -52,6 +52,7 @@ bool compressorInput(CompressorInput& input) {
             input.region_ends.push_back(symbolValue(s) / 2);
     });
     input.mode = settings.compress_max ? CompressMode::MAX : CompressMode::PLAIN;
+    input.repeat = settings.compress_max;
     input.diag_level = settings.diag_level;
     input.listing_base = settings.output_base;
     input.before_self_check = text_compression.before_self_check;

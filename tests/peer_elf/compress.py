@@ -9,13 +9,15 @@ and C++ programs and its fixed csmith programs, one with data in a code section 
 compressor must refuse, leaving the image as linked), one of more than 2K words that calls a
 function by wrapping around the flash of an 8 KB device without CALL (ATmega8, ATtiny85) and
 whose mini procedures an RCALL reaches only by wrapping (both are checked there), or with
---seeds A-B csmith programs generated on the spot (the sweep). On a device without a UART
+--seeds A-B csmith programs generated on the spot (the sweep; --combine N links N of them
+into one program, calling each in turn, for programs beyond an RCALL's reach). On a device without a UART
 (ATtiny85, ATtiny45) the programs print on GPIOR0 (uart.c with PEER_GPIOR_OUTPUT, avrsim -p).
 Prints the words saved per device and mode. Exits 77 (skip) without avr-gcc or the simulator
 front end.
 
     compress.py --linker L [--sim S] [--seeds A-B] [--mcus atmega328p,atmega8] [--jobs N]
-                [--cflags "-mcall-prologues"] [--gc-sections] [--relax] [--keep]"""
+                [--cflags "-mcall-prologues"] [--gc-sections] [--relax] [--keep] [--csmith-funcs N]
+                [--combine N]"""
 import argparse
 import concurrent.futures
 import os
@@ -226,22 +228,37 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
             cflags.append("-DPEER_GPIOR_OUTPUT")
             sim_flags = ["-p", "0x%X" % GPIOR0_OUTPUT[mcu]]
         sources = prog.get("sources")
+        mains = 1  # csmith programs, each main renamed
         if sources is None:
             src = prog.get("csmith")
+            harness = HARNESS
             if src is None:
-                src = os.path.join(d, "cs.c")
-                g = run(["csmith", "--seed", str(seed)] + CSMITH_FLAGS + ["-o", src], d)
-                if g.returncode != 0:
-                    return name, None, "csmith failed", {}
+                # COMBINE programs of seeds seed * COMBINE and on, one after the other.
+                mains = COMBINE
+                generated = []
+                for k in range(mains):
+                    generated.append(os.path.join(d, "cs%d.c" % k))
+                    g = run(["csmith", "--seed", str(seed * mains + k if mains > 1 else seed)] + CSMITH_FLAGS
+                            + ["-o", generated[-1]], d)
+                    if g.returncode != 0:
+                        return name, None, "csmith failed", {}
+                if mains > 1:
+                    harness = HARNESS.replace("int csmith_main(void);", "".join(
+                        "int csmith_main%d(void);" % k for k in range(mains))).replace(
+                        "csmith_main();", "".join("csmith_main%d();" % k for k in range(mains)))
+            else:
+                generated = [src]
             with open(os.path.join(d, "harness.c"), "w") as f:
-                f.write(HARNESS)
-            sources = [src, os.path.join(d, "harness.c"), UART]
+                f.write(harness)
+            sources = generated + [os.path.join(d, "harness.c"), UART]
             cflags += ["-I" + CS, "-I/usr/include/csmith", "-w"]
         objects = []
         for k, src in enumerate(sources):
             obj = "%d.o" % k
             compiler = "avr-g++" if src.endswith(".cpp") else "avr-gcc"
-            own = ["-Dmain=csmith_main"] if k == 0 and "sources" not in prog else []
+            own = []
+            if k < mains and "sources" not in prog:
+                own = ["-Dmain=csmith_main%d" % k] if mains > 1 else ["-Dmain=csmith_main"]
             c = run([compiler] + cflags + own + ["-c", src, "-o", obj], d)
             if c.returncode != 0:
                 return name, None, "does not compile", {}
@@ -327,13 +344,14 @@ def one_case(linker, sim, prog, mcu, work, seed=None):
 
 
 KEEP = False
+COMBINE = 1
 EXTRA_CFLAGS = []
 LINK_FLAGS = []
 REFUSALS = {}
 
 
 def main():
-    global KEEP, EXTRA_CFLAGS
+    global KEEP, EXTRA_CFLAGS, COMBINE
     ap = argparse.ArgumentParser()
     ap.add_argument("--linker", required=True)
     ap.add_argument("--sim", default=None, help="avrsim front end (default: beside the linker)")
@@ -344,7 +362,13 @@ def main():
     ap.add_argument("--gc-sections", action="store_true", help="-ffunction-sections -fdata-sections, --gc-sections")
     ap.add_argument("--keep", action="store_true")
     ap.add_argument("--relax", action="store_true", help="-mrelax objects linked with --relax in every mode")
+    ap.add_argument("--csmith-funcs", type=int, default=5,
+                    help="csmith's --max-funcs: larger programs (30 or so give ATmega2560 programs of some 10K words)")
+    ap.add_argument("--combine", type=int, default=1,
+                    help="with --seeds: each case links this many csmith programs (seeds S*N to S*N+N-1)")
     args = ap.parse_args()
+    COMBINE = args.combine
+    CSMITH_FLAGS[CSMITH_FLAGS.index("--max-funcs") + 1] = str(args.csmith_funcs)
     KEEP = args.keep
     EXTRA_CFLAGS = args.cflags.split()
     if args.gc_sections:
