@@ -19,6 +19,7 @@
 
 #include "linker/common/avr_transfer.h"
 #include "linker/elf/debug_remap.h"
+#include "linker/elf/dwarf_cursor.h"
 
 namespace elf {
 
@@ -28,44 +29,10 @@ struct BadFrames : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct Cursor {
-    const std::vector<uint8_t>& bytes;
-    size_t at, end;
-    uint8_t u8() {
-        if (at >= end) throw BadFrames("an entry that ends inside an instruction");
-        return bytes[at++];
-    }
-    uint32_t fixed(size_t n) {
-        if (at > end || end - at < n) throw BadFrames("an entry that ends inside a field");
-        uint32_t v = 0;
-        for (size_t k = 0; k < n && k < 4; ++k) v |= uint32_t(bytes[at + k]) << (8 * k);
-        at += n;
-        return v;
-    }
-    uint64_t uleb() {
-        uint64_t v = 0;
-        for (int shift = 0;; shift += 7) {
-            const uint8_t b = u8();
-            if (shift < 64) v |= uint64_t(b & 0x7F) << shift;
-            if (!(b & 0x80)) return v;
-        }
-    }
-    int64_t sleb() {
-        int64_t v = 0;
-        int shift = 0;
-        uint8_t b;
-        do {
-            b = u8();
-            if (shift < 64) v = int64_t(uint64_t(v) | uint64_t(b & 0x7F) << shift);
-            shift += 7;
-        } while (b & 0x80);
-        if (shift < 64 && (b & 0x40)) v = int64_t(uint64_t(v) | ~uint64_t(0) << shift);
-        return v;
-    }
-    void skip(uint64_t n) {
-        if (at > end || end - at < n) throw BadFrames("an entry that ends inside a block");
-        at += size_t(n);
-    }
+// Frames read past their entry's end: an entry that ends inside its fields.
+struct Cursor : DwarfCursor<BadFrames> {
+    Cursor(const std::vector<uint8_t>& bytes, size_t at, size_t end)
+        : DwarfCursor<BadFrames>{bytes, at, end, "an entry that ends inside its fields"} {}
 };
 
 constexpr uint32_t CIE_ID = 0xFFFFFFFFu;

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "linker/elf/dwarf_cursor.h"
+
 namespace elf {
 
 namespace {
@@ -17,49 +19,7 @@ struct BadDwarf : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct Reader {
-    const std::vector<uint8_t>& bytes;
-    size_t at, end;
-    uint8_t u8() {
-        if (at >= end) throw BadDwarf("it ends inside an entry");
-        return bytes[at++];
-    }
-    uint32_t fixed(size_t n) {
-        if (end - at < n || at > end) throw BadDwarf("it ends inside an entry");
-        uint32_t v = 0;
-        for (size_t k = 0; k < n && k < 4; ++k) v |= uint32_t(bytes[at + k]) << (8 * k);
-        at += n;
-        return v;
-    }
-    uint64_t uleb() {
-        uint64_t v = 0;
-        for (int shift = 0;; shift += 7) {
-            const uint8_t b = u8();
-            if (shift < 64) v |= uint64_t(b & 0x7F) << shift;
-            if (!(b & 0x80)) return v;
-        }
-    }
-    int64_t sleb() {
-        int64_t v = 0;
-        int shift = 0;
-        uint8_t b;
-        do {
-            b = u8();
-            if (shift < 64) v = int64_t(uint64_t(v) | uint64_t(b & 0x7F) << shift);
-            shift += 7;
-        } while (b & 0x80);
-        if (shift < 64 && (b & 0x40)) v = int64_t(uint64_t(v) | ~uint64_t(0) << shift);
-        return v;
-    }
-    void skip(size_t n) {
-        if (at > end || end - at < n) throw BadDwarf("it ends inside an entry");
-        at += n;
-    }
-    void cstring() {
-        while (u8()) {
-        }
-    }
-};
+using Reader = DwarfCursor<BadDwarf>;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
