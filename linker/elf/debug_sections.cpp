@@ -78,8 +78,22 @@ void addDwarfSections(const LinkContext& link, ElfImage& image, NonAllocatedPlac
         if (members[k].empty()) continue;
         ElfImage::Section out;
         out.name = debugOutputName(k);
-        out.flags = 0;
         const int index = int(image.sections.size() + outs.size());
+        // ld keeps the inputs' merge flags where all of them have the same (DWARF's strings
+        // without a start-up object's, which has none).
+        uint32_t merge_flags = 0, entsize = 0;
+        for (size_t m = 0; m < members[k].size(); ++m) {
+            const elf::Section& s = link.inputs.objects[size_t(members[k][m].first)].elf.sections[members[k][m].second];
+            const uint32_t flags = s.flags & (SHF_MERGE | SHF_STRINGS);
+            if (m == 0) {
+                merge_flags = flags;
+                entsize = s.entsize;
+            } else if (flags != merge_flags || ((flags & SHF_MERGE) && s.entsize != entsize)) {
+                merge_flags = 0;
+            }
+        }
+        out.flags = merge_flags;
+        if (merge_flags & SHF_MERGE) out.entsize = entsize;
         for (const auto& [o, i] : members[k]) {
             const InputObject& obj = link.inputs.objects[size_t(o)];
             const elf::Section& s = obj.elf.sections[i];
