@@ -216,6 +216,10 @@ struct ScriptedLayout {
     // what it assigns there an address in a section.
     std::set<std::string> swept;
     std::string entry;       // ENTRY(symbol)
+    // The map's values, as the final layout left them: each assignment's (by its
+    // ScriptAssignment) and assertion's (by its ScriptStatement or ScriptCommand); absent: an
+    // assignment not made (a PROVIDE not taken) or an expression never evaluated.
+    std::unordered_map<const void*, uint64_t> map_values;
 };
 
 struct Layout {

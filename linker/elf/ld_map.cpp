@@ -13,7 +13,10 @@
 #include "linker/elf/devices.h"
 #include "linker/elf/gc.h"
 #include "linker/elf/layout.h"
+#include "linker/elf/ld_map_lines.h"
 #include "linker/elf/lto_plugin.h"
+#include "linker/elf/script_link.h"
+#include "linker/elf/script_map.h"
 #include "linker/elf/stubs.h"
 #include "linker/elf/target.h"
 
@@ -21,62 +24,13 @@ namespace elf {
 
 namespace {
 
+using namespace ldmap;
+
 // The file a claimed object's symbols came from: its name without ld's " (symbol from plugin)".
 std::string irFileName(const InputObject& obj) {
     const std::string& name = obj.elf.name;
     const size_t cut = name.rfind(" (symbol from plugin)");
     return cut == std::string::npos ? name : name.substr(0, cut);
-}
-
-constexpr size_t NAME_COLUMN = 16;  // ld's SECTION_NAME_MAP_LENGTH
-
-std::string hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, value);
-    return text;
-}
-// ld's %W: "0x<hex>" right-aligned in ten columns.
-std::string sizeField(uint32_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%10s", ("0x" + [&] {
-                                                  char digits[12];
-                                                  std::snprintf(digits, sizeof digits, "%x", value);
-                                                  return std::string(digits);
-                                              }()).c_str());
-    return text;
-}
-// A section's name, on a line of its own when it reaches the address column.
-void nameColumn(std::string& out, const std::string& name) {
-    out += name;
-    size_t len = name.size();
-    if (len >= NAME_COLUMN - 1) {
-        out += '\n';
-        len = 0;
-    }
-    out.append(NAME_COLUMN - len, ' ');
-}
-void sectionLine(std::string& out, const std::string& name, uint32_t address, uint32_t size, const std::string& file) {
-    nameColumn(out, " " + name);
-    out += hex(address) + " " + sizeField(size) + " " + file + "\n";
-}
-void fillLine(std::string& out, uint32_t address, uint32_t size) {
-    nameColumn(out, " *fill*");
-    out += hex(address) + " " + sizeField(size) + " \n";
-}
-void symbolLine(std::string& out, uint32_t value, const std::string& name) {
-    out.append(NAME_COLUMN, ' ');
-    out += hex(value);
-    out.append(16, ' ');
-    out += name + "\n";
-}
-// An assignment of the script: its value ("[0x...]" for a symbol an input defines, ld's
-// "[!provide]" for a PROVIDE not taken) and its text.
-void assignmentLine(std::string& out, const std::string& value, const std::string& text) {
-    out.append(NAME_COLUMN, ' ');
-    out += value;
-    if (value.size() < 18) out.append(18 - value.size(), ' ');
-    out.append(16, ' ');
-    out += text + "\n";
 }
 
 // The script's sections bkwlink makes no output for, as the map prints them: each statement
@@ -391,6 +345,40 @@ struct MapWriter {
         return std::string(" ") + (st.file ? st.file : "*") + (st.file ? ":*(" : "(") + joined + ")";
     }
 
+    // An output section's inputs from dot on, each after the fill up to it, with its symbols.
+    void inputLines(const OutputSection& section, const std::vector<std::pair<int, int>>& list, uint32_t& dot,
+                    const std::string& fill = "") {
+        for (auto [o, i] : list) {
+            const InputObject& obj = link.inputs.objects[size_t(o)];
+            uint32_t address, size;
+            std::string name;
+            if (i < 0) {
+                address = section.vma + obj.common_offset;
+                size = obj.common_size;
+                name = "COMMON";
+            } else {
+                address = section.vma + obj.sections[size_t(i)].offset;
+                size = obj.sections[size_t(i)].size;
+                name = obj.elf.sections[size_t(i)].name;
+            }
+            if (address > dot) fillLine(out, dot, address - dot, fill);
+            // A merged section whose strings all lie in others keeps its own size in ld's map.
+            const uint32_t raw = i < 0 ? size : obj.elf.sections[size_t(i)].size;
+            sectionLine(out, name, address, size == 0 ? raw : size, obj.elf.name);
+            if (i >= 0 && size != 0 && size != raw) {
+                out.append(35, ' ');
+                out += sizeField(obj.elf.sections[size_t(i)].size) + " (size before relaxing)\n";
+            }
+            if (i < 0) {
+                for (int gi : obj.commons)
+                    symbolLine(out, link.symbols.globals[size_t(gi)].address, link.symbols.globals[size_t(gi)].name);
+            } else {
+                sectionSymbols(o, uint32_t(i));
+            }
+            dot = std::max(dot, address + size);
+        }
+    }
+
     void outputSection(int os) {
         const OutputSection& section = link.layout.outs[size_t(os)];
         // ld keeps an empty output section where the script assigns in it.
@@ -419,37 +407,7 @@ struct MapWriter {
             placed[std::min(k, statements.size())].emplace_back(o, i);
         }
         uint32_t dot = section.vma;
-        auto inputs = [&](const std::vector<std::pair<int, int>>& list) {
-            for (auto [o, i] : list) {
-                const InputObject& obj = link.inputs.objects[size_t(o)];
-                uint32_t address, size;
-                std::string name;
-                if (i < 0) {
-                    address = section.vma + obj.common_offset;
-                    size = obj.common_size;
-                    name = "COMMON";
-                } else {
-                    address = section.vma + obj.sections[size_t(i)].offset;
-                    size = obj.sections[size_t(i)].size;
-                    name = obj.elf.sections[size_t(i)].name;
-                }
-                if (address > dot) fillLine(out, dot, address - dot);
-                // A merged section whose strings all lie in others keeps its own size in ld's map.
-                const uint32_t raw = i < 0 ? size : obj.elf.sections[size_t(i)].size;
-                sectionLine(out, name, address, size == 0 ? raw : size, obj.elf.name);
-                if (i >= 0 && size != 0 && size != raw) {
-                    out.append(35, ' ');
-                    out += sizeField(obj.elf.sections[size_t(i)].size) + " (size before relaxing)\n";
-                }
-                if (i < 0) {
-                    for (int gi : obj.commons)
-                        symbolLine(out, link.symbols.globals[size_t(gi)].address, link.symbols.globals[size_t(gi)].name);
-                } else {
-                    sectionSymbols(o, uint32_t(i));
-                }
-                dot = std::max(dot, address + size);
-            }
-        };
+        auto inputs = [&](const std::vector<std::pair<int, int>>& list) { inputLines(section, list, dot); };
         if (!section.orphan) {
             for (size_t k = 0; k < statements.size(); ++k) {
                 const Statement& st = statements[k];
@@ -736,8 +694,20 @@ void writeLdMap(const LinkContext& link) {
     writer.archiveMembers();
     writer.commons();
     writer.discarded();
-    writer.memory();
-    writer.scriptAndMemoryMap();
+    if (scriptedLink(link)) {
+        scriptMemoryConfiguration(link, writer.out);
+        writer.out += "\nLinker script and memory map\n\n";
+        ScriptMapLines lines;
+        lines.inputs = [&](const OutputSection& section, const std::vector<std::pair<int, int>>& list, uint32_t& dot,
+                           const std::string& fill) { writer.inputLines(section, list, dot, fill);
+        };
+        lines.loads = [&] { writer.loads(); };
+        scriptMemoryMap(link, writer.out, lines);
+        writer.out += "OUTPUT(" + link.options.elf_path + " elf32-avr)\nLOAD linker stubs\n";
+    } else {
+        writer.memory();
+        writer.scriptAndMemoryMap();
+    }
     if (link.options.cref) writer.crossReference();
     const std::string& path = link.options.map_path;
     if (path == "-") {
