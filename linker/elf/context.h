@@ -219,7 +219,12 @@ struct ScriptedLayout {
     // The map's values, as the final layout left them: each assignment's (by its
     // ScriptAssignment) and assertion's (by its ScriptStatement or ScriptCommand); absent: an
     // assignment not made (a PROVIDE not taken) or an expression never evaluated.
-    std::unordered_map<const void*, uint64_t> map_values;
+    // shown: as ld prints it (a number assigned in a section stays a number there); dot: "."
+    // after an assignment to it.
+    struct MapValue {
+        uint64_t shown = 0, dot = 0;
+    };
+    std::unordered_map<const void*, MapValue> map_values;
 };
 
 struct Layout {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -265,12 +266,15 @@ struct MapWriter {
         out += "*default*        " + hex(0) + " 0xffffffffffffffff\n";
     }
 
-    // The command line's inputs as ld loaded them: the libraries by the paths found.
-    void loads() {
+    // The command line's inputs as ld loaded them: the libraries by the paths found. Those
+    // from first up to end of the command line's (a linker script's come in their place).
+    void loads(size_t first = 0, size_t end = SIZE_MAX) {
         const auto& archives = link.inputs.archives;
-        size_t next_archive = 0;
-        auto load = [&](const std::string& path) { out += "LOAD " + path + "\n"; };
-        if (link.target.device && !link.options.no_startfiles && !link.inputs.objects.empty())
+        size_t next_archive = 0, at = 0;
+        auto load = [&](const std::string& path) {
+            if (at >= first && at < end) out += "LOAD " + path + "\n";
+        };
+        if (link.target.device && !link.options.no_startfiles && !link.inputs.objects.empty() && first == 0)
             load(link.inputs.objects[0].elf.name);
         // The LTO plugin's objects follow the first file it claimed (its archive for a member).
         const int first_claimed = firstClaimedObject(link);
@@ -285,10 +289,16 @@ struct MapWriter {
                 if (obj.lto_output) load(obj.elf.name);
             claimed_input.clear();
         };
-        for (const ElfLinkInput& input : link.options.inputs) {
+        for (; at < link.options.inputs.size(); ++at) {
+            const ElfLinkInput& input = link.options.inputs[at];
+            const bool shown = at >= first && at < end;
             switch (input.kind) {
-            case ElfLinkInput::GROUP_START: out += "START GROUP\n"; break;
-            case ElfLinkInput::GROUP_END: out += "END GROUP\n"; break;
+            case ElfLinkInput::GROUP_START:
+                if (shown) out += "START GROUP\n";
+                break;
+            case ElfLinkInput::GROUP_END:
+                if (shown) out += "END GROUP\n";
+                break;
             case ElfLinkInput::FILE_NAME:
                 if (next_archive < archives.size() && archives[next_archive].archive.path == input.name) ++next_archive;
                 load(input.name);
@@ -302,7 +312,7 @@ struct MapWriter {
                 break;
             }
         }
-        if (link.target.device && !link.options.no_default_libs) {
+        if (link.target.device && !link.options.no_default_libs && end == SIZE_MAX) {
             out += "START GROUP\n";
             while (next_archive < archives.size()) load(archives[next_archive++].archive.path);
             out += "END GROUP\n";
@@ -377,6 +387,32 @@ struct MapWriter {
             }
             dot = std::max(dot, address + size);
         }
+    }
+
+    // A script's output section the layout made nothing of: the non-allocated inputs its
+    // statements match (by their section patterns), as ld places them at 0.
+    void unplacedScriptSection(const ScriptOutputSection& command, const std::vector<std::string>& statement_lines) {
+        std::vector<std::vector<std::pair<int, int>>> placed(command.statements.size());
+        if (command.name != "/DISCARD/")
+            for (const int o : fileOrder(link.inputs)) {
+                const InputObject& obj = link.inputs.objects[size_t(o)];
+                for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+                    const Section& s = obj.elf.sections[i];
+                    const InputSection& in = obj.sections[i];
+                    if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
+                        !anyLive(obj.number) || (stripsDebugging() && debuggingName(s.name)))
+                        continue;
+                    bool found = false;
+                    for (size_t k = 0; k < command.statements.size() && !found; ++k) {
+                        const ScriptStatement& st = command.statements[k];
+                        if (st.kind != ScriptStatement::INPUT || (!st.input.file.empty() && st.input.file != "*")) continue;
+                        for (const ScriptSectionPattern& p : st.input.sections)
+                            if (p.exclude_files.empty() && globMatch(p.pattern.c_str(), s.name.c_str())) found = true;
+                        if (found) placed[k].emplace_back(obj.number, int(i));
+                    }
+                }
+            }
+        nonAllocated(command.name, statement_lines, placed);
     }
 
     void outputSection(int os) {
@@ -478,7 +514,8 @@ struct MapWriter {
         return -1;
     }
 
-    void nonAllocated(const std::string& name, const std::vector<const char*>& statements,
+    // statements: each statement's line (" *(.stab)"), its inputs in placed.
+    void nonAllocated(const std::string& name, const std::vector<std::string>& statements,
                       const std::vector<std::vector<std::pair<int, int>>>& placed) {
         uint32_t total = 0;
         bool merge = true, any = false;
@@ -541,7 +578,7 @@ struct MapWriter {
                 if (owner < 0 || o < owner) owner = o;
         bool owner_seen = false;
         for (size_t k = 0; k < placed.size(); ++k) {
-            if (k < statements.size()) out += std::string(" *(") + statements[k] + ")\n";
+            if (k < statements.size()) out += statements[k] + "\n";
             for (auto [o, i] : placed[k]) {
                 const InputObject& obj = link.inputs.objects[size_t(o)];
                 const Section& s = obj.elf.sections[size_t(i)];
@@ -583,6 +620,17 @@ struct MapWriter {
 
     void scriptAndMemoryMap() {
         out += "\nLinker script and memory map\n\n";
+        sectionStarts();
+        loads();
+        regionAssignments();
+        for (const ScriptText& section : frontSections()) unplacedSection(section);
+        for (int os : link.layout.order) outputSection(os);
+        tail();
+        const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
+        out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
+    }
+
+    void sectionStarts() {
         // avr-gcc's -Tdata, for a device whose data does not start where its core's do (in
         // ld mode it is among the command line's section starts).
         const ElfDevice* device = link.target.device;
@@ -596,10 +644,9 @@ struct MapWriter {
             std::snprintf(line, sizeof line, "Address of section %s set to 0x%x\n", name.c_str(), address);
             out += line;
         }
-        loads();
-        regionAssignments();
-        for (const ScriptText& section : frontSections()) unplacedSection(section);
-        for (int os : link.layout.order) outputSection(os);
+    }
+
+    void tail() {
 
         // The non-allocated inputs: to the first tail section whose pattern matches, the rest
         // orphans after .comment, one output section per name.
@@ -630,12 +677,12 @@ struct MapWriter {
             }
         }
         for (size_t t = 0; t < tail.size(); ++t) {
-            nonAllocated(tail[t].name, tail[t].statements, placed[t]);
+            std::vector<std::string> lines;
+            for (const char* patterns : tail[t].statements) lines.push_back(std::string(" *(") + patterns + ")");
+            nonAllocated(tail[t].name, lines, placed[t]);
             if (std::strcmp(tail[t].name, ".comment") != 0) continue;
             for (const std::string& name : orphan_names) nonAllocated(name, {}, {orphans[name]});
         }
-        const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
-        out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
     }
 
     // Every global an input names, with the files: those that define it, then those with it
@@ -697,13 +744,20 @@ void writeLdMap(const LinkContext& link) {
     if (scriptedLink(link)) {
         scriptMemoryConfiguration(link, writer.out);
         writer.out += "\nLinker script and memory map\n\n";
+        writer.sectionStarts();
+        const size_t position = link.options.script_position;
+        writer.loads(0, position);
         ScriptMapLines lines;
         lines.inputs = [&](const OutputSection& section, const std::vector<std::pair<int, int>>& list, uint32_t& dot,
                            const std::string& fill) { writer.inputLines(section, list, dot, fill);
         };
-        lines.loads = [&] { writer.loads(); };
+        lines.loads = [&] { writer.loads(position); };
+        lines.unplaced = [&](const ScriptOutputSection& command, const std::vector<std::string>& statement_lines) {
+            writer.unplacedScriptSection(command, statement_lines);
+        };
         scriptMemoryMap(link, writer.out, lines);
-        writer.out += "OUTPUT(" + link.options.elf_path + " elf32-avr)\nLOAD linker stubs\n";
+        const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
+        writer.out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
     } else {
         writer.memory();
         writer.scriptAndMemoryMap();

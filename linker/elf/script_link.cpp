@@ -504,11 +504,12 @@ void ScriptPass::assign(const ScriptAssignment& a) {
         uint64_t to = v.value;
         if (in_section_ && v.section == VALUE_NUMBER) to = out(current_).full_vma + v.value;
         moveDot(to, a.place);
-        if (final_) link_.layout.scripted.map_values[&a] = in_section_ ? dot_ : top_dot_;
+        if (final_) link_.layout.scripted.map_values[&a] = {v.section == VALUE_NUMBER ? v.value : to, in_section_ ? dot_ : top_dot_};
         return;
     }
     uint64_t address = v.value;
     int section = v.section;
+    const uint64_t shown = v.value;
     if (section == VALUE_NUMBER) {
         if (in_section_) {
             address = out(current_).full_vma + v.value;
@@ -544,7 +545,7 @@ void ScriptPass::assign(const ScriptAssignment& a) {
     defined_now_.insert(gi);
     scripted.assigned.insert(gi);
     if (a.hidden) scripted.hidden.insert(gi);
-    if (final_) scripted.map_values[&a] = address;
+    if (final_) scripted.map_values[&a] = {shown, 0};
 }
 
 void ScriptPass::gap(uint64_t from, uint64_t to) {
@@ -619,7 +620,7 @@ void ScriptPass::topCommand(const ScriptCommand& c) {
         else if (c.kind == ScriptCommand::ASSERT) {
             const uint64_t value = eval(c.expr).value;
             if (final_ && value == 0) throw Fatal{c.names.empty() ? "" : c.names[0], false};
-            if (final_) link_.layout.scripted.map_values[&c] = value;
+            if (final_) link_.layout.scripted.map_values[&c] = {value, 0};
         }
     } catch (const NotYet&) {
     }
@@ -809,7 +810,7 @@ void ScriptPass::placeSection(int os) {
                 } else if (st.kind == ScriptStatement::ASSERT) {
                     const uint64_t value = eval(st.expr).value;
                     if (value == 0 && final_) throw Fatal{st.message, false};
-                    if (final_) scripted.map_values[&st] = value;
+                    if (final_) scripted.map_values[&st] = {value, 0};
                 }
             } catch (const NotYet&) {
             }

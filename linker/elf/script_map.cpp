@@ -90,7 +90,7 @@ struct ScriptMapWriter {
     uint32_t dot = 0;        // ld's print_dot
     std::string fill;        // the current output section's fill, as the map shows it
 
-    const std::unordered_map<const void*, uint64_t>& values() const { return link.layout.scripted.map_values; }
+    const std::unordered_map<const void*, ScriptedLayout::MapValue>& values() const { return link.layout.scripted.map_values; }
 
     bool symbolNow(const std::string& name, uint64_t& value) const {
         auto it = link.symbols.index.find(name);
@@ -129,13 +129,15 @@ struct ScriptMapWriter {
         if (it == values().end()) {
             value = a.provide ? "[!provide]" : "*undef*   ";
         } else if (a.symbol != "." && (a.op != "=" || reads(a.expr, a.symbol))) {
-            value = "[" + hex(it->second) + "]";
+            uint64_t now = it->second.shown;
+            symbolNow(a.symbol, now);
+            value = "[" + hex(now) + "]";
         } else {
-            value = hex(it->second);
+            value = hex(it->second.shown);
         }
         assignmentLine(out, value, assignmentText(a));
         if (a.symbol == "." && it != values().end()) {
-            const uint32_t to = uint32_t(it->second);
+            const uint32_t to = uint32_t(it->second.dot);
             if (to > dot) fillLine(out, dot, to - dot, fill);
             dot = to;
         }
@@ -143,7 +145,7 @@ struct ScriptMapWriter {
 
     void assertion(const void* key, int expr, const std::string& message) {
         auto it = values().find(key);
-        assignmentLine(out, it == values().end() ? "*undef*   " : hex(it->second),
+        assignmentLine(out, it == values().end() ? "*undef*   " : hex(it->second.shown),
                        "ASSERT (" + scriptExprText(script, expr) + ", " + message + ")");
     }
 
@@ -261,16 +263,27 @@ struct ScriptMapWriter {
         lines.inputs(section, placed[statements.size()], dot, fill);
     }
 
-    void topCommand(const ScriptCommand& c) {
+    void topCommand(const ScriptCommand& c, bool placed) {
+        if (c.kind == ScriptCommand::OUTPUT_SECTION && !placed) {
+            std::vector<std::string> statement_lines;
+            for (const ScriptStatement& st : c.section.statements)
+                if (st.kind == ScriptStatement::INPUT) statement_lines.push_back(inputText(st.input));
+            lines.unplaced(c.section, statement_lines);
+        }
         if (c.kind == ScriptCommand::ASSIGNMENT) assignment(c.assignment);
         else if (c.kind == ScriptCommand::ASSERT) assertion(&c, c.expr, c.names.empty() ? "" : c.names[0]);
     }
 
     void run() {
         size_t next_command = 0;
+        std::vector<bool> placed(script.commands.size(), false);
+        for (const int os : link.layout.order) {
+            const int c = link.layout.outs[size_t(os)].command;
+            if (c >= 0 && size_t(c) < placed.size()) placed[size_t(c)] = true;
+        }
         auto commandsBefore = [&](size_t end) {
             for (; next_command < end && next_command < script.commands.size(); ++next_command)
-                topCommand(script.commands[next_command]);
+                topCommand(script.commands[next_command], placed[next_command]);
         };
         for (const int os : link.layout.order) {
             const OutputSection& section = link.layout.outs[size_t(os)];

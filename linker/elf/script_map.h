@@ -19,6 +19,8 @@ struct ScriptMapLines {
         inputs;
     // The command line's inputs as ld loaded them ("LOAD x.o").
     std::function<void()> loads;
+    // A section of the script with no output: its statements' lines, its non-allocated inputs.
+    std::function<void(const ScriptOutputSection& command, const std::vector<std::string>& statement_lines)> unplaced;
 };
 
 void scriptMemoryConfiguration(const LinkContext& link, std::string& out);

@@ -242,6 +242,10 @@ LINKS = [
     ("region-overflow", MAIN_C, OVERFLOW_LD, []),
 ]
 
+# The links whose -Map bkwlink does not print as ld does yet (the rest must be the same, line
+# for line).
+MAP_UNMATCHED = set()
+
 # GNU ld's own scripts given with -T: each device's program linked plain, with --gc-sections
 # and relaxed as with the built-in layout (the tiny core's program has no EEPROM data).
 INSTALLED = [("atmega328p", "avr5"), ("atmega2560", "avr6"), ("attiny85", "avr25"), ("atmega8", "avr4"),
@@ -368,8 +372,8 @@ def main():
                 failures += 1
                 continue
             link = common + ["-Wl,-Tx.ld", "x.o"]
-            ref = run(link + ["-o", "ref.elf"], d)
-            ours = run(link + ["-B" + bin_dir + "/", "-o", "out.elf"], d)
+            ref = run(link + ["-o", "ref.elf", "-Wl,-Map=ref.map"], d)
+            ours = run(link + ["-B" + bin_dir + "/", "-o", "out.elf", "-Wl,-Map=out.map"], d)
             problem = None
             if ref.returncode != ours.returncode:
                 problem = "status %d (ld) against %d: %s" % (ref.returncode, ours.returncode,
@@ -389,6 +393,14 @@ def main():
                     rb = sections_and_symbols(os.path.join(d, "out.elf")).splitlines()
                     shown = [x for x in zip(ra, rb) if x[0] != x[1]][:6]
                     problem += "".join("\n  ld:      %s\n  bkwlink: %s" % x for x in shown)
+            if not problem and not ref.returncode and name not in MAP_UNMATCHED:
+                with open(os.path.join(d, "ref.map")) as f, open(os.path.join(d, "out.map")) as g:
+                    a = f.read().replace("OUTPUT(ref.elf ", "OUTPUT(app.elf ")
+                    b = g.read().replace("OUTPUT(out.elf ", "OUTPUT(app.elf ")
+                if a != b:
+                    at = next((k for k, x in enumerate(zip(a.splitlines(), b.splitlines())) if x[0] != x[1]), 0)
+                    problem = "the maps differ from line %d:\n  ld:      %s\n  bkwlink: %s" % (
+                        at + 1, (a.splitlines() + [""])[at], (b.splitlines() + [""])[at])
             if not problem and name == "boot-loader":
                 # bkwlink's own line: the same bytes in its image.
                 own = run([linker, "--mcu=atmega328p", "--no-startfiles", "--relax", "--script=x.ld", "x.o", "-o", "own"], d)
