@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "linker/elf/devices.h"
@@ -391,28 +392,65 @@ struct MapWriter {
 
     // A script's output section the layout made nothing of: the non-allocated inputs its
     // statements match (by their section patterns), as ld places them at 0.
+    // The statement of command whose section patterns take a non-allocated input, or -1.
+    static int takingStatement(const ScriptOutputSection& command, const std::string& name) {
+        for (size_t k = 0; k < command.statements.size(); ++k) {
+            const ScriptStatement& st = command.statements[k];
+            if (st.kind != ScriptStatement::INPUT || (!st.input.file.empty() && st.input.file != "*")) continue;
+            for (const ScriptSectionPattern& p : st.input.sections)
+                if (p.exclude_files.empty() && globMatch(p.pattern.c_str(), name.c_str())) return int(k);
+        }
+        return -1;
+    }
+    template <typename Visit>
+    void nonAllocatedInputs(Visit visit) const {
+        for (const int o : fileOrder(link.inputs)) {
+            const InputObject& obj = link.inputs.objects[size_t(o)];
+            for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+                const Section& s = obj.elf.sections[i];
+                const InputSection& in = obj.sections[i];
+                if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
+                    !anyLive(obj.number) || (stripsDebugging() && debuggingName(s.name)))
+                    continue;
+                visit(obj.number, int(i), s.name);
+            }
+        }
+    }
     void unplacedScriptSection(const ScriptOutputSection& command, const std::vector<std::string>& statement_lines) {
         std::vector<std::vector<std::pair<int, int>>> placed(command.statements.size());
         if (command.name != "/DISCARD/")
-            for (const int o : fileOrder(link.inputs)) {
-                const InputObject& obj = link.inputs.objects[size_t(o)];
-                for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
-                    const Section& s = obj.elf.sections[i];
-                    const InputSection& in = obj.sections[i];
-                    if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
-                        !anyLive(obj.number) || (stripsDebugging() && debuggingName(s.name)))
-                        continue;
-                    bool found = false;
-                    for (size_t k = 0; k < command.statements.size() && !found; ++k) {
-                        const ScriptStatement& st = command.statements[k];
-                        if (st.kind != ScriptStatement::INPUT || (!st.input.file.empty() && st.input.file != "*")) continue;
-                        for (const ScriptSectionPattern& p : st.input.sections)
-                            if (p.exclude_files.empty() && globMatch(p.pattern.c_str(), s.name.c_str())) found = true;
-                        if (found) placed[k].emplace_back(obj.number, int(i));
-                    }
-                }
-            }
-        nonAllocated(command.name, statement_lines, placed);
+            nonAllocatedInputs([&](int o, int i, const std::string& name) {
+                if (script_taken.count(key(o, uint32_t(i)))) return;
+                const int k = takingStatement(command, name);
+                if (k < 0) return;
+                placed[size_t(k)].emplace_back(o, i);
+                script_taken.insert(key(o, uint32_t(i)));
+            });
+        // Only the statements that read inputs are listed.
+        std::vector<std::vector<std::pair<int, int>>> listed;
+        for (size_t k = 0; k < command.statements.size(); ++k)
+            if (command.statements[k].kind == ScriptStatement::INPUT) listed.push_back(placed[k]);
+        nonAllocated(command.name, statement_lines, listed);
+        if (command.name == ".comment") scriptOrphans();
+    }
+    // The non-allocated inputs no section of the script takes: one output section per name,
+    // after .comment, else at the end of the map.
+    std::set<uint64_t> script_taken;
+    bool orphans_shown = false;
+    void scriptOrphans() {
+        if (orphans_shown) return;
+        orphans_shown = true;
+        const ParsedScript& script = *link.layout.scripted.parsed;
+        std::vector<std::string> names;
+        std::map<std::string, std::vector<std::pair<int, int>>> orphans;
+        nonAllocatedInputs([&](int o, int i, const std::string& name) {
+            for (const ScriptCommand& c : script.commands)
+                if (c.kind == ScriptCommand::OUTPUT_SECTION && takingStatement(c.section, name) >= 0) return;
+            auto [it, fresh] = orphans.try_emplace(name);
+            if (fresh) names.push_back(name);
+            it->second.emplace_back(o, i);
+        });
+        for (const std::string& name : names) nonAllocated(name, {}, {orphans[name]});
     }
 
     void outputSection(int os) {
@@ -758,6 +796,7 @@ void writeLdMap(const LinkContext& link) {
         scriptMemoryMap(link, writer.out, lines);
         const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
         writer.out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
+        writer.scriptOrphans();
     } else {
         writer.memory();
         writer.scriptAndMemoryMap();

@@ -106,8 +106,15 @@ struct ScriptMapWriter {
         const ScriptExpr& e = script.exprs[size_t(index)];
         if (e.kind == ScriptExpr::SYMBOL) return e.name == name;
         if (e.kind == ScriptExpr::TERNARY) {
+            // ld's DEFINED, asked when the map is written, no longer sees what the script assigned.
             ScriptEvalLookups lookups;
-            lookups.symbol = [&](const std::string& s, uint64_t& v) { return symbolNow(s, v); };
+            lookups.symbol = [&](const std::string& s, uint64_t& v) {
+                const ScriptedLayout& scripted = link.layout.scripted;
+                auto at = link.symbols.index.find(s);
+                if (at != link.symbols.index.end() && scripted.assigned.count(at->second) && !scripted.by_object.count(at->second))
+                    return false;
+                return symbolNow(s, v);
+            };
             const ScriptValue c = evaluateScriptExpr(script, e.args[0], lookups);
             if (c.ok) return reads(e.args[0], name) || reads(e.args[c.value ? 1 : 2], name);
         }
