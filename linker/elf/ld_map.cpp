@@ -431,19 +431,21 @@ struct MapWriter {
         for (size_t k = 0; k < command.statements.size(); ++k)
             if (command.statements[k].kind == ScriptStatement::INPUT) listed.push_back(placed[k]);
         nonAllocated(command.name, statement_lines, listed);
-        if (command.name == ".comment") scriptOrphans();
+        if (command.name == ".comment") scriptOrphans(false);
     }
     // The non-allocated inputs no section of the script takes: one output section per name,
-    // after .comment, else at the end of the map.
+    // in the order ld meets them; the debugging ones at the end of the map, the others after
+    // .comment (else at the end too, before the debugging ones).
     std::set<uint64_t> script_taken;
-    bool orphans_shown = false;
-    void scriptOrphans() {
-        if (orphans_shown) return;
-        orphans_shown = true;
+    bool orphans_shown[2] = {false, false};
+    void scriptOrphans(bool debugging) {
+        if (orphans_shown[debugging]) return;
+        orphans_shown[debugging] = true;
         const ParsedScript& script = *link.layout.scripted.parsed;
         std::vector<std::string> names;
         std::map<std::string, std::vector<std::pair<int, int>>> orphans;
         nonAllocatedInputs([&](int o, int i, const std::string& name) {
+            if (debuggingName(name) != debugging) return;
             for (const ScriptCommand& c : script.commands)
                 if (c.kind == ScriptCommand::OUTPUT_SECTION && takingStatement(c.section, name) >= 0) return;
             auto [it, fresh] = orphans.try_emplace(name);
@@ -796,7 +798,8 @@ void writeLdMap(const LinkContext& link) {
         scriptMemoryMap(link, writer.out, lines);
         const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
         writer.out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
-        writer.scriptOrphans();
+        writer.scriptOrphans(false);
+        writer.scriptOrphans(true);
     } else {
         writer.memory();
         writer.scriptAndMemoryMap();
