@@ -89,6 +89,7 @@ struct ScriptMapWriter {
     const ScriptMapLines& lines;
     uint32_t dot = 0;        // ld's print_dot
     std::string fill;        // the current output section's fill, as the map shows it
+    bool in_section = false;  // between sections "." moves without a fill
 
     const std::unordered_map<const void*, ScriptedLayout::MapValue>& values() const { return link.layout.scripted.map_values; }
 
@@ -101,20 +102,21 @@ struct ScriptMapWriter {
         return true;
     }
 
+    // A symbol only the script assigns: ld's DEFINED, asked when the map is written, no
+    // longer sees it.
+    bool scriptOnly(const std::string& name) const {
+        const ScriptedLayout& scripted = link.layout.scripted;
+        auto at = link.symbols.index.find(name);
+        return at != link.symbols.index.end() && scripted.assigned.count(at->second) && !scripted.by_object.count(at->second);
+    }
+
     // Whether evaluating e reads the symbol name (then ld prints the symbol's value in brackets).
     bool reads(int index, const std::string& name) const {
         const ScriptExpr& e = script.exprs[size_t(index)];
         if (e.kind == ScriptExpr::SYMBOL) return e.name == name;
         if (e.kind == ScriptExpr::TERNARY) {
-            // ld's DEFINED, asked when the map is written, no longer sees what the script assigned.
             ScriptEvalLookups lookups;
-            lookups.symbol = [&](const std::string& s, uint64_t& v) {
-                const ScriptedLayout& scripted = link.layout.scripted;
-                auto at = link.symbols.index.find(s);
-                if (at != link.symbols.index.end() && scripted.assigned.count(at->second) && !scripted.by_object.count(at->second))
-                    return false;
-                return symbolNow(s, v);
-            };
+            lookups.symbol = [&](const std::string& s, uint64_t& v) { return !scriptOnly(s) && symbolNow(s, v); };
             const ScriptValue c = evaluateScriptExpr(script, e.args[0], lookups);
             if (c.ok) return reads(e.args[0], name) || reads(e.args[c.value ? 1 : 2], name);
         }
@@ -141,11 +143,18 @@ struct ScriptMapWriter {
             value = "[" + hex(now) + "]";
         } else {
             value = hex(it->second.shown);
+            // "DEFINED (x)?x:n" of such a symbol: ld shows n.
+            const ScriptExpr& e = script.exprs[size_t(a.expr)];
+            if (e.kind == ScriptExpr::TERNARY && constant(script, e.args[2])) {
+                const ScriptExpr& c = script.exprs[size_t(e.args[0])];
+                if (c.kind == ScriptExpr::CALL && c.name == "DEFINED" && scriptOnly(c.operand))
+                    value = hex(evaluateScriptExpr(script, e.args[2], ScriptEvalLookups{}).value);
+            }
         }
         assignmentLine(out, value, assignmentText(a));
         if (a.symbol == "." && it != values().end()) {
             const uint32_t to = uint32_t(it->second.dot);
-            if (to > dot) fillLine(out, dot, to - dot, fill);
+            if (to > dot && in_section) fillLine(out, dot, to - dot, fill);
             dot = to;
         }
     }
@@ -211,7 +220,8 @@ struct ScriptMapWriter {
     }
 
     bool kept(size_t os, const ScriptOutputSection* command) const {
-        if (link.layout.outs[os].size != 0 || keptEmpty(link, os)) return true;
+        // ld keeps a section any input went to, even an empty one.
+        if (link.layout.outs[os].size != 0 || !link.layout.outs[os].inputs.empty() || keptEmpty(link, os)) return true;
         if (!command) return false;
         for (const ScriptStatement& st : command->statements)
             if (st.kind == ScriptStatement::DATA || (st.kind == ScriptStatement::ASSIGNMENT && st.assignment.symbol != "." &&
@@ -234,6 +244,7 @@ struct ScriptMapWriter {
             out += section.name + "\n";
         }
         dot = section.vma;
+        in_section = true;
         fill = command && command->fill >= 0 ? fillOf(command->fill) : "";
         const auto& statements = link.layout.script[size_t(os)].statements;
         std::vector<std::vector<std::pair<int, int>>> placed(statements.size() + 1);
@@ -268,6 +279,7 @@ struct ScriptMapWriter {
             }
         }
         lines.inputs(section, placed[statements.size()], dot, fill);
+        in_section = false;
     }
 
     void topCommand(const ScriptCommand& c, bool placed) {
@@ -297,6 +309,17 @@ struct ScriptMapWriter {
             if (section.command >= 0) {
                 commandsBefore(size_t(section.command));
                 if (next_command == size_t(section.command)) ++next_command;
+            } else {
+                // ld puts an orphan after the assignments that follow the section it goes
+                // after, up to the next section or an assignment to ".".
+                while (next_command < script.commands.size()) {
+                    const ScriptCommand& c = script.commands[next_command];
+                    if (c.kind == ScriptCommand::OUTPUT_SECTION ||
+                        (c.kind == ScriptCommand::ASSIGNMENT && c.assignment.symbol == "."))
+                        break;
+                    topCommand(c, placed[next_command]);
+                    ++next_command;
+                }
             }
             outputSection(os);
         }

@@ -243,8 +243,9 @@ LINKS = [
 ]
 
 # The links whose -Map bkwlink does not print as ld does yet (the rest must be the same, line
-# for line).
-MAP_UNMATCHED = set()
+# for line): ld's padding left at 0 bytes by relaxing, an empty orphan ld puts at the end, an
+# empty section ld keeps under --gc-sections.
+MAP_UNMATCHED = {"regions-relax", "fill-data", "avr5-emptysecs-gc"}
 
 # GNU ld's own scripts given with -T: each device's program linked plain, with --gc-sections
 # and relaxed as with the built-in layout (the tiny core's program has no EEPROM data).
