@@ -125,6 +125,42 @@ struct ScriptMapWriter {
         return false;
     }
 
+    bool readsDotOrDefined(int index) const {
+        const ScriptExpr& e = script.exprs[size_t(index)];
+        if ((e.kind == ScriptExpr::SYMBOL && e.name == ".") || (e.kind == ScriptExpr::CALL && e.name == "DEFINED") ||
+            (e.kind == ScriptExpr::CALL && e.name == "ALIGN" && e.args.size() == 1))
+            return true;
+        for (int a : e.args)
+            if (readsDotOrDefined(a)) return true;
+        return false;
+    }
+    // ld computes a value again when it writes the map, from the symbols' last values.
+    bool finalValue(int expr, uint64_t& value) const {
+        ScriptEvalLookups lookups;
+        lookups.symbol = [&](const std::string& s, uint64_t& v) { return symbolNow(s, v); };
+        lookups.section = [&](const std::string& name, ScriptSectionFacts& facts) {
+            for (const int os : link.layout.order) {
+                const OutputSection& o = link.layout.outs[size_t(os)];
+                if (o.name != name) continue;
+                facts = {o.full_vma, o.full_lma, o.size, o.align};
+                return true;
+            }
+            return false;
+        };
+        lookups.region = [&](const std::string& name, uint64_t& origin, uint64_t& length) {
+            for (const ScriptMemoryRegion& m : link.layout.scripted.regions)
+                if (m.name == name) {
+                    origin = m.origin;
+                    length = m.length;
+                    return true;
+                }
+            return false;
+        };
+        const ScriptValue v = evaluateScriptExpr(script, expr, lookups);
+        if (v.ok) value = v.value;
+        return v.ok;
+    }
+
     std::string assignmentText(const ScriptAssignment& a) const {
         std::string value = scriptExprText(script, a.expr);
         if (a.op != "=") value = "(" + a.symbol + " " + a.op.substr(0, a.op.size() - 1) + " " + value + ")";
@@ -142,7 +178,9 @@ struct ScriptMapWriter {
             symbolNow(a.symbol, now);
             value = "[" + hex(now) + "]";
         } else {
-            value = hex(it->second.shown);
+            uint64_t shown = it->second.shown;
+            if (!in_section && a.symbol != "." && !readsDotOrDefined(a.expr)) finalValue(a.expr, shown);
+            value = hex(shown);
             // "DEFINED (x)?x:n" of such a symbol: ld shows n.
             const ScriptExpr& e = script.exprs[size_t(a.expr)];
             if (e.kind == ScriptExpr::TERNARY && constant(script, e.args[2])) {
