@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Linker scripts (-T) against GNU ld: avr-gcc programs linked with -Wl,-T<script> by its ld and
 by bkwlink (avr-gcc -B<dir>/, <dir>/ld being bkwlink) must give the same executable, byte for
-byte, or fail with the same messages and status and leave nothing; the boot loader is also
+byte, and the same -Map (but for MAP_UNMATCHED), or fail with the same messages and status and leave nothing; the boot loader is also
 linked by bkwlink's own line (--script=), whose image must hold the same bytes. Scripts ld would
 take but bkwlink refuses, and broken ones, must end with status 1, a message naming the script's
 file and line, and no output.
