@@ -485,6 +485,7 @@ const LdOptionRule ld_rules[] = {
              if (c.kind == elf::ScriptCommand::SEARCH_DIR)
                  s.elf.library_dirs.insert(s.elf.library_dirs.end(), c.names.begin(), c.names.end());
          s.elf.script = std::make_shared<const elf::ParsedScript>(script);
+         s.elf.script_position = s.elf.inputs.size();
      }},
     {"compress", 0, Takes::OPTIONAL, nullptr,
      [](S s, A arg, A v) {

@@ -216,6 +216,15 @@ struct ScriptedLayout {
     // what it assigns there an address in a section.
     std::set<std::string> swept;
     std::string entry;       // ENTRY(symbol)
+    // The map's values, as the final layout left them: each assignment's (by its
+    // ScriptAssignment) and assertion's (by its ScriptStatement or ScriptCommand); absent: an
+    // assignment not made (a PROVIDE not taken) or an expression never evaluated.
+    // shown: as ld prints it (a number assigned in a section stays a number there); dot: "."
+    // after an assignment to it.
+    struct MapValue {
+        uint64_t shown = 0, dot = 0;
+    };
+    std::unordered_map<const void*, MapValue> map_values;
 };
 
 struct Layout {

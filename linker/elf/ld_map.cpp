@@ -5,15 +5,20 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "linker/elf/devices.h"
 #include "linker/elf/gc.h"
 #include "linker/elf/layout.h"
+#include "linker/elf/ld_map_lines.h"
 #include "linker/elf/lto_plugin.h"
+#include "linker/elf/script_link.h"
+#include "linker/elf/script_map.h"
 #include "linker/elf/stubs.h"
 #include "linker/elf/target.h"
 
@@ -21,62 +26,13 @@ namespace elf {
 
 namespace {
 
+using namespace ldmap;
+
 // The file a claimed object's symbols came from: its name without ld's " (symbol from plugin)".
 std::string irFileName(const InputObject& obj) {
     const std::string& name = obj.elf.name;
     const size_t cut = name.rfind(" (symbol from plugin)");
     return cut == std::string::npos ? name : name.substr(0, cut);
-}
-
-constexpr size_t NAME_COLUMN = 16;  // ld's SECTION_NAME_MAP_LENGTH
-
-std::string hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%016" PRIx64, value);
-    return text;
-}
-// ld's %W: "0x<hex>" right-aligned in ten columns.
-std::string sizeField(uint32_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%10s", ("0x" + [&] {
-                                                  char digits[12];
-                                                  std::snprintf(digits, sizeof digits, "%x", value);
-                                                  return std::string(digits);
-                                              }()).c_str());
-    return text;
-}
-// A section's name, on a line of its own when it reaches the address column.
-void nameColumn(std::string& out, const std::string& name) {
-    out += name;
-    size_t len = name.size();
-    if (len >= NAME_COLUMN - 1) {
-        out += '\n';
-        len = 0;
-    }
-    out.append(NAME_COLUMN - len, ' ');
-}
-void sectionLine(std::string& out, const std::string& name, uint32_t address, uint32_t size, const std::string& file) {
-    nameColumn(out, " " + name);
-    out += hex(address) + " " + sizeField(size) + " " + file + "\n";
-}
-void fillLine(std::string& out, uint32_t address, uint32_t size) {
-    nameColumn(out, " *fill*");
-    out += hex(address) + " " + sizeField(size) + " \n";
-}
-void symbolLine(std::string& out, uint32_t value, const std::string& name) {
-    out.append(NAME_COLUMN, ' ');
-    out += hex(value);
-    out.append(16, ' ');
-    out += name + "\n";
-}
-// An assignment of the script: its value ("[0x...]" for a symbol an input defines, ld's
-// "[!provide]" for a PROVIDE not taken) and its text.
-void assignmentLine(std::string& out, const std::string& value, const std::string& text) {
-    out.append(NAME_COLUMN, ' ');
-    out += value;
-    if (value.size() < 18) out.append(18 - value.size(), ' ');
-    out.append(16, ' ');
-    out += text + "\n";
 }
 
 // The script's sections bkwlink makes no output for, as the map prints them: each statement
@@ -311,12 +267,15 @@ struct MapWriter {
         out += "*default*        " + hex(0) + " 0xffffffffffffffff\n";
     }
 
-    // The command line's inputs as ld loaded them: the libraries by the paths found.
-    void loads() {
+    // The command line's inputs as ld loaded them: the libraries by the paths found. Those
+    // from first up to end of the command line's (a linker script's come in their place).
+    void loads(size_t first = 0, size_t end = SIZE_MAX) {
         const auto& archives = link.inputs.archives;
-        size_t next_archive = 0;
-        auto load = [&](const std::string& path) { out += "LOAD " + path + "\n"; };
-        if (link.target.device && !link.options.no_startfiles && !link.inputs.objects.empty())
+        size_t next_archive = 0, at = 0;
+        auto load = [&](const std::string& path) {
+            if (at >= first && at < end) out += "LOAD " + path + "\n";
+        };
+        if (link.target.device && !link.options.no_startfiles && !link.inputs.objects.empty() && first == 0)
             load(link.inputs.objects[0].elf.name);
         // The LTO plugin's objects follow the first file it claimed (its archive for a member).
         const int first_claimed = firstClaimedObject(link);
@@ -331,10 +290,16 @@ struct MapWriter {
                 if (obj.lto_output) load(obj.elf.name);
             claimed_input.clear();
         };
-        for (const ElfLinkInput& input : link.options.inputs) {
+        for (; at < link.options.inputs.size(); ++at) {
+            const ElfLinkInput& input = link.options.inputs[at];
+            const bool shown = at >= first && at < end;
             switch (input.kind) {
-            case ElfLinkInput::GROUP_START: out += "START GROUP\n"; break;
-            case ElfLinkInput::GROUP_END: out += "END GROUP\n"; break;
+            case ElfLinkInput::GROUP_START:
+                if (shown) out += "START GROUP\n";
+                break;
+            case ElfLinkInput::GROUP_END:
+                if (shown) out += "END GROUP\n";
+                break;
             case ElfLinkInput::FILE_NAME:
                 if (next_archive < archives.size() && archives[next_archive].archive.path == input.name) ++next_archive;
                 load(input.name);
@@ -348,7 +313,7 @@ struct MapWriter {
                 break;
             }
         }
-        if (link.target.device && !link.options.no_default_libs) {
+        if (link.target.device && !link.options.no_default_libs && end == SIZE_MAX) {
             out += "START GROUP\n";
             while (next_archive < archives.size()) load(archives[next_archive++].archive.path);
             out += "END GROUP\n";
@@ -391,6 +356,105 @@ struct MapWriter {
         return std::string(" ") + (st.file ? st.file : "*") + (st.file ? ":*(" : "(") + joined + ")";
     }
 
+    // An output section's inputs from dot on, each after the fill up to it, with its symbols.
+    void inputLines(const OutputSection& section, const std::vector<std::pair<int, int>>& list, uint32_t& dot,
+                    const std::string& fill = "") {
+        for (auto [o, i] : list) {
+            const InputObject& obj = link.inputs.objects[size_t(o)];
+            uint32_t address, size;
+            std::string name;
+            if (i < 0) {
+                address = section.vma + obj.common_offset;
+                size = obj.common_size;
+                name = "COMMON";
+            } else {
+                address = section.vma + obj.sections[size_t(i)].offset;
+                size = obj.sections[size_t(i)].size;
+                name = obj.elf.sections[size_t(i)].name;
+            }
+            if (address > dot) fillLine(out, dot, address - dot, fill);
+            // A merged section whose strings all lie in others keeps its own size in ld's map.
+            const uint32_t raw = i < 0 ? size : obj.elf.sections[size_t(i)].size;
+            sectionLine(out, name, address, size == 0 ? raw : size, obj.elf.name);
+            if (i >= 0 && size != 0 && size != raw) {
+                out.append(35, ' ');
+                out += sizeField(obj.elf.sections[size_t(i)].size) + " (size before relaxing)\n";
+            }
+            if (i < 0) {
+                for (int gi : obj.commons)
+                    symbolLine(out, link.symbols.globals[size_t(gi)].address, link.symbols.globals[size_t(gi)].name);
+            } else {
+                sectionSymbols(o, uint32_t(i));
+            }
+            dot = std::max(dot, address + size);
+        }
+    }
+
+    // A script's output section the layout made nothing of: the non-allocated inputs its
+    // statements match (by their section patterns), as ld places them at 0.
+    // The statement of command whose section patterns take a non-allocated input, or -1.
+    static int takingStatement(const ScriptOutputSection& command, const std::string& name) {
+        for (size_t k = 0; k < command.statements.size(); ++k) {
+            const ScriptStatement& st = command.statements[k];
+            if (st.kind != ScriptStatement::INPUT || (!st.input.file.empty() && st.input.file != "*")) continue;
+            for (const ScriptSectionPattern& p : st.input.sections)
+                if (p.exclude_files.empty() && globMatch(p.pattern.c_str(), name.c_str())) return int(k);
+        }
+        return -1;
+    }
+    template <typename Visit>
+    void nonAllocatedInputs(Visit visit) const {
+        for (const int o : fileOrder(link.inputs)) {
+            const InputObject& obj = link.inputs.objects[size_t(o)];
+            for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
+                const Section& s = obj.elf.sections[i];
+                const InputSection& in = obj.sections[i];
+                if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
+                    !anyLive(obj.number) || (stripsDebugging() && debuggingName(s.name)))
+                    continue;
+                visit(obj.number, int(i), s.name);
+            }
+        }
+    }
+    void unplacedScriptSection(const ScriptOutputSection& command, const std::vector<std::string>& statement_lines) {
+        std::vector<std::vector<std::pair<int, int>>> placed(command.statements.size());
+        if (command.name != "/DISCARD/")
+            nonAllocatedInputs([&](int o, int i, const std::string& name) {
+                if (script_taken.count(key(o, uint32_t(i)))) return;
+                const int k = takingStatement(command, name);
+                if (k < 0) return;
+                placed[size_t(k)].emplace_back(o, i);
+                script_taken.insert(key(o, uint32_t(i)));
+            });
+        // Only the statements that read inputs are listed.
+        std::vector<std::vector<std::pair<int, int>>> listed;
+        for (size_t k = 0; k < command.statements.size(); ++k)
+            if (command.statements[k].kind == ScriptStatement::INPUT) listed.push_back(placed[k]);
+        nonAllocated(command.name, statement_lines, listed);
+        if (command.name == ".comment") scriptOrphans(false);
+    }
+    // The non-allocated inputs no section of the script takes: one output section per name,
+    // in the order ld meets them; the debugging ones at the end of the map, the others after
+    // .comment (else at the end too, before the debugging ones).
+    std::set<uint64_t> script_taken;
+    bool orphans_shown[2] = {false, false};
+    void scriptOrphans(bool debugging) {
+        if (orphans_shown[debugging]) return;
+        orphans_shown[debugging] = true;
+        const ParsedScript& script = *link.layout.scripted.parsed;
+        std::vector<std::string> names;
+        std::map<std::string, std::vector<std::pair<int, int>>> orphans;
+        nonAllocatedInputs([&](int o, int i, const std::string& name) {
+            if (debuggingName(name) != debugging) return;
+            for (const ScriptCommand& c : script.commands)
+                if (c.kind == ScriptCommand::OUTPUT_SECTION && takingStatement(c.section, name) >= 0) return;
+            auto [it, fresh] = orphans.try_emplace(name);
+            if (fresh) names.push_back(name);
+            it->second.emplace_back(o, i);
+        });
+        for (const std::string& name : names) nonAllocated(name, {}, {orphans[name]});
+    }
+
     void outputSection(int os) {
         const OutputSection& section = link.layout.outs[size_t(os)];
         // ld keeps an empty output section where the script assigns in it.
@@ -419,37 +483,7 @@ struct MapWriter {
             placed[std::min(k, statements.size())].emplace_back(o, i);
         }
         uint32_t dot = section.vma;
-        auto inputs = [&](const std::vector<std::pair<int, int>>& list) {
-            for (auto [o, i] : list) {
-                const InputObject& obj = link.inputs.objects[size_t(o)];
-                uint32_t address, size;
-                std::string name;
-                if (i < 0) {
-                    address = section.vma + obj.common_offset;
-                    size = obj.common_size;
-                    name = "COMMON";
-                } else {
-                    address = section.vma + obj.sections[size_t(i)].offset;
-                    size = obj.sections[size_t(i)].size;
-                    name = obj.elf.sections[size_t(i)].name;
-                }
-                if (address > dot) fillLine(out, dot, address - dot);
-                // A merged section whose strings all lie in others keeps its own size in ld's map.
-                const uint32_t raw = i < 0 ? size : obj.elf.sections[size_t(i)].size;
-                sectionLine(out, name, address, size == 0 ? raw : size, obj.elf.name);
-                if (i >= 0 && size != 0 && size != raw) {
-                    out.append(35, ' ');
-                    out += sizeField(obj.elf.sections[size_t(i)].size) + " (size before relaxing)\n";
-                }
-                if (i < 0) {
-                    for (int gi : obj.commons)
-                        symbolLine(out, link.symbols.globals[size_t(gi)].address, link.symbols.globals[size_t(gi)].name);
-                } else {
-                    sectionSymbols(o, uint32_t(i));
-                }
-                dot = std::max(dot, address + size);
-            }
-        };
+        auto inputs = [&](const std::vector<std::pair<int, int>>& list) { inputLines(section, list, dot); };
         if (!section.orphan) {
             for (size_t k = 0; k < statements.size(); ++k) {
                 const Statement& st = statements[k];
@@ -520,7 +554,8 @@ struct MapWriter {
         return -1;
     }
 
-    void nonAllocated(const std::string& name, const std::vector<const char*>& statements,
+    // statements: each statement's line (" *(.stab)"), its inputs in placed.
+    void nonAllocated(const std::string& name, const std::vector<std::string>& statements,
                       const std::vector<std::vector<std::pair<int, int>>>& placed) {
         uint32_t total = 0;
         bool merge = true, any = false;
@@ -583,7 +618,7 @@ struct MapWriter {
                 if (owner < 0 || o < owner) owner = o;
         bool owner_seen = false;
         for (size_t k = 0; k < placed.size(); ++k) {
-            if (k < statements.size()) out += std::string(" *(") + statements[k] + ")\n";
+            if (k < statements.size()) out += statements[k] + "\n";
             for (auto [o, i] : placed[k]) {
                 const InputObject& obj = link.inputs.objects[size_t(o)];
                 const Section& s = obj.elf.sections[size_t(i)];
@@ -625,6 +660,17 @@ struct MapWriter {
 
     void scriptAndMemoryMap() {
         out += "\nLinker script and memory map\n\n";
+        sectionStarts();
+        loads();
+        regionAssignments();
+        for (const ScriptText& section : frontSections()) unplacedSection(section);
+        for (int os : link.layout.order) outputSection(os);
+        tail();
+        const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
+        out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
+    }
+
+    void sectionStarts() {
         // avr-gcc's -Tdata, for a device whose data does not start where its core's do (in
         // ld mode it is among the command line's section starts).
         const ElfDevice* device = link.target.device;
@@ -638,10 +684,9 @@ struct MapWriter {
             std::snprintf(line, sizeof line, "Address of section %s set to 0x%x\n", name.c_str(), address);
             out += line;
         }
-        loads();
-        regionAssignments();
-        for (const ScriptText& section : frontSections()) unplacedSection(section);
-        for (int os : link.layout.order) outputSection(os);
+    }
+
+    void tail() {
 
         // The non-allocated inputs: to the first tail section whose pattern matches, the rest
         // orphans after .comment, one output section per name.
@@ -672,12 +717,12 @@ struct MapWriter {
             }
         }
         for (size_t t = 0; t < tail.size(); ++t) {
-            nonAllocated(tail[t].name, tail[t].statements, placed[t]);
+            std::vector<std::string> lines;
+            for (const char* patterns : tail[t].statements) lines.push_back(std::string(" *(") + patterns + ")");
+            nonAllocated(tail[t].name, lines, placed[t]);
             if (std::strcmp(tail[t].name, ".comment") != 0) continue;
             for (const std::string& name : orphan_names) nonAllocated(name, {}, {orphans[name]});
         }
-        const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
-        out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
     }
 
     // Every global an input names, with the files: those that define it, then those with it
@@ -736,8 +781,29 @@ void writeLdMap(const LinkContext& link) {
     writer.archiveMembers();
     writer.commons();
     writer.discarded();
-    writer.memory();
-    writer.scriptAndMemoryMap();
+    if (scriptedLink(link)) {
+        scriptMemoryConfiguration(link, writer.out);
+        writer.out += "\nLinker script and memory map\n\n";
+        writer.sectionStarts();
+        const size_t position = link.options.script_position;
+        writer.loads(0, position);
+        ScriptMapLines lines;
+        lines.inputs = [&](const OutputSection& section, const std::vector<std::pair<int, int>>& list, uint32_t& dot,
+                           const std::string& fill) { writer.inputLines(section, list, dot, fill);
+        };
+        lines.loads = [&] { writer.loads(position); };
+        lines.unplaced = [&](const ScriptOutputSection& command, const std::vector<std::string>& statement_lines) {
+            writer.unplacedScriptSection(command, statement_lines);
+        };
+        scriptMemoryMap(link, writer.out, lines);
+        const std::string elf = link.options.ld_mode ? link.options.elf_path : link.options.output_base + ".elf";
+        writer.out += "OUTPUT(" + elf + " elf32-avr)\nLOAD linker stubs\n";
+        writer.scriptOrphans(false);
+        writer.scriptOrphans(true);
+    } else {
+        writer.memory();
+        writer.scriptAndMemoryMap();
+    }
     if (link.options.cref) writer.crossReference();
     const std::string& path = link.options.map_path;
     if (path == "-") {

@@ -69,6 +69,7 @@ struct ElfLinkOptions {
     // -T/--script: the linker script that lays the link out instead of the built-in layout;
     // null: none given.
     std::shared_ptr<const elf::ParsedScript> script;
+    size_t script_position = 0;  // how many inputs came before it (ld's map loads them first)
 };
 
 // The record the ELF link reads: the common part (the output base <base>.hex, <base>.eep,

@@ -504,10 +504,12 @@ void ScriptPass::assign(const ScriptAssignment& a) {
         uint64_t to = v.value;
         if (in_section_ && v.section == VALUE_NUMBER) to = out(current_).full_vma + v.value;
         moveDot(to, a.place);
+        if (final_) link_.layout.scripted.map_values[&a] = {v.section == VALUE_NUMBER ? v.value : to, in_section_ ? dot_ : top_dot_};
         return;
     }
     uint64_t address = v.value;
     int section = v.section;
+    const uint64_t shown = v.value;
     if (section == VALUE_NUMBER) {
         if (in_section_) {
             address = out(current_).full_vma + v.value;
@@ -543,6 +545,7 @@ void ScriptPass::assign(const ScriptAssignment& a) {
     defined_now_.insert(gi);
     scripted.assigned.insert(gi);
     if (a.hidden) scripted.hidden.insert(gi);
+    if (final_) scripted.map_values[&a] = {shown, 0};
 }
 
 void ScriptPass::gap(uint64_t from, uint64_t to) {
@@ -614,8 +617,11 @@ int ScriptPass::defaultRegion(uint32_t kind) const {
 void ScriptPass::topCommand(const ScriptCommand& c) {
     try {
         if (c.kind == ScriptCommand::ASSIGNMENT) assign(c.assignment);
-        else if (c.kind == ScriptCommand::ASSERT && final_ && eval(c.expr).value == 0) throw Fatal{c.names.empty() ? "" : c.names[0], false};
-        else if (c.kind == ScriptCommand::ASSERT) eval(c.expr);
+        else if (c.kind == ScriptCommand::ASSERT) {
+            const uint64_t value = eval(c.expr).value;
+            if (final_ && value == 0) throw Fatal{c.names.empty() ? "" : c.names[0], false};
+            if (final_) link_.layout.scripted.map_values[&c] = {value, 0};
+        }
     } catch (const NotYet&) {
     }
 }
@@ -802,7 +808,9 @@ void ScriptPass::placeSection(int os) {
                 } else if (st.kind == ScriptStatement::FILL) {
                     fill_ = fillPattern(script_.exprs[size_t(st.expr)], eval(st.expr).value);
                 } else if (st.kind == ScriptStatement::ASSERT) {
-                    if (eval(st.expr).value == 0 && final_) throw Fatal{st.message, false};
+                    const uint64_t value = eval(st.expr).value;
+                    if (value == 0 && final_) throw Fatal{st.message, false};
+                    if (final_) scripted.map_values[&st] = {value, 0};
                 }
             } catch (const NotYet&) {
             }

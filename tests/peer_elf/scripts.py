@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Linker scripts (-T) against GNU ld: avr-gcc programs linked with -Wl,-T<script> by its ld and
 by bkwlink (avr-gcc -B<dir>/, <dir>/ld being bkwlink) must give the same executable, byte for
-byte, or fail with the same messages and status and leave nothing; the boot loader is also
+byte, and the same -Map (but for MAP_UNMATCHED), or fail with the same messages and status and leave nothing; the boot loader is also
 linked by bkwlink's own line (--script=), whose image must hold the same bytes. Scripts ld would
 take but bkwlink refuses, and broken ones, must end with status 1, a message naming the script's
 file and line, and no output.
@@ -242,6 +242,11 @@ LINKS = [
     ("region-overflow", MAIN_C, OVERFLOW_LD, []),
 ]
 
+# The links whose -Map bkwlink does not print as ld does yet (the rest must be the same, line
+# for line): ld's padding left at 0 bytes by relaxing, an empty orphan ld puts at the end, an
+# empty section ld keeps under --gc-sections.
+MAP_UNMATCHED = {"regions-relax", "fill-data", "avr5-emptysecs-gc"}
+
 # GNU ld's own scripts given with -T: each device's program linked plain, with --gc-sections
 # and relaxed as with the built-in layout (the tiny core's program has no EEPROM data).
 INSTALLED = [("atmega328p", "avr5"), ("atmega2560", "avr6"), ("attiny85", "avr25"), ("atmega8", "avr4"),
@@ -368,8 +373,8 @@ def main():
                 failures += 1
                 continue
             link = common + ["-Wl,-Tx.ld", "x.o"]
-            ref = run(link + ["-o", "ref.elf"], d)
-            ours = run(link + ["-B" + bin_dir + "/", "-o", "out.elf"], d)
+            ref = run(link + ["-o", "ref.elf", "-Wl,-Map=ref.map"], d)
+            ours = run(link + ["-B" + bin_dir + "/", "-o", "out.elf", "-Wl,-Map=out.map"], d)
             problem = None
             if ref.returncode != ours.returncode:
                 problem = "status %d (ld) against %d: %s" % (ref.returncode, ours.returncode,
@@ -389,6 +394,14 @@ def main():
                     rb = sections_and_symbols(os.path.join(d, "out.elf")).splitlines()
                     shown = [x for x in zip(ra, rb) if x[0] != x[1]][:6]
                     problem += "".join("\n  ld:      %s\n  bkwlink: %s" % x for x in shown)
+            if not problem and not ref.returncode and name not in MAP_UNMATCHED:
+                with open(os.path.join(d, "ref.map")) as f, open(os.path.join(d, "out.map")) as g:
+                    a = f.read().replace("OUTPUT(ref.elf ", "OUTPUT(app.elf ")
+                    b = g.read().replace("OUTPUT(out.elf ", "OUTPUT(app.elf ")
+                if a != b:
+                    at = next((k for k, x in enumerate(zip(a.splitlines(), b.splitlines())) if x[0] != x[1]), 0)
+                    problem = "the maps differ from line %d:\n  ld:      %s\n  bkwlink: %s" % (
+                        at + 1, (a.splitlines() + [""])[at], (b.splitlines() + [""])[at])
             if not problem and name == "boot-loader":
                 # bkwlink's own line: the same bytes in its image.
                 own = run([linker, "--mcu=atmega328p", "--no-startfiles", "--relax", "--script=x.ld", "x.o", "-o", "own"], d)
