@@ -153,6 +153,21 @@ void advanceRegions(const LinkContext& link, size_t os, uint64_t current[]) {
 
 }  // namespace
 
+std::vector<std::vector<std::pair<int, int>>> inputsByStatement(const LinkContext& link, size_t os, bool by_statement) {
+    const auto& statements = link.layout.script[os].statements;
+    std::vector<std::vector<std::pair<int, int>>> placed(statements.size() + 1);
+    size_t common_statement = statements.size();
+    for (size_t k = 0; k < statements.size(); ++k)
+        if (statements[k].kind == Statement::COMMON_SYMBOLS) common_statement = k;
+    for (auto [o, i] : link.layout.outs[os].inputs) {
+        size_t k = statements.size();
+        if (i < 0) k = common_statement;
+        else if (by_statement) k = size_t(link.inputs.objects[size_t(o)].sections[size_t(i)].statement);
+        placed[std::min(k, statements.size())].emplace_back(o, i);
+    }
+    return placed;
+}
+
 bool keptEmpty(const LinkContext& link, size_t os) {
     // With -q ld keeps an empty output section that any input went to (but merged strings
     // left with none of their own).

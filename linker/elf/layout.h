@@ -25,4 +25,9 @@ void assignAddresses(LinkContext& link);
 // With a linker script (-T) the linker's stub section is kept too.
 bool keptEmpty(const LinkContext& link, size_t os);
 
+// The placed inputs of output section os by the statement that took each, in placement order:
+// the commons at the COMMON statement; with by_statement false (an orphan's), or for an input
+// no statement took, the entry past the last statement.
+std::vector<std::vector<std::pair<int, int>>> inputsByStatement(const LinkContext& link, size_t os, bool by_statement);
+
 }  // namespace elf

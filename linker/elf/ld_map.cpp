@@ -463,25 +463,9 @@ struct MapWriter {
             if (!section.orphan && st.kind == Statement::SYMBOL) assigns = true;
         const bool present = section.size != 0 || assigns;
         out += "\n";
-        if (present) {
-            nameColumn(out, section.name);
-            out += hex(section.vma) + " " + sizeField(section.size);
-            if (section.vma != section.lma) out += " load address " + hex(section.lma);
-            out += "\n";
-        } else {
-            out += section.name + "\n";
-        }
+        outputSectionLine(out, section.name, present, section.vma, section.size, section.lma);
         const auto& statements = link.layout.script[size_t(os)].statements;
-        std::vector<std::vector<std::pair<int, int>>> placed(statements.size() + 1);
-        size_t common_statement = statements.size();
-        for (size_t k = 0; k < statements.size(); ++k)
-            if (statements[k].kind == Statement::COMMON_SYMBOLS) common_statement = k;
-        for (auto [o, i] : section.inputs) {
-            size_t k = statements.size();
-            if (i < 0) k = common_statement;
-            else if (!section.orphan) k = size_t(link.inputs.objects[size_t(o)].sections[size_t(i)].statement);
-            placed[std::min(k, statements.size())].emplace_back(o, i);
-        }
+        const auto placed = inputsByStatement(link, size_t(os), !section.orphan);
         uint32_t dot = section.vma;
         auto inputs = [&](const std::vector<std::pair<int, int>>& list) { inputLines(section, list, dot); };
         if (!section.orphan) {
@@ -695,27 +679,17 @@ struct MapWriter {
         for (size_t t = 0; t < tail.size(); ++t) placed[t].resize(tail[t].statements.size());
         std::vector<std::string> orphan_names;
         std::map<std::string, std::vector<std::pair<int, int>>> orphans;
-        for (const int o : fileOrder(link.inputs)) {
-            const InputObject& obj = link.inputs.objects[size_t(o)];
-            for (size_t i = 1; i < obj.elf.sections.size(); ++i) {
-                const Section& s = obj.elf.sections[i];
-                const InputSection& in = obj.sections[i];
-                if (!bfdSection(s) || s.type == SHT_GROUP || (s.flags & SHF_ALLOC) || in.out >= 0 || in.discarded ||
-                    !anyLive(obj.number) || (stripsDebugging() && debuggingName(s.name)))
-                    continue;
-                bool found = false;
-                for (size_t t = 0; t < tail.size() && !found; ++t)
-                    for (size_t k = 0; k < tail[t].statements.size() && !found; ++k)
-                        if (matchesAny(tail[t].statements[k], s.name)) {
-                            placed[t][k].emplace_back(obj.number, int(i));
-                            found = true;
-                        }
-                if (found) continue;
-                auto [it, fresh] = orphans.try_emplace(s.name);
-                if (fresh) orphan_names.push_back(s.name);
-                it->second.emplace_back(obj.number, int(i));
-            }
-        }
+        nonAllocatedInputs([&](int o, int i, const std::string& name) {
+            for (size_t t = 0; t < tail.size(); ++t)
+                for (size_t k = 0; k < tail[t].statements.size(); ++k)
+                    if (matchesAny(tail[t].statements[k], name)) {
+                        placed[t][k].emplace_back(o, i);
+                        return;
+                    }
+            auto [it, fresh] = orphans.try_emplace(name);
+            if (fresh) orphan_names.push_back(name);
+            it->second.emplace_back(o, i);
+        });
         for (size_t t = 0; t < tail.size(); ++t) {
             std::vector<std::string> lines;
             for (const char* patterns : tail[t].statements) lines.push_back(std::string(" *(") + patterns + ")");

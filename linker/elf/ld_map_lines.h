@@ -35,6 +35,19 @@ inline void nameColumn(std::string& out, const std::string& name) {
     }
     out.append(NAME_COLUMN - len, ' ');
 }
+// An output section's head: its name, address, size and a load address that differs; its
+// name alone for one ld shows no place of.
+inline void outputSectionLine(std::string& out, const std::string& name, bool placed, uint32_t vma, uint32_t size,
+                              uint32_t lma) {
+    if (!placed) {
+        out += name + "\n";
+        return;
+    }
+    nameColumn(out, name);
+    out += hex(vma) + " " + sizeField(size);
+    if (vma != lma) out += " load address " + hex(lma);
+    out += "\n";
+}
 inline void sectionLine(std::string& out, const std::string& name, uint32_t address, uint32_t size, const std::string& file) {
     nameColumn(out, " " + name);
     out += hex(address) + " " + sizeField(size) + " " + file + "\n";

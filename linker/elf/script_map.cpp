@@ -273,28 +273,12 @@ struct ScriptMapWriter {
         const ScriptOutputSection* command =
             section.command >= 0 ? &script.commands[size_t(section.command)].section : nullptr;
         out += "\n";
-        if (kept(size_t(os), command)) {
-            nameColumn(out, section.name);
-            out += hex(section.vma) + " " + sizeField(section.size);
-            if (section.vma != section.lma) out += " load address " + hex(section.lma);
-            out += "\n";
-        } else {
-            out += section.name + "\n";
-        }
+        outputSectionLine(out, section.name, kept(size_t(os), command), section.vma, section.size, section.lma);
         dot = section.vma;
         in_section = true;
         fill = command && command->fill >= 0 ? fillOf(command->fill) : "";
         const auto& statements = link.layout.script[size_t(os)].statements;
-        std::vector<std::vector<std::pair<int, int>>> placed(statements.size() + 1);
-        size_t common_statement = statements.size();
-        for (size_t k = 0; k < statements.size(); ++k)
-            if (statements[k].kind == Statement::COMMON_SYMBOLS) common_statement = k;
-        for (auto [o, i] : section.inputs) {
-            size_t k = statements.size();
-            if (i < 0) k = common_statement;
-            else if (command) k = size_t(link.inputs.objects[size_t(o)].sections[size_t(i)].statement);
-            placed[std::min(k, statements.size())].emplace_back(o, i);
-        }
+        const auto placed = inputsByStatement(link, size_t(os), command != nullptr);
         if (command) {
             for (size_t k = 0; k < statements.size(); ++k) {
                 const Statement& own = statements[k];
